@@ -1,0 +1,27 @@
+# Helpers shared by the layer and test folders.
+
+# A layer library from every source file under DIR (new files are picked up on the next build).
+function(crumple_layer NAME DIR)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${DIR}/*.cpp" "${DIR}/*.c")
+  if(NOT srcs)
+    set(stub "${CMAKE_CURRENT_BINARY_DIR}/${NAME}_empty.cpp")
+    file(WRITE "${stub}" "// ${NAME} has no sources yet\n")
+    set(srcs "${stub}")
+  endif()
+  add_library(${NAME} STATIC ${srcs})
+  target_include_directories(${NAME} PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_compile_options(${NAME} PRIVATE ${CRUMPLE_WARNINGS})
+endfunction()
+
+# Links the layers whole, so components that only register themselves are never dropped.
+# Every link to a layer goes through here, so the feature is the same on every path.
+function(crumple_link_layers TARGET)
+  get_target_property(kind ${TARGET} TYPE)
+  set(scope PRIVATE)
+  if(kind STREQUAL "STATIC_LIBRARY")
+    set(scope PUBLIC)
+  endif()
+  foreach(layer IN LISTS ARGN)
+    target_link_libraries(${TARGET} ${scope} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${layer}>")
+  endforeach()
+endfunction()
