@@ -1,2 +1,96 @@
+// The game executable: `crumple` opens the game; `crumple --headless --frames N` boots the first
+// scene of the build order and runs N frames without a window.
 #include <cstdio>
-int main() { std::puts("crumple"); return 0; }
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/platform/Paths.h"
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    long frames = -1;
+    double frameSeconds = 1.0 / 60.0;
+};
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: crumple [--headless] [--frames N] [--frame-time SECONDS]\n"
+                 "               [--data-dir DIR] [--content-dir DIR]\n");
+}
+
+bool ParseNumber(const std::string& text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return end && *end == '\0' && !text.empty();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                std::fprintf(stderr, "crumple: %s needs a value\n", what);
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--headless") opt.headless = true;
+        else if (a == "--frames") {
+            const std::string* v = value("--frames");
+            double n;
+            if (!v || !ParseNumber(*v, n) || n < 0) {
+                std::fprintf(stderr, "crumple: --frames needs a whole number of frames\n");
+                return 2;
+            }
+            opt.frames = static_cast<long>(n);
+        } else if (a == "--frame-time") {
+            const std::string* v = value("--frame-time");
+            if (!v || !ParseNumber(*v, opt.frameSeconds) || opt.frameSeconds <= 0) {
+                std::fprintf(stderr, "crumple: --frame-time needs a positive number of seconds\n");
+                return 2;
+            }
+        } else if (a == "--data-dir") {
+            const std::string* v = value("--data-dir");
+            if (!v) return 2;
+            engine::Paths::SetPersistentDataPath(*v);
+        } else if (a == "--content-dir") {
+            const std::string* v = value("--content-dir");
+            if (!v) return 2;
+            engine::Paths::SetContentPath(*v);
+        } else if (a == "--help" || a == "-h") {
+            Usage();
+            return 0;
+        } else {
+            std::fprintf(stderr, "crumple: unknown option \"%s\"\n", a.c_str());
+            Usage();
+            return 2;
+        }
+    }
+
+    engine::Engine engine;
+    if (engine::SceneManager::sceneCountInBuildSettings() == 0) {
+        engine::Log::Error("crumple: the build order (content/scenes/build.json) lists no scene");
+        return 1;
+    }
+    engine::SceneManager::LoadScene(0);
+    engine.PerformSceneLoad();
+
+    if (!opt.headless) {
+        engine::Log::Warning("crumple: no window yet; running headless");
+    }
+    const long frames = opt.frames < 0 ? 600 : opt.frames;
+    engine.RunFrames(static_cast<int>(frames), opt.frameSeconds);
+    engine::Log::Info("crumple: ran ", frames, " frames in scene \"", engine::SceneManager::GetActiveScene().name(), "\"");
+    return 0;
+}

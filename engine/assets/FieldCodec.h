@@ -1,0 +1,359 @@
+#pragma once
+#include <cmath>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/assets/SerializationContext.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+#include "engine/math/Color.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/math/Vector4.h"
+
+namespace engine {
+
+class Asset;
+
+// How one field type is read from JSON, written to JSON and fixed up after a copy. A bad value
+// logs an error naming the field and leaves the field as it was (its default).
+// Records (plain structs) take part by offering `template <class V> void Fields(V& v)` that
+// calls v("name", member) for each member.
+template <typename T, typename Enable = void> struct FieldCodec;
+
+// Names for an enumeration's values, so content can say "Manual" instead of 1. Specialise with
+// `static std::vector<std::string> names()` in value order (values 0, 1, 2...).
+template <typename E> struct EnumNames;
+template <typename E> concept NamedEnum = requires { EnumNames<E>::names(); };
+
+namespace detail {
+inline bool ReadFloats(const nlohmann::json& j, float* out, int n) {
+    if (!j.is_array() || static_cast<int>(j.size()) != n) return false;
+    for (int i = 0; i < n; ++i) {
+        if (!j[i].is_number()) return false;
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+} // namespace detail
+
+template <> struct FieldCodec<bool> {
+    static void Load(bool& v, const nlohmann::json& j, LoadContext& ctx, const std::string& f) {
+        if (j.is_boolean()) v = j.get<bool>();
+        else if (j.is_number_integer()) v = j.get<int>() != 0;
+        else ctx.Error(f, "expected true or false");
+    }
+    static void Save(const bool& v, nlohmann::json& j, SaveContext&) { j = v; }
+    static void Remap(bool&, const CopyContext&) {}
+};
+
+template <typename T> struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
+    static void Load(T& v, const nlohmann::json& j, LoadContext& ctx, const std::string& f) {
+        if (!j.is_number() || (std::is_integral_v<T> && !j.is_number_integer() && !j.is_number_unsigned())) {
+            if (std::is_integral_v<T> && j.is_number_float() && std::floor(j.get<double>()) == j.get<double>()) {
+                v = static_cast<T>(j.get<double>());
+                return;
+            }
+            ctx.Error(f, std::is_integral_v<T> ? "expected a whole number" : "expected a number");
+            return;
+        }
+        const double d = j.get<double>();
+        if (!std::isfinite(d)) {
+            ctx.Error(f, "expected a finite number");
+            return;
+        }
+        v = j.get<T>();
+    }
+    static void Save(const T& v, nlohmann::json& j, SaveContext&) { j = v; }
+    static void Remap(T&, const CopyContext&) {}
+};
+
+template <> struct FieldCodec<std::string> {
+    static void Load(std::string& v, const nlohmann::json& j, LoadContext& ctx, const std::string& f) {
+        if (j.is_string()) v = j.get<std::string>();
+        else ctx.Error(f, "expected a text");
+    }
+    static void Save(const std::string& v, nlohmann::json& j, SaveContext&) { j = v; }
+    static void Remap(std::string&, const CopyContext&) {}
+};
+
+template <typename E> struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static void Load(E& v, const nlohmann::json& j, LoadContext& ctx, const std::string& f) {
+        if (j.is_number_integer()) {
+            v = static_cast<E>(j.get<int>());
+            return;
+        }
+        if constexpr (NamedEnum<E>) {
+            if (j.is_string()) {
+                const auto names = EnumNames<E>::names();
+                for (std::size_t i = 0; i < names.size(); ++i)
+                    if (names[i] == j.get<std::string>()) {
+                        v = static_cast<E>(i);
+                        return;
+                    }
+                ctx.Error(f, "unknown value \"" + j.get<std::string>() + "\"");
+                return;
+            }
+        }
+        ctx.Error(f, "expected an enumeration value");
+    }
+    static void Save(const E& v, nlohmann::json& j, SaveContext&) {
+        if constexpr (NamedEnum<E>) {
+            const auto names = EnumNames<E>::names();
+            const auto i = static_cast<std::size_t>(v);
+            if (i < names.size()) {
+                j = names[i];
+                return;
+            }
+        }
+        j = static_cast<int>(v);
+    }
+    static void Remap(E&, const CopyContext&) {}
+};
+
+template <> struct FieldCodec<Vector2> {
+    static void Load(Vector2& v, const nlohmann::json& j, LoadContext& ctx, const std::string& f) {
+        float a[2];
+        if (detail::ReadFloats(j, a, 2)) v = {a[0], a[1]};
+        else ctx.Error(f, "expected [x, y]");
+    }
+    static void Save(const Vector2& v, nlohmann::json& j, SaveContext&) { j = {v.x, v.y}; }
+    static void Remap(Vector2&, const CopyContext&) {}
+};
+
+template <> struct FieldCodec<Vector3> {
+    static void Load(Vector3& v, const nlohmann::json& j, LoadContext& ctx, const std::string& f) {
+        float a[3];
+        if (detail::ReadFloats(j, a, 3)) v = {a[0], a[1], a[2]};
+        else ctx.Error(f, "expected [x, y, z]");
+    }
+    static void Save(const Vector3& v, nlohmann::json& j, SaveContext&) { j = {v.x, v.y, v.z}; }
+    static void Remap(Vector3&, const CopyContext&) {}
+};
+
+template <> struct FieldCodec<Vector4> {
+    static void Load(Vector4& v, const nlohmann::json& j, LoadContext& ctx, const std::string& f) {
+        float a[4];
+        if (detail::ReadFloats(j, a, 4)) v = {a[0], a[1], a[2], a[3]};
+        else ctx.Error(f, "expected [x, y, z, w]");
+    }
+    static void Save(const Vector4& v, nlohmann::json& j, SaveContext&) { j = {v.x, v.y, v.z, v.w}; }
+    static void Remap(Vector4&, const CopyContext&) {}
+};
+
+// A rotation is [x, y, z, w], or three Euler angles in degrees [pitch, yaw, roll].
+template <> struct FieldCodec<Quaternion> {
+    static void Load(Quaternion& v, const nlohmann::json& j, LoadContext& ctx, const std::string& f) {
+        float a[4];
+        if (detail::ReadFloats(j, a, 4)) v = Quaternion(a[0], a[1], a[2], a[3]).normalized();
+        else if (detail::ReadFloats(j, a, 3)) v = Quaternion::Euler(a[0], a[1], a[2]);
+        else ctx.Error(f, "expected [x, y, z, w] or Euler degrees [x, y, z]");
+    }
+    static void Save(const Quaternion& v, nlohmann::json& j, SaveContext&) { j = {v.x, v.y, v.z, v.w}; }
+    static void Remap(Quaternion&, const CopyContext&) {}
+};
+
+// A colour is [r, g, b] or [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA".
+template <> struct FieldCodec<Color> {
+    static void Load(Color& v, const nlohmann::json& j, LoadContext& ctx, const std::string& f) {
+        float a[4];
+        if (detail::ReadFloats(j, a, 4)) v = Color(a[0], a[1], a[2], a[3]);
+        else if (detail::ReadFloats(j, a, 3)) v = Color(a[0], a[1], a[2], 1.f);
+        else if (j.is_string()) {
+            Color c;
+            if (Color::FromHex(j.get<std::string>(), c)) v = c;
+            else ctx.Error(f, "bad colour \"" + j.get<std::string>() + "\"");
+        } else ctx.Error(f, "expected [r, g, b, a] or \"#RRGGBB\"");
+    }
+    static void Save(const Color& v, nlohmann::json& j, SaveContext&) { j = {v.r, v.g, v.b, v.a}; }
+    static void Remap(Color&, const CopyContext&) {}
+};
+
+template <> struct FieldCodec<nlohmann::json> {
+    static void Load(nlohmann::json& v, const nlohmann::json& j, LoadContext&, const std::string&) { v = j; }
+    static void Save(const nlohmann::json& v, nlohmann::json& j, SaveContext&) { j = v; }
+    static void Remap(nlohmann::json&, const CopyContext&) {}
+};
+
+template <typename T> struct FieldCodec<std::vector<T>> {
+    static void Load(std::vector<T>& v, const nlohmann::json& j, LoadContext& ctx, const std::string& f) {
+        if (!j.is_array()) {
+            ctx.Error(f, "expected a list");
+            return;
+        }
+        // Sized once: deferred reference fixups keep pointers into the elements.
+        v.clear();
+        v.resize(j.size());
+        for (std::size_t i = 0; i < j.size(); ++i) FieldCodec<T>::Load(v[i], j[i], ctx, f + "[" + std::to_string(i) + "]");
+    }
+    static void Save(const std::vector<T>& v, nlohmann::json& j, SaveContext& ctx) {
+        j = nlohmann::json::array();
+        for (const T& e : v) {
+            nlohmann::json item;
+            FieldCodec<T>::Save(e, item, ctx);
+            j.push_back(std::move(item));
+        }
+    }
+    static void Remap(std::vector<T>& v, const CopyContext& ctx) {
+        for (T& e : v) FieldCodec<T>::Remap(e, ctx);
+    }
+};
+
+// vector<bool> has no element references; read it through a plain list.
+template <> struct FieldCodec<std::vector<bool>> {
+    static void Load(std::vector<bool>& v, const nlohmann::json& j, LoadContext& ctx, const std::string& f) {
+        if (!j.is_array()) {
+            ctx.Error(f, "expected a list");
+            return;
+        }
+        v.clear();
+        for (const auto& e : j) {
+            bool b = false;
+            FieldCodec<bool>::Load(b, e, ctx, f);
+            v.push_back(b);
+        }
+    }
+    static void Save(const std::vector<bool>& v, nlohmann::json& j, SaveContext&) {
+        j = nlohmann::json::array();
+        for (bool b : v) j.push_back(b);
+    }
+    static void Remap(std::vector<bool>&, const CopyContext&) {}
+};
+
+// A reference to an object of the same tree: its "id" or its path from the root, or null.
+// A component reference names the object; the component is the first of the field's type there,
+// or {"ref": "id", "index": k} for the k-th.
+template <typename T> struct FieldCodec<Ref<T>> {
+    static void Load(Ref<T>& v, const nlohmann::json& j, LoadContext& ctx, const std::string& f) {
+        if (j.is_null()) {
+            v.Reset();
+            return;
+        }
+        std::string key;
+        int index = 0;
+        if (j.is_string()) key = j.get<std::string>();
+        else if (j.is_number_integer()) key = std::to_string(j.get<long long>());
+        else if (j.is_object() && j.contains("ref")) {
+            const auto& r = j["ref"];
+            if (r.is_string()) key = r.get<std::string>();
+            else if (r.is_number_integer()) key = std::to_string(r.get<long long>());
+            if (j.contains("index") && j["index"].is_number_integer()) index = j["index"].get<int>();
+        } else {
+            ctx.Error(f, "expected a reference (an object id or path)");
+            return;
+        }
+        Ref<T>* target = &v;
+        const std::string where = ctx.where;
+        ctx.Defer([target, key, index, f, where](LoadContext& c) {
+            SceneObject* o = c.Resolve(key);
+            if (!o) {
+                c.where = where;
+                c.Error(f, "reference \"" + key + "\" matches no object of this file");
+                return;
+            }
+            if constexpr (std::is_base_of_v<SceneObject, T>) {
+                *target = Ref<T>(o);
+            } else {
+                auto all = o->GetComponents<T>();
+                if (index < 0 || index >= static_cast<int>(all.size())) {
+                    c.where = where;
+                    c.Error(f, "object \"" + key + "\" has no such component for this reference");
+                    return;
+                }
+                *target = Ref<T>(all[index]);
+            }
+        });
+    }
+    static void Save(const Ref<T>& v, nlohmann::json& j, SaveContext& ctx) {
+        T* t = v.get();
+        if (!t) {
+            j = nullptr;
+            return;
+        }
+        if constexpr (std::is_base_of_v<SceneObject, T>) {
+            const int id = ctx.IdOf(t);
+            j = id < 0 ? nlohmann::json(nullptr) : nlohmann::json(std::to_string(id));
+        } else {
+            SceneObject* o = t->gameObject();
+            const int id = ctx.IdOf(o);
+            if (id < 0) {
+                j = nullptr;
+                return;
+            }
+            auto all = o->template GetComponents<T>();
+            int index = 0;
+            for (std::size_t i = 0; i < all.size(); ++i)
+                if (all[i] == t) index = static_cast<int>(i);
+            if (index == 0) j = std::to_string(id);
+            else j = {{"ref", std::to_string(id)}, {"index", index}};
+        }
+    }
+    static void Remap(Ref<T>& v, const CopyContext& ctx) {
+        if (T* t = v.get())
+            if (Object* copy = ctx.CopyOf(t)) v = Ref<T>(dynamic_cast<T*>(copy));
+    }
+};
+
+// Plain records with a Fields visitor.
+namespace detail {
+struct RecordLoader {
+    const nlohmann::json& j;
+    LoadContext& ctx;
+    const std::string& prefix;
+    template <typename F> void operator()(const char* name, F& field) {
+        if (auto it = j.find(name); it != j.end()) FieldCodec<F>::Load(field, *it, ctx, prefix + "." + name);
+    }
+};
+struct RecordSaver {
+    nlohmann::json& j;
+    SaveContext& ctx;
+    template <typename F> void operator()(const char* name, F& field) { FieldCodec<F>::Save(field, j[name], ctx); }
+};
+struct RecordRemapper {
+    const CopyContext& ctx;
+    template <typename F> void operator()(const char*, F& field) { FieldCodec<F>::Remap(field, ctx); }
+};
+} // namespace detail
+
+template <typename T> struct FieldCodec<T, std::enable_if_t<std::is_class_v<T> && requires(T& t, detail::RecordRemapper& r) { t.Fields(r); }>> {
+    static void Load(T& v, const nlohmann::json& j, LoadContext& ctx, const std::string& f) {
+        if (!j.is_object()) {
+            ctx.Error(f, "expected an object");
+            return;
+        }
+        detail::RecordLoader l{j, ctx, f};
+        v.Fields(l);
+    }
+    static void Save(const T& v, nlohmann::json& j, SaveContext& ctx) {
+        j = nlohmann::json::object();
+        detail::RecordSaver s{j, ctx};
+        const_cast<T&>(v).Fields(s);
+    }
+    static void Remap(T& v, const CopyContext& ctx) {
+        detail::RecordRemapper r{ctx};
+        v.Fields(r);
+    }
+};
+
+// Reads a whole record from JSON (for data assets); returns false when errors were logged.
+template <typename T> bool LoadRecord(T& record, const nlohmann::json& j, LoadContext& ctx) {
+    const int before = ctx.errorCount();
+    FieldCodec<T>::Load(record, j, ctx, "");
+    ctx.RunFixups();
+    return ctx.errorCount() == before;
+}
+
+template <typename T> nlohmann::json SaveRecord(const T& record) {
+    SaveContext ctx;
+    nlohmann::json j;
+    FieldCodec<T>::Save(record, j, ctx);
+    return j;
+}
+
+} // namespace engine
+
+#include "engine/assets/AssetCodec.h"

@@ -1,0 +1,89 @@
+#include "engine/assets/Template.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/JsonAsset.h"
+#include "engine/assets/ObjectCloner.h"
+#include "engine/assets/ObjectSerializer.h"
+#include "engine/assets/Resources.h"
+#include "engine/assets/SerializationContext.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+Template::Template() = default;
+Template::~Template() = default;
+
+std::shared_ptr<Template> Template::FromJson(const nlohmann::json& object, const std::string& file) {
+    LoadContext ctx(file);
+    auto t = std::make_shared<Template>();
+    // A template file is an object, or {"object": {...}} with room for other keys.
+    const nlohmann::json& node = object.is_object() && object.contains("object") ? object["object"] : object;
+    t->root_ = ObjectSerializer::LoadTree(node, ctx);
+    if (!t->root_) return nullptr;
+    t->root_->MarkPrototype();
+    return t;
+}
+
+std::shared_ptr<Template> Template::FromObject(const SceneObject& original) {
+    auto t = std::make_shared<Template>();
+    t->root_ = ObjectCloner::Clone(original);
+    t->root_->MarkPrototype();
+    return t;
+}
+
+namespace {
+bool ReadFile(const std::filesystem::path& file, std::string& out) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return false;
+    char buf[65536];
+    std::size_t n;
+    out.clear();
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+    return true;
+}
+
+std::shared_ptr<nlohmann::json> ParseFile(const std::filesystem::path& file) {
+    std::string text;
+    if (!ReadFile(file, text)) {
+        Log::Error(file.string(), ": cannot read");
+        return nullptr;
+    }
+    try {
+        return std::make_shared<nlohmann::json>(nlohmann::json::parse(text));
+    } catch (const nlohmann::json::parse_error& e) {
+        Log::Error(file.string(), ": malformed JSON: ", e.what());
+        return nullptr;
+    }
+}
+
+// The engine's own asset types.
+[[maybe_unused]] const bool g_loaders = [] {
+    Resources::RegisterLoader<Template>({".json"}, [](const std::string&, const std::filesystem::path& file) -> std::shared_ptr<Asset> {
+        auto doc = ParseFile(file);
+        if (!doc) return nullptr;
+        return Template::FromJson(*doc, file.string());
+    });
+    Resources::RegisterLoader<JsonAsset>({".json"}, [](const std::string&, const std::filesystem::path& file) -> std::shared_ptr<Asset> {
+        auto doc = ParseFile(file);
+        if (!doc) return nullptr;
+        auto a = std::make_shared<JsonAsset>();
+        a->data = std::move(*doc);
+        return a;
+    });
+    Resources::RegisterLoader<TextAsset>({".txt", ".json", ".csv"}, [](const std::string&, const std::filesystem::path& file) -> std::shared_ptr<Asset> {
+        auto a = std::make_shared<TextAsset>();
+        if (!ReadFile(file, a->text)) {
+            Log::Error(file.string(), ": cannot read");
+            return nullptr;
+        }
+        return a;
+    });
+    return true;
+}();
+} // namespace
+
+} // namespace engine

@@ -1,0 +1,366 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine::Engine() {
+    assert(!g_current && "only one engine runs at a time");
+    g_current = this;
+    activeScene_ = std::make_unique<Scene>("Untitled", -1);
+    persistentScene_ = std::make_unique<Scene>("DontDestroyOnLoad", -1);
+    for (auto& l : lists_) l.reserve(1024);
+    pendingStart_.reserve(1024);
+    destroyQueue_.reserve(64);
+}
+
+Engine::~Engine() {
+    tearingDown_ = true;
+    // Objects first (their OnDestroy may still talk to modules), then routines, then modules.
+    for (Scene* scene : {activeScene_.get(), persistentScene_.get()}) {
+        while (!scene->roots().empty()) DestroyObjectNow(scene->roots().back().get());
+    }
+    ProcessDestroyQueue();
+    activeScene_.reset();
+    persistentScene_.reset();
+    modules_.clear();
+    g_current = nullptr;
+}
+
+Engine& Engine::Current() {
+    assert(g_current && "no engine is running");
+    return *g_current;
+}
+
+bool Engine::HasCurrent() { return g_current != nullptr; }
+
+void Engine::AddModule(std::unique_ptr<EngineModule> module) {
+    modules_.push_back(std::move(module));
+    std::stable_sort(modules_.begin(), modules_.end(),
+                     [](const auto& a, const auto& b) { return a->order() < b->order(); });
+}
+
+void Engine::RunFrames(int n, double realDeltaSeconds) {
+    for (int i = 0; i < n && !quitRequested_; ++i) Frame(realDeltaSeconds);
+}
+
+void Engine::Frame(double realDeltaSeconds) {
+    ++time_.frameCount;
+
+    // 1. Input.
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->OnBeginFrame();
+
+    // 2. Time.
+    double real = std::isfinite(realDeltaSeconds) ? realDeltaSeconds : 0.0;
+    real = std::clamp(real, 0.0, time_.maximumDeltaTime);
+    time_.unscaledDeltaTime = real;
+    time_.unscaledTime += real;
+    time_.deltaTime = real * time_.timeScale;
+    time_.time += time_.deltaTime;
+    routines_.SetClock(time_.time, time_.unscaledTime);
+
+    // 3. Physics steps of fixed length from the accumulator.
+    RunStarts();
+    time_.accumulator += time_.deltaTime;
+    int steps = 0;
+    const double epsilon = 1e-9;
+    while (time_.accumulator + epsilon >= time_.fixedDeltaTime && steps < time_.maxStepsPerFrame) {
+        time_.inFixedStep = true;
+        time_.fixedTime += time_.fixedDeltaTime;
+        DispatchFixedUpdate();
+        routines_.ResumeFixedStep();
+        for (std::size_t i = 0; i < modules_.size(); ++i)
+            modules_[i]->OnPhysicsStep(static_cast<float>(time_.fixedDeltaTime));
+        time_.inFixedStep = false;
+        time_.accumulator -= time_.fixedDeltaTime;
+        ++steps;
+        ++physicsSteps_;
+    }
+    if (steps == time_.maxStepsPerFrame && time_.accumulator >= time_.fixedDeltaTime) {
+        time_.accumulator = std::fmod(time_.accumulator, time_.fixedDeltaTime);  // drop the backlog
+    }
+    if (time_.accumulator < 0) time_.accumulator = 0;
+
+    // 4. Start, Update, routines, LateUpdate.
+    RunStarts();
+    DispatchUpdate();
+    routines_.ResumeFrame();
+    DispatchLateUpdate();
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->OnAfterLateUpdate();
+
+    // 5. Rendering and UI, then routines waiting for the end of the frame.
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->OnRender();
+    routines_.ResumeEndOfFrame();
+
+    // 6. Deferred destruction, then a requested scene load.
+    CollectDueDelayed();
+    ProcessDestroyQueue();
+    Compact();
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->OnEndOfFrame();
+    if (sceneLoadPending_) PerformSceneLoad();
+}
+
+void Engine::OnComponentEnabled(Component* c) {
+    c->enabledFrame_ = static_cast<int>(time_.frameCount);
+    for (int k = 0; k < 3; ++k) {
+        assert(c->listSlot_[k] < 0);
+        c->listSlot_[k] = static_cast<int>(lists_[k].size());
+        lists_[k].push_back(c);
+    }
+    c->skipFixedUpdate_ = c->skipUpdate_ = c->skipLateUpdate_ = false;
+    if (!c->started_) {
+        c->startSlot_ = static_cast<int>(pendingStart_.size());
+        pendingStart_.push_back(c);
+    }
+}
+
+void Engine::OnComponentDisabled(Component* c) {
+    for (int k = 0; k < 3; ++k) {
+        if (c->listSlot_[k] >= 0) {
+            lists_[k][c->listSlot_[k]] = nullptr;
+            c->listSlot_[k] = -1;
+            listsDirty_ = true;
+        }
+    }
+    if (c->startSlot_ >= 0) {
+        pendingStart_[c->startSlot_] = nullptr;
+        c->startSlot_ = -1;
+        listsDirty_ = true;
+    }
+}
+
+int Engine::enabledComponentCount() const {
+    int n = 0;
+    for (Component* c : lists_[kUpdate]) n += c != nullptr;
+    return n;
+}
+
+void Engine::RunStarts() {
+    // Components enabled during this frame start in the next one.
+    const int frame = static_cast<int>(time_.frameCount);
+    const std::size_t n = pendingStart_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = pendingStart_[i];
+        if (!c || c->enabledFrame_ >= frame) continue;
+        pendingStart_[i] = nullptr;
+        c->startSlot_ = -1;
+        listsDirty_ = true;
+        c->started_ = true;
+        c->Start();
+    }
+}
+
+void Engine::DispatchFixedUpdate() {
+    auto& list = lists_[kFixed];
+    const std::size_t n = list.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c || !c->started_) continue;
+        c->FixedUpdate();
+        if (c->skipFixedUpdate_ && list[i] == c) {
+            list[i] = nullptr;
+            c->listSlot_[kFixed] = -1;
+            listsDirty_ = true;
+        }
+    }
+}
+
+void Engine::DispatchUpdate() {
+    auto& list = lists_[kUpdate];
+    const std::size_t n = list.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c || !c->started_) continue;
+        c->Update();
+        if (c->skipUpdate_ && list[i] == c) {
+            list[i] = nullptr;
+            c->listSlot_[kUpdate] = -1;
+            listsDirty_ = true;
+        }
+    }
+}
+
+void Engine::DispatchLateUpdate() {
+    auto& list = lists_[kLate];
+    const std::size_t n = list.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c || !c->started_) continue;
+        c->LateUpdate();
+        if (c->skipLateUpdate_ && list[i] == c) {
+            list[i] = nullptr;
+            c->listSlot_[kLate] = -1;
+            listsDirty_ = true;
+        }
+    }
+}
+
+void Engine::Compact() {
+    if (!listsDirty_) return;
+    listsDirty_ = false;
+    for (int k = 0; k < 3; ++k) {
+        auto& list = lists_[k];
+        std::size_t w = 0;
+        for (std::size_t r = 0; r < list.size(); ++r) {
+            if (Component* c = list[r]) {
+                c->listSlot_[k] = static_cast<int>(w);
+                list[w++] = c;
+            }
+        }
+        list.resize(w);
+    }
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < pendingStart_.size(); ++r) {
+        if (Component* c = pendingStart_[r]) {
+            c->startSlot_ = static_cast<int>(w);
+            pendingStart_[w++] = c;
+        }
+    }
+    pendingStart_.resize(w);
+}
+
+void Engine::Destroy(Object* target, double delaySeconds) {
+    if (!target) return;
+    if (delaySeconds > 0) {
+        delayed_.push_back({Ref<Object>(target), time_.time + delaySeconds});
+        return;
+    }
+    if (target->pendingDestroy_) return;
+    if (auto* t = dynamic_cast<Transform*>(target)) {
+        Log::Error("Destroying the transform of \"", t->gameObject()->name, "\" is not allowed; destroy the object");
+        return;
+    }
+    target->pendingDestroy_ = true;
+    destroyQueue_.push_back(Ref<Object>(target));
+}
+
+void Engine::CollectDueDelayed() {
+    if (delayed_.empty()) return;
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < delayed_.size(); ++i) {
+        if (!delayed_[i].target) continue;
+        if (time_.time + 1e-9 >= delayed_[i].due) Destroy(delayed_[i].target.get(), 0);
+        else delayed_[keep++] = delayed_[i];
+    }
+    delayed_.resize(keep);
+}
+
+void Engine::DestroyImmediate(Object* target) {
+    if (!target) return;
+    if (auto* o = dynamic_cast<SceneObject*>(target)) DestroyObjectNow(o);
+    else if (auto* c = dynamic_cast<Component*>(target)) {
+        if (dynamic_cast<Transform*>(c)) {
+            Log::Error("Destroying a transform is not allowed; destroy the object");
+            return;
+        }
+        DestroyComponentNow(c);
+    }
+}
+
+void Engine::ProcessDestroyQueue() {
+    // OnDestroy may destroy more; keep going until the queue is empty.
+    for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
+        Object* target = destroyQueue_[i].get();
+        if (!target) continue;
+        if (auto* o = dynamic_cast<SceneObject*>(target)) DestroyObjectNow(o);
+        else if (auto* c = dynamic_cast<Component*>(target)) DestroyComponentNow(c);
+    }
+    destroyQueue_.clear();
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+    c->pendingDestroy_ = true;
+    SceneObject* owner = c->gameObject();
+    if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        OnComponentDisabled(c);
+        c->OnDisable();
+    }
+    c->StopAllRoutines();
+    if (c->awoken_) c->OnDestroy();
+    c->StopAllRoutines();
+    auto& list = owner->components_;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
+    if (it != list.end()) list.erase(it);
+}
+
+void Engine::DestroyObjectNow(SceneObject* o) {
+    // Mark the whole tree, run OnDisable and OnDestroy in hierarchy order, then free it.
+    std::vector<SceneObject*> tree;
+    std::vector<SceneObject*> stack{o};
+    while (!stack.empty()) {
+        SceneObject* n = stack.back();
+        stack.pop_back();
+        tree.push_back(n);
+        for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it) stack.push_back(it->get());
+    }
+    for (SceneObject* n : tree) n->pendingDestroy_ = true;
+    Ref<SceneObject> guard(o);
+    for (SceneObject* n : tree) {
+        for (std::size_t i = 0; i < n->components_.size(); ++i) {
+            Component* c = n->components_[i].get();
+            c->pendingDestroy_ = true;
+            if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                OnComponentDisabled(c);
+                c->OnDisable();
+            }
+            c->StopAllRoutines();
+        }
+    }
+    for (SceneObject* n : tree) {
+        for (std::size_t i = 0; i < n->components_.size(); ++i) {
+            Component* c = n->components_[i].get();
+            if (c->awoken_) {
+                c->awoken_ = false;
+                c->OnDestroy();
+            }
+            c->StopAllRoutines();
+        }
+    }
+    if (!guard) return;  // already freed by a nested destroy
+    std::unique_ptr<SceneObject> owned;
+    if (SceneObject* p = o->parent_) {
+        auto& list = p->children_;
+        auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == o; });
+        if (it != list.end()) {
+            owned = std::move(*it);
+            list.erase(it);
+        }
+    } else if (o->scene_) {
+        owned = o->scene_->TakeRoot(o);
+    }
+    // `owned` frees the tree here; objects not held by a scene (prototypes) are freed by their owner.
+}
+
+void Engine::RequestSceneLoad(const std::string& name, int buildIndex) {
+    sceneLoadPending_ = true;
+    pendingSceneName_ = name;
+    pendingSceneIndex_ = buildIndex;
+}
+
+void Engine::PerformSceneLoad() {
+    sceneLoadPending_ = false;
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->OnSceneUnloading(*activeScene_);
+    while (!activeScene_->roots().empty()) DestroyObjectNow(activeScene_->roots().back().get());
+    ProcessDestroyQueue();
+    Compact();
+    activeScene_ = std::make_unique<Scene>(pendingSceneName_, pendingSceneIndex_);
+    SceneManager::Populate(*activeScene_);
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->OnSceneLoaded(*activeScene_);
+    SceneManager::sceneLoaded.Invoke(*activeScene_);
+}
+
+} // namespace engine

@@ -1,0 +1,115 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/EngineModule.h"
+#include "engine/core/Ref.h"
+#include "engine/core/RoutineScheduler.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+class Component;
+class Scene;
+class SceneObject;
+
+// Owns the loop, the scenes, the clocks, the routines and the modules. One engine runs at a time;
+// tests make one per fixture and drive it frame by frame with fixed frame times.
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static bool HasCurrent();
+
+    // Runs one frame that took the given real seconds (clamped to [0, maximumDeltaTime]).
+    void Frame(double realDeltaSeconds);
+    // Runs n frames of the given real seconds each.
+    void RunFrames(int n, double realDeltaSeconds);
+
+    TimeState& time() { return time_; }
+    RoutineScheduler& routines() { return routines_; }
+    Scene& activeScene() { return *activeScene_; }
+    Scene& persistentScene() { return *persistentScene_; }
+
+    // Scene loads happen at the end of the frame; the last request of a frame wins.
+    void RequestSceneLoad(const std::string& name, int buildIndex);
+    bool sceneLoadPending() const { return sceneLoadPending_; }
+    // Loads the requested scene now (the loop does it at the end of the frame).
+    void PerformSceneLoad();
+
+    template <typename T> T* GetModule() const {
+        for (const auto& m : modules_)
+            if (auto* t = dynamic_cast<T*>(m.get())) return t;
+        return nullptr;
+    }
+    template <typename T> T& GetOrAddModule() {
+        if (T* t = GetModule<T>()) return *t;
+        auto owned = std::make_unique<T>();
+        T& ref = *owned;
+        AddModule(std::move(owned));
+        return ref;
+    }
+    void AddModule(std::unique_ptr<EngineModule> module);
+
+    void Quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // Destruction, deferred to the end of the frame (or by game seconds).
+    void Destroy(Object* target, double delaySeconds);
+    void DestroyImmediate(Object* target);
+    // Runs the deferred destruction now (the loop does it at the end of each frame).
+    void ProcessDestroyQueue();
+
+    // Counters for tests and benchmarks.
+    std::int64_t physicsSteps() const { return physicsSteps_; }
+    int enabledComponentCount() const;
+
+    // Component bookkeeping, called by SceneObject and Behaviour.
+    void OnComponentEnabled(Component* c);
+    void OnComponentDisabled(Component* c);
+
+private:
+    void RunStarts();
+    void DispatchFixedUpdate();
+    void DispatchUpdate();
+    void DispatchLateUpdate();
+    void Compact();
+    void DestroyObjectNow(SceneObject* o);
+    void DestroyComponentNow(Component* c);
+    void CollectDueDelayed();
+
+    enum List { kFixed = 0, kUpdate = 1, kLate = 2 };
+
+    TimeState time_;
+    RoutineScheduler routines_;
+    std::unique_ptr<Scene> activeScene_;
+    std::unique_ptr<Scene> persistentScene_;
+    std::vector<std::unique_ptr<EngineModule>> modules_;
+
+    std::vector<Component*> lists_[3];
+    std::vector<Component*> pendingStart_;
+    bool listsDirty_ = false;
+
+    std::vector<Ref<Object>> destroyQueue_;
+    struct Delayed {
+        Ref<Object> target;
+        double due;
+    };
+    std::vector<Delayed> delayed_;
+
+    bool sceneLoadPending_ = false;
+    std::string pendingSceneName_;
+    int pendingSceneIndex_ = -1;
+    bool quitRequested_ = false;
+    bool tearingDown_ = false;
+    std::int64_t physicsSteps_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,271 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/Scene.h"
+#include "engine/core/TypeBuilder.h"
+
+namespace engine {
+
+ENGINE_REGISTER(Transform) {
+    t.Property("localPosition", &Transform::localPosition, &Transform::SetLocalPosition);
+    t.Property("localRotation", &Transform::localRotation, &Transform::SetLocalRotation);
+    t.Property("localScale", &Transform::localScale, &Transform::SetLocalScale);
+}
+
+void Transform::MarkDirty() {
+    ++changeCount_;
+    dirty_ = true;
+    for (const auto& child : gameObject()->children_) child->transform()->MarkDirty();
+}
+
+void Transform::UpdateWorld() const {
+    if (!dirty_) return;
+    const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    if (Transform* p = parent()) {
+        world_ = p->localToWorldMatrix() * local;
+        worldRotation_ = p->rotation() * localRotation_;
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+    }
+    dirty_ = false;
+}
+
+void Transform::SetLocalPosition(const Vector3& p) {
+    localPosition_ = p;
+    MarkDirty();
+}
+void Transform::SetLocalRotation(const Quaternion& r) {
+    localRotation_ = r.normalized();
+    MarkDirty();
+}
+void Transform::SetLocalScale(const Vector3& s) {
+    localScale_ = s;
+    MarkDirty();
+}
+void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& r) {
+    localPosition_ = p;
+    localRotation_ = r.normalized();
+    MarkDirty();
+}
+Vector3 Transform::localEulerAngles() const { return localRotation_.eulerAngles(); }
+void Transform::SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
+
+Vector3 Transform::position() const {
+    UpdateWorld();
+    return world_.GetPosition();
+}
+Quaternion Transform::rotation() const {
+    UpdateWorld();
+    return worldRotation_;
+}
+Vector3 Transform::lossyScale() const {
+    Vector3 s = localScale_;
+    for (Transform* p = parent(); p; p = p->parent()) s = Vector3::Scale(s, p->localScale_);
+    return s;
+}
+void Transform::SetPosition(const Vector3& p) {
+    if (Transform* par = parent()) localPosition_ = par->InverseTransformPoint(p);
+    else localPosition_ = p;
+    MarkDirty();
+}
+void Transform::SetRotation(const Quaternion& r) {
+    if (Transform* par = parent()) localRotation_ = (Quaternion::Inverse(par->rotation()) * r).normalized();
+    else localRotation_ = r.normalized();
+    MarkDirty();
+}
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& r) {
+    if (Transform* par = parent()) {
+        localPosition_ = par->InverseTransformPoint(p);
+        localRotation_ = (Quaternion::Inverse(par->rotation()) * r).normalized();
+    } else {
+        localPosition_ = p;
+        localRotation_ = r.normalized();
+    }
+    MarkDirty();
+}
+Vector3 Transform::eulerAngles() const { return rotation().eulerAngles(); }
+void Transform::SetEulerAngles(const Vector3& degrees) { SetRotation(Quaternion::Euler(degrees)); }
+
+Vector3 Transform::forward() const { return rotation() * Vector3::forward(); }
+Vector3 Transform::up() const { return rotation() * Vector3::up(); }
+Vector3 Transform::right() const { return rotation() * Vector3::right(); }
+
+const Matrix4x4& Transform::localToWorldMatrix() const {
+    UpdateWorld();
+    return world_;
+}
+Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+
+Vector3 Transform::TransformPoint(const Vector3& p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
+    // Undo translation, rotation and scale in turn: cheaper and steadier than a general inverse.
+    const Vector3 local = Quaternion::Inverse(rotation()) * (p - position());
+    const Vector3 s = lossyScale();
+    return {s.x != 0 ? local.x / s.x : 0.f, s.y != 0 ? local.y / s.y : 0.f, s.z != 0 ? local.z / s.z : 0.f};
+}
+Vector3 Transform::TransformDirection(const Vector3& d) const { return rotation() * d; }
+Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return Quaternion::Inverse(rotation()) * d; }
+Vector3 Transform::TransformVector(const Vector3& v) const { return localToWorldMatrix().MultiplyVector(v); }
+Vector3 Transform::InverseTransformVector(const Vector3& v) const {
+    const Vector3 local = Quaternion::Inverse(rotation()) * v;
+    const Vector3 s = lossyScale();
+    return {s.x != 0 ? local.x / s.x : 0.f, s.y != 0 ? local.y / s.y : 0.f, s.z != 0 ? local.z / s.z : 0.f};
+}
+
+void Transform::Translate(const Vector3& delta, Space relativeTo) {
+    if (relativeTo == Space::World) SetPosition(position() + delta);
+    else SetPosition(position() + TransformDirection(delta));
+}
+void Transform::Rotate(const Vector3& eulerDegrees, Space relativeTo) {
+    const Quaternion q = Quaternion::Euler(eulerDegrees);
+    if (relativeTo == Space::Self) SetLocalRotation(localRotation_ * q);
+    else SetRotation(q * rotation());
+}
+void Transform::Rotate(const Vector3& axis, float degrees, Space relativeTo) {
+    if (relativeTo == Space::Self) SetLocalRotation(localRotation_ * Quaternion::AngleAxis(degrees, axis));
+    else SetRotation(Quaternion::AngleAxis(degrees, axis) * rotation());
+}
+void Transform::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {
+    const Quaternion q = Quaternion::AngleAxis(degrees, axis);
+    SetPositionAndRotation(point + q * (position() - point), q * rotation());
+}
+void Transform::LookAt(const Vector3& worldPoint, const Vector3& worldUp) {
+    const Vector3 dir = worldPoint - position();
+    if (dir.sqrMagnitude() < 1e-12f) return;
+    SetRotation(Quaternion::LookRotation(dir, worldUp));
+}
+void Transform::LookAt(const Transform& target, const Vector3& worldUp) { LookAt(target.position(), worldUp); }
+
+Transform* Transform::parent() const {
+    SceneObject* p = gameObject()->parent_;
+    return p ? p->transform() : nullptr;
+}
+
+Transform* Transform::root() const {
+    const Transform* t = this;
+    while (Transform* p = t->parent()) t = p;
+    return const_cast<Transform*>(t);
+}
+
+int Transform::childCount() const { return static_cast<int>(gameObject()->children_.size()); }
+
+Transform* Transform::GetChild(int index) const {
+    const auto& c = gameObject()->children_;
+    if (index < 0 || index >= static_cast<int>(c.size())) return nullptr;
+    return c[index]->transform();
+}
+
+namespace {
+std::vector<std::unique_ptr<SceneObject>>& SiblingList(SceneObject* o, Scene* scene,
+                                                       std::vector<std::unique_ptr<SceneObject>>& none) {
+    if (o->parent()) return const_cast<std::vector<std::unique_ptr<SceneObject>>&>(o->parent()->children());
+    if (scene) return scene->rootsForEdit();
+    return none;
+}
+} // namespace
+
+int Transform::GetSiblingIndex() const {
+    std::vector<std::unique_ptr<SceneObject>> none;
+    auto& list = SiblingList(gameObject(), gameObject()->scene(), none);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == gameObject()) return static_cast<int>(i);
+    return 0;
+}
+
+void Transform::SetSiblingIndex(int index) {
+    std::vector<std::unique_ptr<SceneObject>> none;
+    auto& list = SiblingList(gameObject(), gameObject()->scene(), none);
+    const int from = GetSiblingIndex();
+    if (list.empty() || list[from].get() != gameObject()) return;
+    index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
+    auto item = std::move(list[from]);
+    list.erase(list.begin() + from);
+    list.insert(list.begin() + index, std::move(item));
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+
+Transform* Transform::Find(const std::string& nameOrPath) const {
+    const auto slash = nameOrPath.find('/');
+    const std::string head = nameOrPath.substr(0, slash);
+    for (const auto& child : gameObject()->children_) {
+        if (child->name != head) continue;
+        if (slash == std::string::npos) return child->transform();
+        if (Transform* t = child->transform()->Find(nameOrPath.substr(slash + 1))) return t;
+    }
+    return nullptr;
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->parent())
+        if (t == &ancestor) return true;
+    return false;
+}
+
+void Transform::DetachChildren() {
+    while (childCount() > 0) GetChild(childCount() - 1)->SetParent(nullptr, true);
+}
+
+void Transform::SetParentOwnership(SceneObject* newParent, std::unique_ptr<SceneObject> owned) {
+    assert(owned.get() == gameObject() && !owned->parent_ && !owned->scene_);
+    owned->parent_ = newParent;
+    if (newParent->isPrototype()) owned->MarkPrototype();
+    newParent->children_.push_back(std::move(owned));
+    MarkDirty();
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    SceneObject* self = gameObject();
+    assert(!newParent || !newParent->IsChildOf(*this));
+    if (newParent && newParent->IsChildOf(*this)) return;
+    if (newParent == parent()) return;
+
+    const Vector3 worldPos = position();
+    const Quaternion worldRot = rotation();
+    const Vector3 worldScale = lossyScale();
+
+    // Take the object out of its current sibling list.
+    Scene* oldScene = self->scene();
+    std::unique_ptr<SceneObject> owned;
+    if (SceneObject* p = self->parent_) {
+        auto& list = p->children_;
+        auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == self; });
+        assert(it != list.end());
+        owned = std::move(*it);
+        list.erase(it);
+    } else if (oldScene) {
+        owned = oldScene->TakeRoot(self);
+    }
+    if (!owned) return;  // detached prototypes are moved by their owner, not here
+
+    self->parent_ = newParent ? newParent->gameObject() : nullptr;
+    if (newParent) {
+        self->scene_ = nullptr;
+        newParent->gameObject()->children_.push_back(std::move(owned));
+    } else {
+        Scene* target = oldScene ? oldScene : Scene::Active();
+        self->scene_ = target;
+        target->AddRoot(std::move(owned));
+    }
+
+    if (worldPositionStays) {
+        if (newParent) {
+            localPosition_ = newParent->InverseTransformPoint(worldPos);
+            localRotation_ = (Quaternion::Inverse(newParent->rotation()) * worldRot).normalized();
+            const Vector3 ps = newParent->lossyScale();
+            localScale_ = {ps.x != 0 ? worldScale.x / ps.x : 0.f, ps.y != 0 ? worldScale.y / ps.y : 0.f,
+                           ps.z != 0 ? worldScale.z / ps.z : 0.f};
+        } else {
+            localPosition_ = worldPos;
+            localRotation_ = worldRot;
+            localScale_ = worldScale;
+        }
+    }
+    MarkDirty();
+    self->RefreshActive();
+}
+
+} // namespace engine
