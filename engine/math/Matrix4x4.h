@@ -57,7 +57,7 @@ struct Matrix4x4 {
 
     // Translation part (column 3).
     constexpr Vector3 GetPosition() const { return {m[12], m[13], m[14]}; }
-    // Rotation part of a TRS matrix (scale divided out, see lossyScale).
+    // Rotation part of a TRS matrix (scale divided out, see lossyScale); identity when column 2 is zero.
     Quaternion rotation() const;
     // Lengths of the first three columns; x is negative when the matrix mirrors, so that
     // TRS(GetPosition(), rotation(), lossyScale()) rebuilds a TRS matrix.
