@@ -176,7 +176,8 @@ bool ObjectSerializer::LoadSceneJson(const json& doc, const std::string& file, S
     std::vector<std::unique_ptr<SceneObject>> roots;
     for (const json& node : doc["objects"])
         if (auto o = LoadNode(node, ctx, "")) roots.push_back(std::move(o));
-    // References may cross between roots: resolve by id, or by path from the first root's level.
+    // References may cross between roots: by id, or by a path that starts with a root's name.
+    for (auto& r : roots) ctx.AddSceneRoot(r.get());
     ctx.RunFixups();
     std::vector<Ref<SceneObject>> placed;
     for (auto& r : roots) {

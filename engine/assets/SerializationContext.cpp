@@ -21,6 +21,15 @@ void LoadContext::RunFixups() {
 SceneObject* LoadContext::Resolve(const std::string& idOrPath) const {
     auto it = ids_.find(idOrPath);
     if (it != ids_.end()) return it->second;
+    if (!sceneRoots_.empty()) {
+        const auto slash = idOrPath.find('/');
+        const std::string head = idOrPath.substr(0, slash);
+        for (SceneObject* r : sceneRoots_) {
+            if (r->name != head) continue;
+            if (slash == std::string::npos) return r;
+            if (Transform* t = r->transform()->Find(idOrPath.substr(slash + 1))) return t->gameObject();
+        }
+    }
     if (!root_) return nullptr;
     if (idOrPath.empty() || idOrPath == ".") return root_;
     Transform* t = root_->transform()->Find(idOrPath);

@@ -30,6 +30,8 @@ public:
     // Ids and paths of the objects of the tree being loaded.
     void RegisterObject(const std::string& id, SceneObject* o) { ids_[id] = o; }
     void SetRoot(SceneObject* root) { root_ = root; }
+    // For scene files: paths start with a root object's name ("Session/Camera").
+    void AddSceneRoot(SceneObject* root) { sceneRoots_.push_back(root); }
     // Resolves "id" or a path from the root ("Body/Wheel"); nullptr when nothing matches.
     SceneObject* Resolve(const std::string& idOrPath) const;
 
@@ -39,6 +41,7 @@ private:
     std::vector<std::function<void(LoadContext&)>> fixups_;
     std::map<std::string, SceneObject*> ids_;
     SceneObject* root_ = nullptr;
+    std::vector<SceneObject*> sceneRoots_;
 };
 
 // State of one save to JSON: the ids given to the objects of the tree.

@@ -251,7 +251,7 @@ void Engine::CollectDueDelayed() {
     std::size_t keep = 0;
     for (std::size_t i = 0; i < delayed_.size(); ++i) {
         if (!delayed_[i].target) continue;
-        if (time_.time + 1e-9 >= delayed_[i].due) Destroy(delayed_[i].target.get(), 0);
+        if (time_.time + 1e-6 >= delayed_[i].due) Destroy(delayed_[i].target.get(), 0);
         else delayed_[keep++] = delayed_[i];
     }
     delayed_.resize(keep);
@@ -352,6 +352,7 @@ void Engine::RequestSceneLoad(const std::string& name, int buildIndex) {
 }
 
 void Engine::PerformSceneLoad() {
+    if (!sceneLoadPending_) return;
     sceneLoadPending_ = false;
     for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->OnSceneUnloading(*activeScene_);
     while (!activeScene_->roots().empty()) DestroyObjectNow(activeScene_->roots().back().get());

@@ -47,6 +47,11 @@ void SceneManager::SetBuildOrder(std::vector<std::string> names) {
     S().order = std::move(names);
 }
 
+void SceneManager::ReloadBuildOrder() {
+    S().orderLoaded = false;
+    S().order.clear();
+}
+
 int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(buildOrder().size()); }
 
 std::string SceneManager::GetSceneNameByBuildIndex(int index) {

@@ -21,6 +21,8 @@ public:
     // The build order (read from content on first use, or set by code).
     static const std::vector<std::string>& buildOrder();
     static void SetBuildOrder(std::vector<std::string> names);
+    // Forgets the build order so it is read from content again (content folder changes, tests).
+    static void ReloadBuildOrder();
     static int sceneCountInBuildSettings();
     // Name at a build position, or "" when out of range.
     static std::string GetSceneNameByBuildIndex(int index);
