@@ -14,6 +14,7 @@ RoutineScheduler::RoutineScheduler() {
     timedQueue_.reserve(64);
     endQueue_.reserve(64);
     scratch_.reserve(64);
+    dueScratch_.reserve(64);
 }
 
 RoutineScheduler::~RoutineScheduler() {
@@ -147,7 +148,8 @@ void RoutineScheduler::ResumeFrame() {
     RunQueue(frameQueue_, WaitKind::Frame);
 
     // Timed and conditional waits: resume those that are due, keep the others in order.
-    std::vector<Entry> due;  // only allocates when something is due
+    std::vector<Entry>& due = dueScratch_;
+    due.clear();
     std::size_t keep = 0;
     for (std::size_t i = 0; i < timedQueue_.size(); ++i) {
         const Entry e = timedQueue_[i];

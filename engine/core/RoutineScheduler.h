@@ -64,7 +64,7 @@ private:
 
     std::vector<Slot> slots_;
     std::vector<int> free_;
-    std::vector<Entry> fixedQueue_, frameQueue_, timedQueue_, endQueue_, scratch_;
+    std::vector<Entry> fixedQueue_, frameQueue_, timedQueue_, endQueue_, scratch_, dueScratch_;
     double gameTime_ = 0, realTime_ = 0;
     int active_ = 0;
 };

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+} // namespace
+
+using TransformTest = EngineFixture;
+
+TEST_F(TransformTest, WorldPlacementFollowsParents) {
+    Transform* parent = SceneObject::Create("parent")->transform();
+    Transform* child = SceneObject::Create("child", parent)->transform();
+    parent->SetPosition({1, 0, 0});
+    parent->SetRotation(Quaternion::Euler(0, 90, 0));  // forward turns to +x
+    parent->SetLocalScale({2, 2, 2});
+    child->SetLocalPosition({0, 0, 1});
+    ExpectNear(child->position(), {3, 0, 0});
+    ExpectNear(child->forward(), {1, 0, 0});
+    ExpectNear(child->lossyScale(), {2, 2, 2});
+    ExpectNear(parent->InverseTransformPoint(child->position()), {0, 0, 1});
+    ExpectNear(parent->TransformDirection({0, 0, 1}), {1, 0, 0});
+    ExpectNear(parent->TransformVector({0, 0, 1}), {2, 0, 0});
+    ExpectNear(parent->InverseTransformVector({2, 0, 0}), {0, 0, 1});
+    // Moving the parent moves the cached child placement too.
+    parent->SetPosition({0, 5, 0});
+    ExpectNear(child->position(), {2, 5, 0});
+}
+
+TEST_F(TransformTest, SetParentKeepsOrResetsWorldPlacement) {
+    Transform* a = SceneObject::Create("a")->transform();
+    Transform* b = SceneObject::Create("b")->transform();
+    a->SetPositionAndRotation({0, 0, 10}, Quaternion::Euler(0, 180, 0));
+    b->SetPosition({1, 2, 3});
+    b->SetParent(a, true);
+    ExpectNear(b->position(), {1, 2, 3});
+    ExpectNear(b->localPosition(), {-1, 2, 7});
+    EXPECT_EQ(a->childCount(), 1);
+    EXPECT_EQ(a->GetChild(0), b);
+
+    b->SetParent(nullptr, true);
+    ExpectNear(b->position(), {1, 2, 3});
+    b->SetParent(a, false);  // local placement kept
+    ExpectNear(b->localPosition(), {1, 2, 3});
+    ExpectNear(b->position(), {-1, 2, 7});
+
+    // A parent cannot go under its own child.
+    Transform* c = SceneObject::Create("c", b)->transform();
+    EXPECT_DEATH_IF_SUPPORTED(a->SetParent(c), "");
+}
+
+TEST_F(TransformTest, SiblingOrderAndLookAt) {
+    Transform* root = SceneObject::Create("root")->transform();
+    Transform* x = SceneObject::Create("x", root)->transform();
+    Transform* y = SceneObject::Create("y", root)->transform();
+    Transform* z = SceneObject::Create("z", root)->transform();
+    z->SetSiblingIndex(0);
+    EXPECT_EQ(root->GetChild(0), z);
+    EXPECT_EQ(x->GetSiblingIndex(), 1);
+    x->SetAsLastSibling();
+    EXPECT_EQ(root->GetChild(2), x);
+    EXPECT_EQ(y->GetSiblingIndex(), 1);
+    EXPECT_EQ(root->GetChild(7), nullptr);
+
+    Transform* eye = SceneObject::Create("eye")->transform();
+    eye->SetPosition({0, 0, 0});
+    eye->LookAt(Vector3(10, 0, 0));
+    ExpectNear(eye->forward(), {1, 0, 0});
+    ExpectNear(eye->up(), {0, 1, 0});
+    eye->RotateAround({0, 0, 0}, Vector3::up(), 90);
+    ExpectNear(eye->forward(), {0, 0, -1});
+}
