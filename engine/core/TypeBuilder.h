@@ -9,6 +9,53 @@
 
 namespace engine {
 
+namespace detail {
+template <typename P> constexpr MethodArg::Kind MethodParamKind() {
+    if constexpr (std::is_same_v<P, bool>) return MethodArg::Kind::Bool;
+    else if constexpr (std::is_integral_v<P> || std::is_enum_v<P>) return MethodArg::Kind::Int;
+    else if constexpr (std::is_floating_point_v<P>) return MethodArg::Kind::Float;
+    else if constexpr (std::is_same_v<P, std::string>) return MethodArg::Kind::String;
+    else {
+        static_assert(std::is_pointer_v<P> && std::is_base_of_v<Object, std::remove_pointer_t<P>>,
+                      "a callable method takes bool, a number, a text or an object pointer");
+        return MethodArg::Kind::Object;
+    }
+}
+
+// Numbers and bools convert among themselves; texts and objects only to their own kind.
+template <typename P> bool ConvertMethodArg(const MethodArg& a, P& out) {
+    using K = MethodArg::Kind;
+    if constexpr (std::is_same_v<P, std::string>) {
+        if (a.kind != K::String) return false;
+        out = a.s;
+        return true;
+    } else if constexpr (std::is_pointer_v<P>) {
+        using T = std::remove_cv_t<std::remove_pointer_t<P>>;
+        out = nullptr;
+        if (a.kind == K::None || (a.kind == K::Object && !a.object)) return true;
+        if (a.kind != K::Object) return false;
+        out = dynamic_cast<P>(a.object);
+        // A scene object given for a component parameter: its first component of that type.
+        if constexpr (std::is_base_of_v<Component, T>) {
+            if (!out)
+                if (auto* so = dynamic_cast<SceneObject*>(a.object)) out = so->GetComponent<T>();
+        }
+        return out != nullptr;
+    } else {
+        double v = 0;
+        switch (a.kind) {
+        case K::Bool: v = a.b ? 1 : 0; break;
+        case K::Int: v = a.i; break;
+        case K::Float: v = a.f; break;
+        default: return false;
+        }
+        if constexpr (std::is_same_v<P, bool>) out = v != 0;
+        else out = static_cast<P>(v);
+        return true;
+    }
+}
+} // namespace detail
+
 // Registers a component type's fields: the one list that drives loading, saving and copying.
 template <typename C> class TypeBuilder {
 public:
@@ -67,6 +114,35 @@ public:
             std::invoke(setter, static_cast<C&>(dst), value);
         };
         info_.AddField(std::move(f));
+        return *this;
+    }
+
+    // A method content may call by name (stored event calls): no argument, or one bool, whole
+    // number, number, text, or pointer to a scene object or component.
+    template <typename R, typename Owner> TypeBuilder& Method(const char* name, R (Owner::*fn)()) {
+        static_assert(std::is_base_of_v<Owner, C>);
+        MethodInfo m;
+        m.name = name;
+        m.call = [fn](Component& o, const MethodArg&) {
+            (static_cast<C&>(o).*fn)();
+            return true;
+        };
+        info_.AddMethod(std::move(m));
+        return *this;
+    }
+    template <typename R, typename Owner, typename A> TypeBuilder& Method(const char* name, R (Owner::*fn)(A)) {
+        static_assert(std::is_base_of_v<Owner, C>);
+        using P = std::remove_cvref_t<A>;
+        MethodInfo m;
+        m.name = name;
+        m.param = detail::MethodParamKind<P>();
+        m.call = [fn](Component& o, const MethodArg& arg) {
+            P value{};
+            if (!detail::ConvertMethodArg(arg, value)) return false;
+            (static_cast<C&>(o).*fn)(value);
+            return true;
+        };
+        info_.AddMethod(std::move(m));
         return *this;
     }
 

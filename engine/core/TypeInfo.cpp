@@ -30,6 +30,12 @@ const FieldInfo* TypeInfo::FindField(const std::string& name) const {
     return base_ ? base_->FindField(name) : nullptr;
 }
 
+const MethodInfo* TypeInfo::FindMethod(const std::string& name) const {
+    for (const MethodInfo& m : methods_)
+        if (m.name == name) return &m;
+    return base_ ? base_->FindMethod(name) : nullptr;
+}
+
 bool TypeInfo::IsA(const TypeInfo& other) const {
     for (const TypeInfo* t = this; t; t = t->base_)
         if (t == &other) return true;
@@ -39,6 +45,11 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
 void TypeInfo::AddField(FieldInfo field) {
     assert(!FindField(field.name) && "field registered twice");
     fields_.push_back(std::move(field));
+}
+
+void TypeInfo::AddMethod(MethodInfo method) {
+    for ([[maybe_unused]] const MethodInfo& m : methods_) assert(m.name != method.name && "method registered twice");
+    methods_.push_back(std::move(method));
 }
 
 const TypeInfo* TypeInfo::Find(const std::string& name) {

@@ -12,6 +12,28 @@ class Component;
 class LoadContext;
 class SaveContext;
 class CopyContext;
+class Object;
+
+// A value handed to a registered method by a stored event call: nothing, a bool, a whole number,
+// a number, a text or an object (a scene object or a component).
+struct MethodArg {
+    enum class Kind { None, Bool, Int, Float, String, Object };
+    Kind kind = Kind::None;
+    bool b = false;
+    int i = 0;
+    float f = 0;
+    std::string s;
+    Object* object = nullptr;
+};
+
+// One registered method of a component type that content can call (button clicks and the like).
+// `param` is what it takes (None for no argument); `call` converts the argument and calls it, and
+// returns false (without calling) when the argument does not fit.
+struct MethodInfo {
+    std::string name;
+    MethodArg::Kind param = MethodArg::Kind::None;
+    std::function<bool(Component& owner, const MethodArg& arg)> call;
+};
 
 // One registered field of a component: how to load, save and copy it.
 struct FieldInfo {
@@ -36,9 +58,13 @@ public:
     const std::vector<FieldInfo>& ownFields() const { return fields_; }
     void ForEachField(const std::function<void(const FieldInfo&)>& fn) const;
     const FieldInfo* FindField(const std::string& name) const;
+    // Registered methods; FindMethod looks in the bases too.
+    const std::vector<MethodInfo>& ownMethods() const { return methods_; }
+    const MethodInfo* FindMethod(const std::string& name) const;
     bool IsA(const TypeInfo& other) const;
 
     void AddField(FieldInfo field);
+    void AddMethod(MethodInfo method);
 
     // Every registered type by name, or nullptr.
     static const TypeInfo* Find(const std::string& name);
@@ -50,6 +76,7 @@ private:
     const TypeInfo* base_;
     std::function<std::unique_ptr<Component>()> create_;
     std::vector<FieldInfo> fields_;
+    std::vector<MethodInfo> methods_;
 };
 
 } // namespace engine
