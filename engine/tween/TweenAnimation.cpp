@@ -23,6 +23,14 @@ ENGINE_REGISTER(TweenAnimation) {
     t.Field("ignoreTimeScale", &TweenAnimation::ignoreTimeScale);
     t.Field("autoPlay", &TweenAnimation::autoPlay);
     t.Field("hasOnComplete", &TweenAnimation::hasOnComplete);
+    t.Field("onComplete", &TweenAnimation::onComplete);
+    t.Method("Play", &TweenAnimation::Play);
+    t.Method("PlayForward", &TweenAnimation::PlayForward);
+    t.Method("PlayBackwards", &TweenAnimation::PlayBackwards);
+    t.Method("Restart", &TweenAnimation::Restart);
+    t.Method("Rewind", &TweenAnimation::Rewind);
+    t.Method("Pause", &TweenAnimation::Pause);
+    t.Method("Complete", &TweenAnimation::Complete);
 }
 
 SceneObject* TweenAnimation::Target() const {

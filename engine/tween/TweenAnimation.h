@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/Event.h"
+#include "engine/core/PersistentEvent.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
 #include "engine/tween/Ease.h"
@@ -36,7 +36,8 @@ public:
     bool autoPlay = true;          // plays once before the first frame
     // When set, onComplete is raised each time the animation reaches its end playing forward.
     bool hasOnComplete = false;
-    Event<> onComplete;
+    // Calls stored in content run first, then listeners added in code.
+    PersistentEvent<> onComplete;
 
     // Plays from where it stands, building the tween first if needed.
     void Play();
