@@ -1,0 +1,25 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/assets/AssetCodec.h"
+#include "engine/assets/Template.h"
+
+// One goal of a mission. Only listener and wordID are read: the listener's own target counts.
+struct MissionTargetInfo {
+    // Template object of the goal listener that measures progress.
+    std::shared_ptr<engine::Template> listener;
+    std::string description = "description";
+    // Localization word key of the goal's text.
+    std::string wordID;
+    float target = 0;
+    std::string targetFormat = "0.0";
+
+    template <class V> void Fields(V& v) {
+        v("listener", listener);
+        v("description", description);
+        v("wordID", wordID);
+        v("target", target);
+        v("targetFormat", targetFormat);
+    }
+};

@@ -1,0 +1,7 @@
+#include "game/state/MissionsData.h"
+
+#include "game/state/CatalogueLoader.h"
+
+namespace {
+[[maybe_unused]] const bool g_loader = RegisterCatalogueLoader<MissionsData>();
+}

@@ -1,0 +1,7 @@
+#include "game/state/Publisher.h"
+
+#include "game/state/CatalogueLoader.h"
+
+namespace {
+[[maybe_unused]] const bool g_loader = RegisterCatalogueLoader<Publisher>();
+}
