@@ -92,6 +92,7 @@ void Engine::Frame(double realDeltaSeconds) {
         time_.accumulator = std::fmod(time_.accumulator, time_.fixedDeltaTime);  // drop the backlog
     }
     if (time_.accumulator < 0) time_.accumulator = 0;
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->OnAfterPhysicsSteps();
 
     // 4. Start, Update, routines, LateUpdate.
     RunStarts();

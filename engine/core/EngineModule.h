@@ -15,6 +15,8 @@ public:
     virtual void OnBeginFrame() {}
     // Step 3, after FixedUpdate and the routines waiting for a step: simulate and send callbacks.
     virtual void OnPhysicsStep(float /*seconds*/) {}
+    // Step 3, once per frame after all of the frame's physics steps (also when there were none).
+    virtual void OnAfterPhysicsSteps() {}
     // Step 4, after LateUpdate: work that needs the frame's final placements (interpolation, skinning).
     virtual void OnAfterLateUpdate() {}
     // Step 5: rendering and UI.

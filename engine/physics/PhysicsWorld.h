@@ -1,0 +1,121 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/EngineModule.h"
+#include "engine/core/LayerMask.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/physics/ForceMode.h"
+#include "engine/physics/QueryTriggerInteraction.h"
+#include "engine/physics/RaycastHit.h"
+
+namespace engine {
+
+class Collider;
+class ConfigurableJoint;
+class Rigidbody;
+struct PhysicsBody;
+struct PhysicsJoint;
+
+// The engine module that owns the simulation (Bullet, single thread). It is created on first use
+// by any physics component or query. Each engine physics step it: applies transform changes made
+// by game code (teleports, kinematic moves, shape and layer changes), simulates one fixed step,
+// writes poses back to transforms, breaks overloaded joints and sends the contact and trigger
+// callbacks of the step. Interpolated bodies show a pose between the last two steps from just after
+// the physics steps of a frame until the next frame begins; the physics pose stays authoritative.
+class PhysicsWorld : public EngineModule {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The running engine's world, created on demand.
+    static PhysicsWorld& Get();
+    // The running engine's world, or null when there is none (or no engine).
+    static PhysicsWorld* Find();
+
+    int order() const override { return -100; }
+    void OnBeginFrame() override;
+    void OnPhysicsStep(float seconds) override;
+    void OnAfterPhysicsSteps() override;
+
+    // --- Settings (see Physics) ---
+    Vector3 gravity() const { return gravity_; }
+    void SetGravity(const Vector3& g);
+    bool queriesHitTriggers = true;
+    float worldBoundsExtent = 100000.f;
+    float maxLinearVelocity = 1000.f;
+    int defaultSolverIterations = 6;
+    void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
+    bool GetIgnoreLayerCollision(int layer1, int layer2) const;
+    void IgnoreCollision(Collider& a, Collider& b, bool ignore);
+    bool GetIgnoreCollision(const Collider& a, const Collider& b) const;
+
+    // --- Counters for tests and benchmarks ---
+    int bodyCount() const;
+    int colliderCount() const;
+    int jointCount() const;
+    std::int64_t stepCount() const { return steps_; }
+
+    // Applies pending changes now (queries and steps call it).
+    void Sync();
+
+    // --- Queries (see Physics) ---
+    bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
+                 QueryTriggerInteraction triggers, RaycastHit* hit);
+    std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
+                                       QueryTriggerInteraction triggers);
+    bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance, LayerMask mask,
+                    QueryTriggerInteraction triggers, RaycastHit* hit);
+    std::vector<RaycastHit> SphereCastAll(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
+                                          LayerMask mask, QueryTriggerInteraction triggers);
+    std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, LayerMask mask, QueryTriggerInteraction triggers);
+
+    // --- Component hooks (engine use) ---
+    void AddRigidbody(Rigidbody& rb);
+    void RemoveRigidbody(Rigidbody& rb);
+    void RigidbodySettingsChanged(Rigidbody& rb);
+    void RigidbodyMassChanged(Rigidbody& rb);
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);
+    void ColliderChanged(Collider& c);
+    void ColliderDestroyed(Collider& c);
+    void AddJoint(ConfigurableJoint& j);
+    void RemoveJoint(ConfigurableJoint& j);
+
+    // --- Body state (Rigidbody forwards here) ---
+    Vector3 BodyVelocity(const PhysicsBody& b) const;
+    void SetBodyVelocity(PhysicsBody& b, const Vector3& v);
+    Vector3 BodyAngularVelocity(const PhysicsBody& b) const;
+    void SetBodyAngularVelocity(PhysicsBody& b, const Vector3& w);
+    // Pose of the body's object (not of its centre of mass).
+    Vector3 BodyPosition(const PhysicsBody& b) const;
+    Quaternion BodyRotation(const PhysicsBody& b) const;
+    void TeleportBody(PhysicsBody& b, const Vector3& p, const Quaternion& r);
+    void MoveKinematic(PhysicsBody& b, const Vector3& p, const Quaternion& r);
+    void AddBodyForce(PhysicsBody& b, const Vector3& force, ForceMode mode);
+    void AddBodyForceAtPosition(PhysicsBody& b, const Vector3& force, const Vector3& worldPoint, ForceMode mode);
+    void AddBodyTorque(PhysicsBody& b, const Vector3& torque, ForceMode mode);
+    Vector3 BodyCenterOfMass(PhysicsBody& b);  // object space
+    Vector3 BodyInertia(PhysicsBody& b);
+    // World box around the body's colliders.
+    void BodyBounds(PhysicsBody& b, Vector3& min, Vector3& max);
+    void SleepBody(PhysicsBody& b);
+    void WakeBody(PhysicsBody& b);
+    bool IsBodySleeping(const PhysicsBody& b) const;
+    // World box of one collider; false when it does not take part.
+    bool ColliderBounds(const Collider& c, Vector3& min, Vector3& max);
+    Rigidbody* ColliderBody(const Collider& c) const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+    Vector3 gravity_{0, -9.81f, 0};
+    std::int64_t steps_ = 0;
+};
+
+} // namespace engine
