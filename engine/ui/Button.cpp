@@ -1,0 +1,19 @@
+#include "engine/ui/Button.h"
+
+#include "engine/core/TypeBuilder.h"
+
+namespace engine {
+
+ENGINE_REGISTER(Button) {
+    t.Field("onClick", &Button::onClick);
+    t.Method("Press", &Button::Press);
+}
+
+void Button::Press() {
+    if (!IsInteractable()) return;
+    onClick.Invoke();
+}
+
+void Button::OnPointerClick(PointerEventData&) { Press(); }
+
+} // namespace engine

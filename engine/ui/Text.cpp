@@ -1,0 +1,110 @@
+#include "engine/ui/Text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/assets/AssetCodec.h"
+#include "engine/core/TypeBuilder.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIDrawList.h"
+
+namespace engine {
+
+ENGINE_REGISTER(Text) {
+    t.Field("text", &Text::text);
+    t.Field("font", &Text::font);
+    t.Field("fontStyle", &Text::fontStyle);
+    t.Field("fontSize", &Text::fontSize);
+    t.Field("lineSpacing", &Text::lineSpacing);
+    t.Field("alignment", &Text::alignment);
+    t.Field("horizontalOverflow", &Text::horizontalOverflow);
+    t.Field("verticalOverflow", &Text::verticalOverflow);
+    t.Field("resizeTextForBestFit", &Text::resizeTextForBestFit);
+    t.Field("resizeTextMinSize", &Text::resizeTextMinSize);
+    t.Field("resizeTextMaxSize", &Text::resizeTextMaxSize);
+    t.Method("SetText", &Text::SetText);
+}
+
+Font* Text::usedFont() const {
+    if (font) return font.get();
+    return Font::Default(fontStyle == FontStyle::Bold).get();
+}
+
+TextGenerator::Settings Text::SettingsFor(int pixelSize, const Vector2& extents) const {
+    TextGenerator::Settings s;
+    s.font = usedFont();
+    s.pixelSize = std::max(1, pixelSize);
+    s.lineSpacing = lineSpacing;
+    s.alignment = alignment;
+    s.wrap = horizontalOverflow == HorizontalWrapMode::Wrap;
+    s.truncate = verticalOverflow == VerticalWrapMode::Truncate;
+    s.extents = extents;
+    return s;
+}
+
+void Text::Populate(UIDrawList& list) {
+    drawnLines_ = 0;
+    bestFitSize_ = fontSize;
+    RectTransform* rt = rectTransform();
+    Font* f = usedFont();
+    if (!rt || !f || text.empty()) return;
+    const Rect world = rt->worldRect();
+    const Rect local = rt->rect();
+    const float scale = local.height > 0 ? world.height / local.height : (local.width > 0 ? world.width / local.width : 1);
+    if (scale <= 0) return;
+    const Vector2 extents{world.width, world.height};
+
+    TextGenerator gen;
+    int px = static_cast<int>(std::lround(fontSize * scale));
+    if (resizeTextForBestFit) {
+        // Largest size in the limits whose text fits; the smallest when none does.
+        int lo = std::max(1, static_cast<int>(std::lround(std::min(resizeTextMinSize, resizeTextMaxSize) * scale)));
+        int hi = std::max(lo, static_cast<int>(std::lround(std::max(resizeTextMinSize, resizeTextMaxSize) * scale)));
+        int best = lo;
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            TextGenerator::Settings s = SettingsFor(mid, extents);
+            s.truncate = false;
+            gen.Populate(text, s, false);
+            if (gen.fits()) {
+                best = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        px = best;
+        bestFitSize_ = static_cast<int>(std::lround(best / scale));
+    }
+    gen.Populate(text, SettingsFor(px, extents), true);
+    drawnLines_ = gen.visibleLineCount();
+    const Color c = drawColor();
+    const float left = world.x, top = list.screenHeight() - world.yMax();
+    for (const TextGenerator::Quad& q : gen.quads())
+        list.AddScreen(Rect(left + q.box.x, top + q.box.y, q.box.width, q.box.height), q.uv, c, nullptr, f, q.page);
+}
+
+float Text::preferredWidth() const {
+    Font* f = usedFont();
+    if (!f || text.empty()) return 0;
+    TextGenerator gen;
+    TextGenerator::Settings s = SettingsFor(fontSize, {0, 0});
+    s.wrap = false;
+    s.truncate = false;
+    gen.Populate(text, s, false);
+    return std::ceil(gen.width());
+}
+
+float Text::preferredHeight() const {
+    Font* f = usedFont();
+    if (!f || text.empty()) return 0;
+    const RectTransform* rt = rectTransform();
+    TextGenerator gen;
+    TextGenerator::Settings s = SettingsFor(fontSize, {rt ? rt->rect().width : 0, 0});
+    s.truncate = false;
+    gen.Populate(text, s, false);
+    return std::ceil(gen.height());
+}
+
+} // namespace engine

@@ -1,0 +1,196 @@
+#include "engine/ui/UIModule.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+UIModule::UIModule() : events_(*this) {}
+UIModule::~UIModule() = default;
+
+UIModule& UIModule::Get() { return Engine::Current().GetOrAddModule<UIModule>(); }
+
+UIModule* UIModule::Find() { return Engine::HasCurrent() ? Engine::Current().GetModule<UIModule>() : nullptr; }
+
+void UIModule::SetScreenSize(const Vector2& pixels) {
+    if (pixels.x > 0 && pixels.y > 0) screenSize_ = pixels;
+}
+
+void UIModule::RegisterCanvas(Canvas* c) {
+    for (const auto& r : canvases_)
+        if (r.get() == c) return;
+    canvases_.emplace_back(c);
+}
+
+void UIModule::UnregisterCanvas(Canvas* c) {
+    canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(), [c](const Ref<Canvas>& r) { return !r || r.get() == c; }),
+                    canvases_.end());
+}
+
+void UIModule::TrackFade(Graphic* g) {
+    for (const auto& r : fades_)
+        if (r.get() == g) return;
+    fades_.emplace_back(g);
+}
+
+std::vector<Canvas*> UIModule::SortedCanvases() const {
+    std::vector<Canvas*> out;
+    for (const auto& r : canvases_) {
+        Canvas* c = r.get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        if (c->sortingCanvas() == c) out.push_back(c);
+    }
+    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
+
+void UIModule::OnBeginFrame() {
+    // Pointers are routed against the layout the player sees.
+    UpdateLayout();
+}
+
+void UIModule::OnAfterLateUpdate() {
+    const float game = Time::deltaTime(), real = Time::unscaledDeltaTime();
+    for (auto& r : fades_)
+        if (Graphic* g = r.get()) g->TickFade(game, real);
+    fades_.erase(std::remove_if(fades_.begin(), fades_.end(), [](const Ref<Graphic>& r) { return !r || !r->fading(); }),
+                 fades_.end());
+    UpdateLayout();
+}
+
+void UIModule::OnRender() {
+    BuildDrawList();
+}
+
+void UIModule::OnSceneUnloading(Scene&) { events_.Reset(); }
+
+void UIModule::UpdateLayout() {
+    canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(), [](const Ref<Canvas>& r) { return !r; }), canvases_.end());
+    for (const auto& r : canvases_) {
+        Canvas* c = r.get();
+        if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+        RectTransform* rt = c->rectTransform();
+        if (!rt) continue;
+        float scale = 1;
+        if (auto* scaler = c->GetComponent<CanvasScaler>(); scaler && scaler->enabled()) scale = scaler->ComputeScale(screenSize_);
+        c->SetScaleFactor(scale);
+        // A root canvas covers the screen; its world space is screen pixels (also under a
+        // parent object that is moved or scaled).
+        Transform* t = c->transform();
+        Transform* parent = t->parent();
+        const Vector3 centre{screenSize_.x * 0.5f, screenSize_.y * 0.5f, 0};
+        const Vector3 local = parent ? parent->InverseTransformPoint(centre) : centre;
+        const Vector3 ps = parent ? parent->lossyScale() : Vector3::one();
+        t->SetRotation(Quaternion::identity());
+        t->SetLocalScale({scale / (ps.x != 0 ? ps.x : 1), scale / (ps.y != 0 ? ps.y : 1), 1 / (ps.z != 0 ? ps.z : 1)});
+        t->SetLocalPosition(local);
+        rt->SetAnchors({0, 0}, {0, 0});
+        rt->SetPivot({0.5f, 0.5f});
+        rt->SetSizeDelta({screenSize_.x / scale, screenSize_.y / scale});
+        rt->SetAnchoredPosition({local.x, local.y});
+        LayoutRebuilder::Rebuild(*rt);
+    }
+}
+
+namespace {
+struct WalkState {
+    float alpha = 1;
+    bool clipped = false;
+    Rect clip;
+    bool blocks = true;
+};
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.xMin(), b.xMin()), x1 = std::min(a.xMax(), b.xMax());
+    const float y0 = std::max(a.yMin(), b.yMin()), y1 = std::min(a.yMax(), b.yMax());
+    return Rect::MinMaxRect(x0, y0, std::max(x0, x1), std::max(y0, y1));
+}
+
+// Groups and masks at one object change the state for it and below.
+void Apply(const SceneObject& o, WalkState& s) {
+    for (const auto& c : o.components()) {
+        if (c->IsPendingDestroy()) continue;
+        if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled()) {
+            s.alpha = g->ignoreParentGroups ? g->alpha : s.alpha * g->alpha;
+            s.blocks = g->ignoreParentGroups ? g->blocksRaycasts : (s.blocks && g->blocksRaycasts);
+        } else if (auto* m = dynamic_cast<RectMask2D*>(c.get()); m && m->enabled()) {
+            if (auto* rt = o.GetComponent<RectTransform>()) {
+                const Rect r = rt->worldRect();
+                s.clip = s.clipped ? Intersect(s.clip, r) : r;
+                s.clipped = true;
+            }
+        }
+    }
+}
+
+// The state a canvas drawn on its own inherits from the objects above it.
+WalkState InheritedState(const SceneObject& top) {
+    std::vector<const SceneObject*> chain;
+    for (const SceneObject* o = top.parent(); o; o = o->parent()) chain.push_back(o);
+    WalkState s;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) Apply(**it, s);
+    return s;
+}
+
+template <typename F> void Walk(const SceneObject& o, const Canvas* owner, WalkState s, F& onGraphic) {
+    if (!o.activeInHierarchy()) return;
+    if (auto* c = o.GetComponent<Canvas>(); c && c != owner && c->isActiveAndEnabled() && c->overrideSorting) return;
+    Apply(o, s);
+    for (const auto& c : o.components())
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled() && !g->IsPendingDestroy()) onGraphic(*g, s);
+    for (const auto& child : o.children()) Walk(*child, owner, s, onGraphic);
+}
+} // namespace
+
+template <typename F> void UIModule::WalkCanvases(F&& onGraphic) const {
+    for (Canvas* c : SortedCanvases()) {
+        const WalkState start = c->isRootCanvas() ? WalkState{} : InheritedState(*c->gameObject());
+        auto visit = [&](Graphic& g, const WalkState& s) { onGraphic(*c, g, s); };
+        Walk(*c->gameObject(), c, start, visit);
+    }
+}
+
+const UIDrawList& UIModule::BuildDrawList() {
+    drawList_.Reset(screenSize_.y);
+    WalkCanvases([&](Canvas&, Graphic& g, const WalkState& s) {
+        drawList_.SetAlpha(s.alpha);
+        drawList_.SetClip(s.clipped, s.clip);
+        g.Populate(drawList_);
+    });
+    drawList_.SetClip(false, {});
+    drawList_.SetAlpha(1);
+    return drawList_;
+}
+
+void UIModule::Raycast(const Vector2& p, std::vector<RaycastResult>& out) const {
+    std::vector<RaycastResult> hits;
+    int depth = 0;
+    WalkCanvases([&](Canvas& c, Graphic& g, const WalkState& s) {
+        ++depth;
+        if (!g.raycastTarget || !s.blocks) return;
+        if (s.clipped && !(p.x >= s.clip.xMin() && p.x <= s.clip.xMax() && p.y >= s.clip.yMin() && p.y <= s.clip.yMax())) return;
+        if (!g.HitTest(p)) return;
+        RaycastResult r;
+        r.gameObject = g.gameObject();
+        r.isUI = true;
+        r.sortingOrder = c.sortingOrder;
+        r.depth = depth;
+        r.screenPosition = p;
+        hits.push_back(r);
+    });
+    // Drawn last is on top.
+    std::reverse(hits.begin(), hits.end());
+    out.insert(out.end(), hits.begin(), hits.end());
+}
+
+} // namespace engine

@@ -1,0 +1,9 @@
+#include "engine/ui/VerticalLayoutGroup.h"
+
+#include "engine/core/TypeBuilder.h"
+
+namespace engine {
+
+ENGINE_REGISTER(VerticalLayoutGroup) {}
+
+} // namespace engine
