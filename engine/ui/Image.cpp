@@ -107,10 +107,6 @@ void AddRadial(UIDrawList& list, const UvMap& m, Point c, float start, float swe
         if (piece.size() >= 3) pieces.push_back(std::move(piece));
         a = end;
     }
-    if (std::fabs(sweep) >= 360.0f - 1e-3f) {
-        AddSub(list, m, r.xMin(), r.yMin(), r.xMax(), r.yMax(), col, sp);
-        return;
-    }
     const float step = std::max(1.0f, r.width / 256.0f);
     for (float x0 = r.xMin(); x0 < r.xMax(); x0 += step) {
         const float x1 = std::min(r.xMax(), x0 + step);
@@ -214,6 +210,10 @@ void Image::Populate(UIDrawList& list) {
 
     const float amount = Mathf::Clamp01(fillAmount);
     if (amount <= 0) return;
+    if (amount >= 1) {
+        list.Add(world, uv, c, sp);
+        return;
+    }
     const float W = world.width, H = world.height;
     switch (fillMethod) {
     case FillMethod::Horizontal:
