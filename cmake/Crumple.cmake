@@ -1,5 +1,16 @@
 # Helpers shared by the layer and test folders.
 
+# Headers nearly every file includes, compiled once per target: the JSON library and the
+# component registration templates dominate compile times otherwise.
+function(crumple_pch TARGET)
+  target_precompile_headers(${TARGET} PRIVATE
+    <string> <vector> <memory> <functional> <map> <unordered_map> <algorithm>
+    <nlohmann/json.hpp>
+    "${CMAKE_SOURCE_DIR}/engine/core/SceneObject.h"
+    "${CMAKE_SOURCE_DIR}/engine/core/Transform.h"
+    "${CMAKE_SOURCE_DIR}/engine/core/TypeBuilder.h")
+endfunction()
+
 # A layer library from every source file under DIR (new files are picked up on the next build).
 function(crumple_layer NAME DIR)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${DIR}/*.cpp" "${DIR}/*.c")
@@ -11,6 +22,7 @@ function(crumple_layer NAME DIR)
   add_library(${NAME} STATIC ${srcs})
   target_include_directories(${NAME} PUBLIC "${CMAKE_SOURCE_DIR}")
   target_compile_options(${NAME} PRIVATE ${CRUMPLE_WARNINGS})
+  crumple_pch(${NAME})
 endfunction()
 
 # Links the layers whole, so components that only register themselves are never dropped.
