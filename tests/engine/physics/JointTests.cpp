@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsFixture.h"
+#include "engine/core/TypeBuilder.h"
 #include "engine/physics/ConfigurableJoint.h"
+
+#include <cmath>
 
 using namespace engine;
 
@@ -57,5 +60,170 @@ TEST_F(JointTests, PositionDriveActsAsASpringTowardTheTarget) {
     Frames(200);
     EXPECT_NEAR(ball->transform()->position().y, 5.f - 9.81f / 100.f, 0.01f);
 }
+
+} // namespace
+
+namespace {
+
+// A 1 kg node held by a locked joint to a 10 kg body, in zero gravity, released 0.5 m from its
+// place: the joint pulls the two together; the connected mass scale decides who moves.
+struct MassScaleRun {
+    float bodyMove = 0;  // how far the connected body travelled
+    float nodeMove = 0;
+};
+
+class MassScaleTests : public JointTests {
+protected:
+    MassScaleRun Run(float connectedMassScale, float massScale = 1) {
+        Physics::SetGravity(Vector3::zero());
+        SceneObject* body = Box("Body", {0, 0, 0}, 10);
+        SceneObject* node = Ball("Node", {0.5f, 0, 0}, 0.1f, 1);
+        auto* j = node->AddComponent<ConfigurableJoint>();
+        j->connectedBody = body->GetComponent<Rigidbody>();
+        j->autoConfigureConnectedAnchor = false;
+        j->connectedAnchor = {0, 0, 0};
+        j->xMotion = j->yMotion = j->zMotion = ConfigurableJointMotion::Locked;
+        j->connectedMassScale = connectedMassScale;
+        j->massScale = massScale;
+        Frames(60);
+        MassScaleRun r;
+        r.bodyMove = body->transform()->position().magnitude();
+        r.nodeMove = (node->transform()->position() - Vector3(0.5f, 0, 0)).magnitude();
+        // Held together again.
+        EXPECT_NEAR((node->transform()->position() - body->transform()->position()).magnitude(), 0.f, 0.01f);
+        return r;
+    }
+};
+
+TEST_F(MassScaleTests, ScaleOneSharesTheCorrectionByMass) {
+    const MassScaleRun r = Run(1);
+    EXPECT_NEAR(r.bodyMove, 0.5f / 11.f, 0.005f);  // 1 kg vs 10 kg
+    EXPECT_NEAR(r.nodeMove, 0.5f * 10.f / 11.f, 0.005f);
+}
+
+TEST_F(MassScaleTests, ScaleHundredMovesTheConnectedBodyAHundredTimesLess) {
+    const MassScaleRun r = Run(100);
+    EXPECT_NEAR(r.bodyMove, 0.5f / 1001.f, 0.0005f);  // the body counts as 1000 kg for this joint
+    EXPECT_NEAR(r.nodeMove, 0.5f * 1000.f / 1001.f, 0.005f);
+}
+
+TEST_F(MassScaleTests, ZeroScaleLeavesTheConnectedBodyWhereItIs) {
+    const MassScaleRun r = Run(0);
+    EXPECT_LT(r.bodyMove, 1e-5f);
+    EXPECT_NEAR(r.nodeMove, 0.5f, 0.005f);
+}
+
+TEST_F(MassScaleTests, OwnMassScaleMakesTheNodeCountHeavier) {
+    const MassScaleRun r = Run(1, 10);  // node counts as 10 kg: both move alike
+    EXPECT_NEAR(r.bodyMove, 0.25f, 0.01f);
+    EXPECT_NEAR(r.nodeMove, 0.25f, 0.01f);
+}
+
+} // namespace
+
+namespace {
+
+// Applies a constant torque (world) every physics step.
+class Torquer : public Component {
+    ENGINE_COMPONENT(Torquer, Component)
+public:
+    Vector3 torque{};
+    void FixedUpdate() override { GetComponent<Rigidbody>()->AddTorque(torque); }
+};
+
+} // namespace
+
+ENGINE_REGISTER(Torquer) {}
+
+namespace {
+
+struct AngularCase {
+    const char* name;
+    int axis;  // joint axis the torque turns about: 0 twist (x), 1 swing y, 2 swing z
+    ConfigurableJointMotion motion;
+    float torqueSign;
+    float expectDegrees;  // where it settles; NaN: keeps turning past 90
+};
+
+class AngularMotionTests : public JointTests, public ::testing::WithParamInterface<AngularCase> {};
+
+TEST_P(AngularMotionTests, SettlesAtItsLimitOrTurnsFree) {
+    const AngularCase& k = GetParam();
+    Physics::SetGravity(Vector3::zero());
+    SceneObject* box = Box("Door", {0, 0, 0}, 1, {1, 0.2f, 0.5f});
+    auto* j = box->AddComponent<ConfigurableJoint>();
+    j->xMotion = j->yMotion = j->zMotion = ConfigurableJointMotion::Locked;
+    j->angularXMotion = j->angularYMotion = j->angularZMotion = ConfigurableJointMotion::Locked;
+    ConfigurableJointMotion* m[3] = {&j->angularXMotion, &j->angularYMotion, &j->angularZMotion};
+    *m[k.axis] = k.motion;
+    j->lowAngularXLimit.limit = -20;
+    j->highAngularXLimit.limit = 30;
+    j->angularYLimit.limit = 25;
+    j->angularZLimit.limit = 40;
+    box->GetComponent<Rigidbody>()->SetAngularDrag(2);
+    auto* t = box->AddComponent<Torquer>();
+    Vector3 axis{};
+    axis[k.axis] = k.torqueSign;
+    t->torque = axis * 2.f;
+    Frames(150);
+    const Quaternion q = box->transform()->rotation();
+    const float angle = Quaternion::Angle(Quaternion::identity(), q);
+    if (std::isnan(k.expectDegrees)) {
+        EXPECT_GT(angle, 90.f) << k.name;
+    } else {
+        EXPECT_NEAR(angle, std::fabs(k.expectDegrees), 1.5f) << k.name;
+        // It turned about the expected axis.
+        const float sinHalf = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+        if (sinHalf > 1e-3f) {
+            const float comp[3] = {q.x, q.y, q.z};
+            EXPECT_NEAR(comp[k.axis] / sinHalf * (q.w < 0 ? -1.f : 1.f), k.torqueSign, 0.02f) << k.name;
+        }
+    }
+    EXPECT_NEAR(box->transform()->position().magnitude(), 0.f, 0.01f) << k.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Axes, AngularMotionTests,
+                         ::testing::Values(AngularCase{"twist locked", 0, ConfigurableJointMotion::Locked, 1, 0},
+                                           AngularCase{"twist high limit", 0, ConfigurableJointMotion::Limited, 1, 30},
+                                           AngularCase{"twist low limit", 0, ConfigurableJointMotion::Limited, -1, -20},
+                                           AngularCase{"twist free", 0, ConfigurableJointMotion::Free, 1, NAN},
+                                           AngularCase{"swing y limit", 1, ConfigurableJointMotion::Limited, 1, 25},
+                                           AngularCase{"swing y limit other way", 1, ConfigurableJointMotion::Limited, -1, 25},
+                                           AngularCase{"swing z limit", 2, ConfigurableJointMotion::Limited, -1, 40},
+                                           AngularCase{"swing z locked", 2, ConfigurableJointMotion::Locked, 1, 0}),
+                         [](const ::testing::TestParamInfo<AngularCase>& p) {
+                             std::string n = p.param.name;
+                             for (char& c : n)
+                                 if (c == ' ') c = '_';
+                             return n;
+                         });
+
+struct LinearCase {
+    const char* name;
+    ConfigurableJointMotion motion;
+    float expectDrop;  // metres below the anchor after 1 s of gravity; NaN: falling freely
+};
+
+class LinearMotionTests : public JointTests, public ::testing::WithParamInterface<LinearCase> {};
+
+TEST_P(LinearMotionTests, VerticalAxisUnderGravity) {
+    const LinearCase& k = GetParam();
+    SceneObject* ball;
+    ConfigurableJoint* j = Hang(ball);
+    LockAll(*j);
+    j->yMotion = k.motion;
+    j->linearLimit.limit = 0.4f;
+    Frames(50);
+    const float drop = 5.f - ball->transform()->position().y;
+    if (std::isnan(k.expectDrop)) EXPECT_NEAR(drop, 0.5f * 9.81f, 0.3f) << k.name;
+    else EXPECT_NEAR(drop, k.expectDrop, 0.02f) << k.name;
+    EXPECT_NEAR(ball->transform()->position().x, 0.f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Motions, LinearMotionTests,
+                         ::testing::Values(LinearCase{"Locked", ConfigurableJointMotion::Locked, 0},
+                                           LinearCase{"Limited", ConfigurableJointMotion::Limited, 0.4f},
+                                           LinearCase{"Free", ConfigurableJointMotion::Free, NAN}),
+                         [](const ::testing::TestParamInfo<LinearCase>& p) { return std::string(p.param.name); });
 
 } // namespace
