@@ -90,3 +90,115 @@ TEST_F(ContactTests, SphereRollingOffTheBoxEndsItsContactOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ContactTests, ChildCollidersFormOneBodyAndReportToBothObjects) {
+    SceneObject* ground = Ground();
+    auto* onGround = ground->AddComponent<ContactRecorder>();
+    SceneObject* car = SceneObject::Create("Car");
+    car->transform()->SetPosition({0, 2, 0});
+    auto* rb = car->AddComponent<Rigidbody>();
+    rb->SetMass(100);
+    auto* onCar = car->AddComponent<ContactRecorder>();
+    SceneObject* bumper = SceneObject::Create("Bumper", car->transform());
+    bumper->transform()->SetLocalPosition({0, -0.5f, 1});
+    auto* bumperCollider = bumper->AddComponent<BoxCollider>();
+    bumperCollider->SetSize({2, 0.5f, 0.5f});
+    SceneObject* roof = SceneObject::Create("Roof", car->transform());
+    roof->transform()->SetLocalPosition({0, 0.5f, -1});
+    roof->AddComponent<BoxCollider>()->SetSize({2, 0.5f, 0.5f});
+    auto* onBumper = bumper->AddComponent<ContactRecorder>();
+    Frames(3);
+    EXPECT_EQ(bumperCollider->attachedRigidbody(), rb);
+    EXPECT_EQ(World().bodyCount(), 1);
+    EXPECT_NEAR(rb->centerOfMass().y, 0.f, 1e-4f);  // the two equal boxes balance at the origin
+    Frames(200);
+    // The car rests on its bumper and tips back onto its roof box: both touch the ground.
+    EXPECT_GE(onBumper->enters, 1);
+    EXPECT_GE(onCar->enters, 2);
+    EXPECT_EQ(onBumper->firstEnter.thisCollider.get(), bumperCollider);
+    EXPECT_EQ(onBumper->firstEnter.thisRigidbody.get(), rb);
+    EXPECT_EQ(onGround->firstEnter.rigidbody.get(), rb);
+    EXPECT_EQ(onGround->firstEnter.gameObject.get(), bumper);
+    EXPECT_NEAR(bumper->transform()->localPosition().z, 1.f, 1e-4f);  // children keep their place in the body
+}
+
+TEST_F(ContactTests, LayerMatrixAndIgnoredPairsLetBodiesPassThrough) {
+    const int sphere = LayerMask::NameToLayer("Sphere");
+    ASSERT_GE(sphere, 0);
+    SceneObject* ground = Ground();
+    auto* onGround = ground->AddComponent<ContactRecorder>();
+    Physics::IgnoreLayerCollision(0, sphere);
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(sphere, 0));
+    SceneObject* loose = Ball("Loose", {0, 2, 0});
+    loose->layer = sphere;
+    SceneObject* ignored = Ball("Ignored", {3, 2, 0});
+    Physics::IgnoreCollision(ignored->GetComponent<Collider>(), ground->GetComponent<Collider>());
+    EXPECT_TRUE(Physics::GetIgnoreCollision(ground->GetComponent<Collider>(), ignored->GetComponent<Collider>()));
+    SceneObject* resting = Ball("Resting", {-3, 2, 0});
+    Frames(100);
+    EXPECT_LT(loose->transform()->position().y, -3.f);
+    EXPECT_LT(ignored->transform()->position().y, -3.f);
+    EXPECT_NEAR(resting->transform()->position().y, 0.5f, 0.02f);
+    ASSERT_EQ(onGround->log.size(), 1u);
+    EXPECT_EQ(onGround->log[0], "enter:Resting");
+}
+
+TEST_F(ContactTests, TurningCollisionsBackOnPushesOverlappingBodiesOut) {
+    const int sphere = LayerMask::NameToLayer("Sphere");
+    SceneObject* ground = Ground();
+    Physics::IgnoreLayerCollision(0, sphere);
+    SceneObject* byLayer = Ball("ByLayer", {0, 1, 0});
+    byLayer->layer = sphere;
+    SceneObject* byPair = Ball("ByPair", {3, 1, 0});
+    Physics::IgnoreCollision(byPair->GetComponent<Collider>(), ground->GetComponent<Collider>());
+    while (byLayer->transform()->position().y > 0.2f) Frames(1);  // sunk into the ground
+    byLayer->layer = 0;
+    Physics::IgnoreCollision(byPair->GetComponent<Collider>(), ground->GetComponent<Collider>(), false);
+    Frames(150);
+    EXPECT_NEAR(byLayer->transform()->position().y, 0.5f, 0.03f);
+    EXPECT_NEAR(byPair->transform()->position().y, 0.5f, 0.03f);
+}
+
+TEST_F(ContactTests, TriggersReportEnterStayExitAndPushNothing) {
+    SceneObject* volume = SceneObject::Create("Volume");
+    volume->transform()->SetPosition({0, 0, 0});
+    auto* box = volume->AddComponent<BoxCollider>();
+    box->SetSize({4, 2, 4});
+    box->SetIsTrigger(true);
+    auto* onVolume = volume->AddComponent<ContactRecorder>();
+    SceneObject* ball = Ball("Ball", {0, 3, 0}, 0.25f);
+    auto* onBall = ball->AddComponent<ContactRecorder>();
+    Frames(100);
+    EXPECT_LT(ball->transform()->position().y, -5.f);  // fell straight through
+    EXPECT_EQ(onVolume->triggerEnters, 1);
+    EXPECT_EQ(onVolume->triggerExits, 1);
+    EXPECT_GT(onVolume->triggerStays, 3);
+    EXPECT_EQ(onBall->triggerEnters, 1);
+    EXPECT_EQ(onBall->triggerExits, 1);
+    EXPECT_EQ(onBall->enters, 0);
+    EXPECT_EQ(onBall->log.front(), "tenter:Volume");
+}
+
+TEST_F(ContactTests, TriggerChildOfABodyReportsWithoutPushing) {
+    SceneObject* ground = Ground();
+    SceneObject* car = Box("Car", {0, 0.5f, 0}, 10);
+    SceneObject* sensor = SceneObject::Create("Sensor", car->transform());
+    auto* s = sensor->AddComponent<SphereCollider>();
+    s->SetRadius(2);
+    s->SetIsTrigger(true);
+    auto* onSensor = sensor->AddComponent<ContactRecorder>();
+    auto* onCar = car->AddComponent<ContactRecorder>();
+    auto* onGround = ground->AddComponent<ContactRecorder>();
+    Frames(50);
+    EXPECT_NEAR(car->transform()->position().y, 0.5f, 0.02f);
+    EXPECT_EQ(onSensor->triggerEnters, 1);
+    EXPECT_EQ(onCar->triggerEnters, 1);  // the body's object hears its child's trigger too
+    EXPECT_EQ(onGround->triggerEnters, 1);
+    EXPECT_EQ(onCar->enters, 1);  // and the box's own contact
+    EXPECT_EQ(onSensor->enters, 0);
+    EXPECT_NEAR(car->GetComponent<Rigidbody>()->centerOfMass().y, 0.f, 1e-4f);  // triggers carry no mass
+}
+
+} // namespace
