@@ -389,6 +389,7 @@ struct PhysicsWorld::Impl {
     void DispatchContacts();
     void CheckBounds();
     void WriteBack();
+    void ClampVelocity(PhysicsBody& b);
 
     // Solver hooks.
     void FilterManifolds(btPersistentManifold** manifolds, int n);
@@ -491,20 +492,10 @@ protected:
         m_->rows.clear();
         const btScalar r = btSequentialImpulseConstraintSolver::solveGroupCacheFriendlyFinish(bodies, numBodies, info);
         // Speed caps: absurd impulses cannot carry a body out of the world in one step.
-        const btScalar maxV = m_->self->maxLinearVelocity;
         for (int i = 0; i < numBodies; ++i) {
             btRigidBody* body = btRigidBody::upcast(bodies[i]);
             if (!body || body->getInvMass() == 0 || body->getUserIndex() != kKindBody) continue;
-            const auto* rec = static_cast<const PhysicsBody*>(body->getUserPointer());
-            btVector3 v = body->getLinearVelocity();
-            btVector3 w = body->getAngularVelocity();
-            if (!Finite(v)) v.setZero();
-            if (!Finite(w)) w.setZero();
-            if (v.length2() > maxV * maxV) v *= maxV / v.length();
-            const btScalar maxW = rec->rb->maxAngularVelocity();
-            if (w.length2() > maxW * maxW) w *= maxW / w.length();
-            body->setLinearVelocity(v);
-            body->setAngularVelocity(w);
+            m_->ClampVelocity(*static_cast<PhysicsBody*>(body->getUserPointer()));
         }
         return r;
     }
@@ -1355,6 +1346,25 @@ void PhysicsWorld::Impl::RestoreScratch() {
 
 // ======================= After the step =======================
 
+void PhysicsWorld::Impl::ClampVelocity(PhysicsBody& b) {
+    btRigidBody& body = *b.body;
+    btVector3 v = body.getLinearVelocity();
+    btVector3 w = body.getAngularVelocity();
+    if (!Finite(v)) v.setZero();
+    if (!Finite(w)) w.setZero();
+    // Scaled down first so the length cannot overflow.
+    const btScalar maxV = self->maxLinearVelocity;
+    const btScalar maxW = b.rb->maxAngularVelocity();
+    const btScalar bigV = v.absolute()[v.absolute().maxAxis()];
+    if (bigV > maxV) v *= maxV / bigV;
+    if (v.length2() > maxV * maxV) v *= maxV / v.length();
+    const btScalar bigW = w.absolute()[w.absolute().maxAxis()];
+    if (bigW > maxW) w *= maxW / bigW;
+    if (w.length2() > maxW * maxW) w *= maxW / w.length();
+    body.setLinearVelocity(v);
+    body.setAngularVelocity(w);
+}
+
 void PhysicsWorld::Impl::CheckBounds() {
     const float extent = self->worldBoundsExtent;
     for (auto& bp : bodies) {
@@ -1362,7 +1372,8 @@ void PhysicsWorld::Impl::CheckBounds() {
         if (b.kinematic || !b.inWorld) continue;
         btRigidBody& body = *b.body;
         const btTransform& t = body.getWorldTransform();
-        if (!Finite(t) || !Finite(body.getLinearVelocity()) || !Finite(body.getAngularVelocity())) {
+        if (!Finite(t) || !Finite(body.getLinearVelocity()) || !Finite(body.getAngularVelocity()) ||
+            body.getActivationState() == DISABLE_SIMULATION) {
             Log::Error("Rigidbody \"", b.rb->gameObject()->name, "\" reached a non-finite state; put back to its last pose and asleep");
             body.setCenterOfMassTransform(b.lastGood);
             body.setLinearVelocity(btVector3(0, 0, 0));
@@ -1781,6 +1792,7 @@ void PhysicsWorld::OnPhysicsStep(float seconds) {
         j->angularImpulse.setZero();
     }
     for (auto& b : m.bodies) {
+        if (!b->kinematic) m.ClampVelocity(*b);
         b->preV = b->body->getLinearVelocity();
         b->preW = b->body->getAngularVelocity();
         b->preCom = b->body->getWorldTransform().getOrigin();
