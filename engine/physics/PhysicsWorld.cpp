@@ -823,8 +823,10 @@ void PhysicsWorld::Impl::ApplySettings(PhysicsBody& b, float dt) {
         b.body->setAngularVelocity(btVector3(0, 0, 0));
     } else {
         b.body->setMassProps(rb.mass(), Bt(b.inertia));
-        if (b.body->getActivationState() == DISABLE_DEACTIVATION) b.body->forceActivationState(ACTIVE_TAG);
-        b.body->activate(true);
+        if (kinematicChanged) {
+            b.body->forceActivationState(ACTIVE_TAG);
+            b.body->activate(true);
+        }
     }
     b.body->updateInertiaTensor();
     // Damping as v ← v / (1 + dt·drag) per step, in Bullet's per-second form.
@@ -1761,6 +1763,7 @@ void PhysicsWorld::Sync() {
     for (auto& bp : m.bodies) {
         PhysicsBody& b = *bp;
         Transform& t = *b.rb->transform();
+        const bool firstSync = b.transformCount == kNeverSeen;
         const bool teleported = t.changeCount() != b.transformCount;
         if (b.shapeDirty) m.RebuildBody(b);
         if (b.settingsDirty || b.appliedDt != dt) m.ApplySettings(b, dt);
@@ -1772,7 +1775,7 @@ void PhysicsWorld::Sync() {
                 b.body->setWorldTransform(pose);
             } else {
                 b.body->setCenterOfMassTransform(pose);
-                b.body->activate(true);
+                if (!firstSync) b.body->activate(true);
                 b.curPos = b.prevPos = t.position();
                 b.curRot = b.prevRot = t.rotation();
             }
@@ -1901,7 +1904,16 @@ void PhysicsWorld::RigidbodySettingsChanged(Rigidbody& rb) {
 }
 
 void PhysicsWorld::RigidbodyMassChanged(Rigidbody& rb) {
-    if (rb.body_) rb.body_->shapeDirty = true;
+    PhysicsBody* b = rb.body_;
+    if (!b) return;
+    b->shapeDirty = true;
+    // Forces given before the next step already see the new mass.
+    if (!b->kinematic && !rb.isKinematic()) {
+        const btScalar old = b->body->getInvMass() > 0 ? 1 / b->body->getInvMass() : rb.mass();
+        b->inertia = b->inertia * (rb.mass() / old);
+        b->body->setMassProps(rb.mass(), Bt(b->inertia));
+        b->body->updateInertiaTensor();
+    }
 }
 
 void PhysicsWorld::AddCollider(Collider& c) {

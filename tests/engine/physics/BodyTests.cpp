@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "PhysicsFixture.h"
+#include "engine/core/Time.h"
+#include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/MeshCollider.h"
+
+using namespace engine;
+
+namespace {
+
+class BodyTests : public PhysicsFixture {};
+
+TEST_F(BodyTests, ForceModesGiveTheUsualVelocityChanges) {
+    Physics::SetGravity(Vector3::zero());
+    struct Case {
+        ForceMode mode;
+        float expectedVx;  // after one 0.02 s step, 2 kg body, vector (10, 0, 0)
+    };
+    const Case cases[] = {{ForceMode::Force, 10.f / 2 * 0.02f},
+                          {ForceMode::Acceleration, 10.f * 0.02f},
+                          {ForceMode::Impulse, 10.f / 2},
+                          {ForceMode::VelocityChange, 10.f}};
+    int i = 0;
+    for (const Case& k : cases) {
+        SceneObject* b = Ball("B", {5.f * i++, 0, 0}, 0.5f, 2);
+        auto* rb = b->GetComponent<Rigidbody>();
+        rb->SetAngularDrag(0);
+        rb->AddForce({10, 0, 0}, k.mode);
+        Frames(1);
+        EXPECT_NEAR(rb->velocity().x, k.expectedVx, 1e-4f) << static_cast<int>(k.mode);
+    }
+}
+
+TEST_F(BodyTests, DragSlowsAndGravityCanBeSwitchedOff) {
+    SceneObject* a = Ball("A", {0, 0, 0});
+    SceneObject* b = Ball("B", {5, 0, 0});
+    auto* ra = a->GetComponent<Rigidbody>();
+    auto* rb = b->GetComponent<Rigidbody>();
+    ra->SetUseGravity(false);
+    rb->SetUseGravity(false);
+    ra->SetVelocity({1, 0, 0});
+    rb->SetVelocity({1, 0, 0});
+    rb->SetDrag(5);
+    Frames(1);
+    EXPECT_NEAR(ra->velocity().x, 1.f, 1e-5f);
+    EXPECT_NEAR(rb->velocity().x, 1.f / (1 + 0.02f * 5), 1e-3f);
+    EXPECT_EQ(ra->velocity().y, 0.f);
+}
+
+TEST_F(BodyTests, ExplosionPushesAwayFallingOffWithDistanceAndLifts) {
+    Physics::SetGravity(Vector3::zero());
+    SceneObject* near = Ball("Near", {2, 0, 0});
+    SceneObject* far = Ball("Far", {5, 0, 0});
+    SceneObject* outside = Ball("Outside", {0, 0, 12});
+    for (SceneObject* o : {near, far, outside})
+        o->GetComponent<Rigidbody>()->AddExplosionForce(10, {0, 0, 0}, 10, 0, ForceMode::Impulse);
+    SceneObject* lifted = Ball("Lifted", {0, 0, -2});
+    lifted->GetComponent<Rigidbody>()->AddExplosionForce(10, {0, 0, 0}, 0, 2, ForceMode::Impulse);
+    Frames(1);
+    const Vector3 vn = near->GetComponent<Rigidbody>()->velocity();
+    const Vector3 vf = far->GetComponent<Rigidbody>()->velocity();
+    EXPECT_GT(vn.x, 0.f);
+    EXPECT_NEAR(vn.x, 10.f * (1 - 1.5f / 10), 0.05f);  // distance measured to the nearest point of the body
+    EXPECT_NEAR(vf.x, 10.f * (1 - 4.5f / 10), 0.05f);
+    EXPECT_EQ(outside->GetComponent<Rigidbody>()->velocity(), Vector3::zero());
+    const Vector3 vl = lifted->GetComponent<Rigidbody>()->velocity();
+    EXPECT_GT(vl.y, 1.f);  // upwards modifier: the blast centre sits 2 m lower
+    EXPECT_LT(vl.z, 0.f);
+    EXPECT_NEAR(vl.magnitude(), 10.f, 0.05f);  // radius 0: full force
+}
+
+TEST_F(BodyTests, SleepWakeAndSettlingAsleep) {
+    Ground();
+    SceneObject* box = Box("Box", {0, 0.5f, 0});
+    auto* rb = box->GetComponent<Rigidbody>();
+    Frames(200);
+    EXPECT_TRUE(rb->IsSleeping());
+    rb->WakeUp();
+    EXPECT_FALSE(rb->IsSleeping());
+    SceneObject* floater = Ball("Floater", {5, 5, 0});
+    floater->GetComponent<Rigidbody>()->Sleep();
+    Frames(10);
+    EXPECT_EQ(floater->transform()->position().y, 5.f);
+    floater->GetComponent<Rigidbody>()->WakeUp();
+    Frames(10);
+    EXPECT_LT(floater->transform()->position().y, 5.f);
+}
+
+TEST_F(BodyTests, SettingTheTransformTeleportsTheBody) {
+    Ground();
+    SceneObject* box = Box("Box", {0, 0.5f, 0});
+    auto* rb = box->GetComponent<Rigidbody>();
+    Frames(5);
+    box->transform()->SetPosition({10, 3, 0});
+    box->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
+    Frames(1);
+    EXPECT_NEAR(rb->position().x, 10.f, 1e-4f);
+    EXPECT_LT(rb->position().y, 3.f);
+    EXPECT_GT(rb->position().y, 2.9f);
+    EXPECT_NEAR(Quaternion::Angle(rb->rotation(), Quaternion::Euler(0, 90, 0)), 0.f, 0.1f);
+    // A parent moved by code carries its child bodies along.
+    SceneObject* holder = SceneObject::Create("Holder");
+    SceneObject* child = Ball("Child", {0, 5, 0});
+    child->transform()->SetParent(holder->transform());
+    child->GetComponent<Rigidbody>()->SetUseGravity(false);
+    Frames(1);
+    holder->transform()->SetPosition({0, 0, 7});
+    Frames(1);
+    EXPECT_NEAR(child->GetComponent<Rigidbody>()->position().z, 7.f, 1e-4f);
+    EXPECT_NEAR(child->transform()->position().y, 5.f, 1e-4f);
+}
+
+TEST_F(BodyTests, KinematicBodiesFollowMovesAndPushDynamicOnes) {
+    Ground();
+    SceneObject* pusher = Box("Pusher", {-2, 0.5f, 0}, 1, {1, 1, 3});
+    auto* kin = pusher->GetComponent<Rigidbody>();
+    kin->SetIsKinematic(true);
+    SceneObject* crate = Box("Crate", {0, 0.5f, 0}, 1);
+    auto* onCrate = crate->AddComponent<ContactRecorder>();
+    for (int i = 0; i < 100; ++i) {
+        kin->MovePosition(kin->position() + Vector3(0.04f, 0, 0));
+        Frames(1);
+    }
+    EXPECT_NEAR(pusher->transform()->position().x, 2.f, 1e-3f);
+    EXPECT_NEAR(pusher->transform()->position().y, 0.5f, 1e-4f);  // no gravity on kinematic bodies
+    EXPECT_GT(crate->transform()->position().x, 2.4f);            // shoved ahead
+    EXPECT_NE(std::find(onCrate->log.begin(), onCrate->log.end(), "enter:Pusher"), onCrate->log.end());
+}
+
+TEST_F(BodyTests, BodiesCollidersAndJointsAddedAndRemovedAtRunTime) {
+    // A car body with a loose panel collider: the panel first belongs to the body...
+    Ground();
+    SceneObject* car = Box("Car", {0, 0.5f, 0}, 100, {2, 1, 4});
+    SceneObject* panel = SceneObject::Create("Door", car->transform());
+    panel->transform()->SetLocalPosition({1.1f, 0, 0});
+    panel->AddComponent<BoxCollider>()->SetSize({0.1f, 0.8f, 1.5f});
+    Frames(20);
+    EXPECT_EQ(panel->GetComponent<Collider>()->attachedRigidbody(), car->GetComponent<Rigidbody>());
+    // ...then gains its own body and a hinge to the car and swings loose...
+    auto* rb = panel->AddComponent<Rigidbody>();
+    rb->SetMass(35);
+    auto* j = panel->AddComponent<ConfigurableJoint>();
+    j->connectedBody = car->GetComponent<Rigidbody>();
+    j->anchor = {0, 0, 0.75f};
+    j->axis = {0, 1, 0};
+    j->xMotion = j->yMotion = j->zMotion = ConfigurableJointMotion::Locked;
+    j->angularXMotion = ConfigurableJointMotion::Limited;
+    j->lowAngularXLimit.limit = -70;
+    j->highAngularXLimit.limit = 0;
+    j->angularYMotion = j->angularZMotion = ConfigurableJointMotion::Locked;
+    Frames(2);
+    EXPECT_EQ(panel->GetComponent<Collider>()->attachedRigidbody(), rb);
+    EXPECT_EQ(World().bodyCount(), 2);
+    EXPECT_EQ(World().jointCount(), 1);
+    rb->AddForce({30, 0, 0}, ForceMode::VelocityChange);
+    Frames(50);
+    const float hingeGap = (panel->transform()->TransformPoint({0, 0, 0.75f}) - car->transform()->TransformPoint(j->connectedAnchor)).magnitude();
+    EXPECT_LT(hingeGap, 0.02f);
+    const float opened = Quaternion::Angle(car->transform()->rotation(), panel->transform()->rotation());
+    EXPECT_GT(opened, 30.f);
+    EXPECT_LT(opened, 72.f);
+    // ...and tears off: the joint goes, the panel falls free.
+    SceneObject::Destroy(j);
+    Frames(1);
+    EXPECT_EQ(World().jointCount(), 0);
+    panel->transform()->SetParent(nullptr);
+    Frames(100);
+    EXPECT_LT(panel->transform()->position().y, 0.5f);
+    // Removing a body turns its colliders static where they stand.
+    SceneObject::Destroy(car->GetComponent<Rigidbody>());
+    Frames(1);
+    EXPECT_EQ(car->GetComponent<Collider>()->attachedRigidbody(), nullptr);
+    EXPECT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}));
+}
+
+TEST_F(BodyTests, InterpolationShowsPosesBetweenStepsWithoutDisturbingThePhysics) {
+    SceneObject* plain = Ball("Plain", {0, 10, 0});
+    SceneObject* smooth = Ball("Smooth", {3, 10, 0});
+    auto* rb = smooth->GetComponent<Rigidbody>();
+    rb->SetInterpolation(RigidbodyInterpolation::Interpolate);
+    Frames(10);
+    // Frames of half a step: every other frame runs no step; the smooth body shows the midpoint.
+    Frames(1, 0.01);
+    Frames(1, 0.01);
+    const float physicsY = rb->position().y;
+    const float shownPrevious = smooth->transform()->position().y;
+    Frames(1, 0.01);  // no step: half way between the last two steps
+    const float shownHalf = smooth->transform()->position().y;
+    EXPECT_EQ(rb->position().y, physicsY);  // physics untouched
+    EXPECT_LT(shownHalf, shownPrevious);
+    EXPECT_GT(shownHalf, physicsY);
+    EXPECT_EQ(plain->transform()->position().y, plain->GetComponent<Rigidbody>()->position().y);
+    // Both bodies still fall exactly alike.
+    Frames(30, 0.013);
+    EXPECT_EQ(plain->GetComponent<Rigidbody>()->position().y, rb->position().y);
+    EXPECT_EQ(plain->GetComponent<Rigidbody>()->velocity().y, rb->velocity().y);
+}
+
+TEST_F(BodyTests, MeshCollidersConvexAndNotAndRebuiltWhenSetAgain) {
+    SceneObject* floor = SceneObject::Create("Floor");
+    auto* mesh = floor->AddComponent<MeshCollider>();
+    mesh->SetMesh({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}, {0, 2, 1, 0, 3, 2});
+    // A convex tetrahedron body falls onto the flat floor.
+    SceneObject* rock = SceneObject::Create("Rock");
+    rock->transform()->SetPosition({0, 2, 0});
+    auto* hull = rock->AddComponent<MeshCollider>();
+    hull->SetConvex(true);
+    hull->SetMesh({{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0, 0, 0.5f}, {0, 0.8f, 0}}, {0, 1, 2, 0, 3, 1, 1, 3, 2, 2, 3, 0});
+    rock->AddComponent<Rigidbody>();
+    Frames(100);
+    EXPECT_NEAR(rock->transform()->position().y, 0.f, 0.03f);
+    // Raising the floor's mesh lifts what rests on it.
+    mesh->SetMesh({{-5, 1, -5}, {5, 1, -5}, {5, 1, 5}, {-5, 1, 5}}, {0, 2, 1, 0, 3, 2});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({3, 5, 3}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 1.f, 1e-3f);
+}
+
+} // namespace
