@@ -12,6 +12,7 @@ struct Entry {
     const TypeInfo* type;
     FadeTargets::Getter get;
     FadeTargets::Setter set;
+    bool covers;
 };
 std::vector<Entry>& Entries() {
     static std::vector<Entry> e;
@@ -34,14 +35,15 @@ const Entry* EntryFor(const Component& c) {
 }
 } // namespace
 
-void FadeTargets::RegisterType(const TypeInfo& type, Getter get, Setter set) {
+void FadeTargets::RegisterType(const TypeInfo& type, Getter get, Setter set, bool coversObject) {
     for (Entry& e : Entries())
         if (e.type == &type) {
             e.get = std::move(get);
             e.set = std::move(set);
+            e.covers = coversObject;
             return;
         }
-    Entries().push_back({&type, std::move(get), std::move(set)});
+    Entries().push_back({&type, std::move(get), std::move(set), coversObject});
 }
 
 bool FadeTargets::CanFade(const Component& c) { return EntryFor(c) != nullptr; }
@@ -56,10 +58,15 @@ void FadeTargets::SetAlpha(Component& c, float alpha) {
 }
 
 std::vector<Component*> FadeTargets::Find(const SceneObject& object) {
-    std::vector<Component*> out;
-    for (const auto& c : object.components())
-        if (!c->IsPendingDestroy() && EntryFor(*c)) out.push_back(c.get());
-    return out;
+    std::vector<Component*> all, covering;
+    for (const auto& c : object.components()) {
+        if (c->IsPendingDestroy()) continue;
+        const Entry* e = EntryFor(*c);
+        if (!e) continue;
+        all.push_back(c.get());
+        if (e->covers) covering.push_back(c.get());
+    }
+    return covering.empty() ? all : covering;
 }
 
 } // namespace engine

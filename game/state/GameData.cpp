@@ -12,6 +12,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
+#include "engine/physics/Physics.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/QualitySettings.h"
 #include "engine/tween/Tweener.h"
@@ -216,7 +217,11 @@ void GameData::VolumeFx(float value) {
 }
 
 float GameData::GForce() { return PrefsSaver::GetFloat(GameConstants::GForce, 9.81f); }
-void GameData::GForce(float value) { StorePositive(GameConstants::GForce, value); }
+void GameData::GForce(float value) {
+    StorePositive(GameConstants::GForce, value);
+    // The value as given, even where the store keeps 0.0001.
+    if (engine::Engine::HasCurrent()) engine::Physics::SetGravity({0, -value, 0});
+}
 
 int GameData::Traffic() { return PrefsSaver::GetInt(GameConstants::Traffic, engine::Application::isMobilePlatform() ? 1 : 3); }
 void GameData::Traffic(int value) {

@@ -6,6 +6,9 @@
 #include "engine/tween/Ease.h"
 #include "engine/tween/FadeTargets.h"
 #include "engine/tween/Tweener.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -223,4 +226,20 @@ TEST_F(Tweens, FloatTweensAndCallbacksThatStartNewTweens) {
     EXPECT_NEAR(w, 1.5f, 1e-4);
     Frames(1, 0.05);
     EXPECT_FLOAT_EQ(w, 0);
+}
+
+TEST_F(Tweens, UiFadesUseTheGroupOverTheGraphics) {
+    SceneObject* panel = SceneObject::Create("panel");
+    panel->AddComponent<RectTransform>();
+    auto* image = panel->AddComponent<Image>();
+    Tweener::Fade(*panel, 0.2f, 0.5f).SetEase(Ease::Linear);
+    Frames(25, 0.02);
+    EXPECT_NEAR(image->color.a, 0.2f, 1e-5) << "an image fades its colour's alpha";
+
+    auto* group = panel->AddComponent<CanvasGroup>();
+    image->color.a = 1;
+    Tweener::Fade(*panel, 0, 0.5f).SetEase(Ease::Linear);
+    Frames(25, 0.02);
+    EXPECT_NEAR(group->alpha, 0, 1e-5);
+    EXPECT_FLOAT_EQ(image->color.a, 1) << "the group covers the image: it does not fade twice";
 }

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/physics/Physics.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/QualitySettings.h"
 #include "game/state/GameConstants.h"
@@ -94,6 +95,18 @@ TEST_F(GameDataSettings, NonPositiveFloatWritesAreStoredAsTheSmallestPositive) {
         }
         c.write(0.75f);
         EXPECT_FLOAT_EQ(PrefsSaver::GetFloat(c.key, -1), 0.75f) << c.key;
+    }
+}
+
+TEST_F(GameDataSettings, GravityPointsDownWithTheValueGiven) {
+    const std::pair<float, float> cases[] = {{5.0f, -5.0f}, {9.81f, -9.81f}, {0.0f, 0.0f}, {-2.0f, 2.0f}};
+    for (auto [g, y] : cases) {
+        GameData::GForce(g);
+        const engine::Vector3 gravity = engine::Physics::gravity();
+        EXPECT_FLOAT_EQ(gravity.x, 0);
+        EXPECT_FLOAT_EQ(gravity.y, y) << g;
+        EXPECT_FLOAT_EQ(gravity.z, 0);
+        EXPECT_FLOAT_EQ(GameData::GForce(), g > 0 ? g : 0.0001f) << "the store keeps 0.0001 for " << g;
     }
 }
 
