@@ -30,7 +30,8 @@ bool IsNodeKey(const std::string& k) {
 void LoadComponentFields(Component& c, const json& j, LoadContext& ctx) {
     const TypeInfo& type = c.GetType();
     for (auto it = j.begin(); it != j.end(); ++it) {
-        if (it.key() == "type") continue;
+        // The class name sits under "component", or under "type" when the class has no such field.
+        if (it.key() == "component" || (it.key() == "type" && !j.contains("component"))) continue;
         const FieldInfo* f = type.FindField(it.key());
         if (!f) {
             ctx.Error(it.key(), "\"" + type.name() + "\" has no such field; ignored");
@@ -114,11 +115,12 @@ std::unique_ptr<SceneObject> ObjectSerializer::LoadNode(const json& node, LoadCo
                 const json& cj = (*comps)[i];
                 ctx.where = here;
                 const std::string slot = "components[" + std::to_string(i) + "]";
-                if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
-                    ctx.Error(slot, "a component needs a \"type\"; skipped");
+                const char* classKey = cj.is_object() && cj.contains("component") ? "component" : "type";
+                if (!cj.is_object() || !cj.contains(classKey) || !cj[classKey].is_string()) {
+                    ctx.Error(slot, "a component needs a \"type\" (or \"component\"); skipped");
                     continue;
                 }
-                const std::string typeName = cj["type"].get<std::string>();
+                const std::string typeName = cj[classKey].get<std::string>();
                 const TypeInfo* type = TypeInfo::Find(typeName);
                 if (!type) {
                     ctx.Error(slot, "unknown component type \"" + typeName + "\"; skipped");
@@ -216,7 +218,8 @@ json SaveNode(const SceneObject& o, SaveContext& ctx) {
         const Component& c = *o.components()[i];
         if (c.IsPendingDestroy()) continue;
         json cj;
-        cj["type"] = c.GetType().name();
+        // A class with a field called "type" is named under "component" instead.
+        cj[c.GetType().FindField("type") ? "component" : "type"] = c.GetType().name();
         c.GetType().ForEachField([&](const FieldInfo& f) { f.save(c, cj[f.name], ctx); });
         comps.push_back(std::move(cj));
     }

@@ -13,6 +13,7 @@ class SceneObject;
 //   {"name": "Car", "id": "car", "tag": "Player", "layer": "CarBody", "active": true,
 //    "position": [x, y, z], "rotation": [x, y, z, w] or Euler degrees [x, y, z], "scale": [x, y, z],
 //    "components": [{"type": "Rigidbody", "mass": 1200}, ...], "children": [...]}
+// (a component class with a field named "type" is named under "component": {"component": "Image", "type": 1}),
 // or {"template": "CarTemplates/Hatch", ...} for a copy of a stored template with the given
 // name, placement, active flag and extra components and children.
 // Bad content never stops a load: the problem is logged with the file and the place, the rest loads.

@@ -39,6 +39,7 @@ public:
     Ref<Holder> peer;
     std::vector<Link> links;
     Vector3 offset{0, -0.36f, 0};
+    int type = 0;  // a field that shares its name with the class key of the file format
     int awakeCalls = 0;
     bool sawPeerInAwake = false;
     void Awake() override {
@@ -91,6 +92,7 @@ ENGINE_REGISTER(Holder) {
     t.Field("peer", &Holder::peer);
     t.Field("links", &Holder::links);
     t.Field("offset", &Holder::offset);
+    t.Field("type", &Holder::type);
 }
 ENGINE_REGISTER(Survivor) {}
 
@@ -135,7 +137,7 @@ TEST_F(Templates, StoredTemplateLoadsCopiesAndNeverWakes) {
       "components": [{"type": "Holder", "mass": 1200, "other": "nodes", "peer": {"ref": "n1"},
                       "links": [{"label": "a", "target": "nodes/n1", "weight": 3}]}],
       "children": [{"name": "nodes", "position": [0, -0.36, 0],
-                    "children": [{"name": "n1", "id": "n1", "components": [{"type": "Holder"}]}]}]
+                    "children": [{"name": "n1", "id": "n1", "components": [{"component": "Holder", "type": 3}]}]}]
     })");
     auto tmpl = Resources::Load<Template>("CarTemplates/Box");
     ASSERT_TRUE(tmpl);
@@ -168,6 +170,7 @@ TEST_F(Templates, StoredTemplateLoadsCopiesAndNeverWakes) {
     EXPECT_EQ(hb->other.get(), back->transform()->Find("nodes")->gameObject());
     EXPECT_EQ(hb->links.at(0).label, "a");
     EXPECT_FLOAT_EQ(back->transform()->Find("nodes")->localPosition().y, -0.36f);
+    EXPECT_EQ(back->transform()->Find("nodes/n1")->gameObject()->GetComponent<Holder>()->type, 3);
 }
 
 TEST_F(Templates, BadContentLogsFileAndFieldAndLoadsTheRest) {
