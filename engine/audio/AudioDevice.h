@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/Vector3.h"
+
+namespace engine {
+
+class AudioClip;
+
+// The sound output on OpenAL Soft: a device with one context, voices (OpenAL sources) that play
+// clips, and the listener. Positions are the engine's (y up, z forward). Either the system's
+// default output (ALSOFT_DRIVERS chooses the backend; "null" plays into nothing) or a loopback
+// device that renders samples only when asked, for tests. Clips are uploaded on first use and
+// released when the clip goes. Main thread only; one device is open at a time.
+class AudioDevice {
+public:
+    using Voice = std::uint32_t;
+
+    ~AudioDevice();
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+
+    // nullptr (logged) when no output can be opened.
+    static std::unique_ptr<AudioDevice> OpenDefault();
+    // Float output at a rate (8000..192000 Hz) with 1 or 2 channels; nullptr (logged) when the
+    // OpenAL library lacks loopback rendering or the format.
+    static std::unique_ptr<AudioDevice> OpenLoopback(int frequency, int channels);
+
+    bool loopback() const;
+    int frequency() const;
+    int channels() const;
+    const std::string& deviceName() const;
+
+    // Renders the next frames of a loopback device as interleaved floats (empty otherwise).
+    std::vector<float> Render(int frames);
+
+    // A new voice; 0 when the device has no more.
+    Voice CreateVoice();
+    void DestroyVoice(Voice v);
+    // Stops the voice and sets what it plays (nullptr: nothing).
+    void SetClip(Voice v, const AudioClip* clip);
+    void Play(Voice v);
+    void Pause(Voice v);
+    void Stop(Voice v);
+    bool IsPlaying(Voice v) const;
+    bool IsPaused(Voice v) const;
+    // Playback position in seconds of the clip.
+    float Offset(Voice v) const;
+    void SetOffset(Voice v, float seconds);
+    // Gain (linear, >= 0), pitch (> 0), loop; a positioned voice pans by its world place around
+    // the listener (distance attenuation is the caller's, inside the gain); an unpositioned one
+    // sits at `position` relative to the listener (zero: straight to the output, unpanned).
+    void SetParams(Voice v, float gain, float pitch, bool loop, bool positioned, const Vector3& position);
+    void SetListener(const Vector3& position, const Vector3& forward, const Vector3& up);
+
+    // The clip's buffer on the open device is released (AudioClip calls this when it goes).
+    static void ForgetClip(std::uint64_t clipId);
+
+private:
+    struct Impl;
+    explicit AudioDevice(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace engine
