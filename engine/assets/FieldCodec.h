@@ -8,9 +8,11 @@
 
 #include "engine/assets/SerializationContext.h"
 #include "engine/core/Ref.h"
+#include "engine/core/LayerMask.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
+#include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/math/Vector4.h"
@@ -171,6 +173,39 @@ template <> struct FieldCodec<Color> {
     }
     static void Save(const Color& v, nlohmann::json& j, SaveContext&) { j = {v.r, v.g, v.b, v.a}; }
     static void Remap(Color&, const CopyContext&) {}
+};
+
+// A rectangle is [x, y, width, height].
+template <> struct FieldCodec<Rect> {
+    static void Load(Rect& v, const nlohmann::json& j, LoadContext& ctx, const std::string& f) {
+        float a[4];
+        if (detail::ReadFloats(j, a, 4)) v = Rect(a[0], a[1], a[2], a[3]);
+        else ctx.Error(f, "expected [x, y, width, height]");
+    }
+    static void Save(const Rect& v, nlohmann::json& j, SaveContext&) { j = {v.x, v.y, v.width, v.height}; }
+    static void Remap(Rect&, const CopyContext&) {}
+};
+
+// A layer mask is a list of layer names (["Default", "CarBody"]) or the bits as a whole number.
+template <> struct FieldCodec<LayerMask> {
+    static void Load(LayerMask& v, const nlohmann::json& j, LoadContext& ctx, const std::string& f) {
+        if (j.is_number_unsigned() || (j.is_number_integer() && j.get<long long>() >= 0)) {
+            v = LayerMask(static_cast<std::uint32_t>(j.get<unsigned long long>() & 0xffffffffull));
+        } else if (j.is_array()) {
+            std::uint32_t bits = 0;
+            for (const auto& e : j) {
+                const int layer = e.is_string() ? LayerMask::NameToLayer(e.get<std::string>()) : -1;
+                if (layer < 0) {
+                    ctx.Error(f, "unknown layer " + e.dump());
+                    return;
+                }
+                bits |= 1u << layer;
+            }
+            v = LayerMask(bits);
+        } else ctx.Error(f, "expected a list of layer names or a whole number");
+    }
+    static void Save(const LayerMask& v, nlohmann::json& j, SaveContext&) { j = v.value; }
+    static void Remap(LayerMask&, const CopyContext&) {}
 };
 
 template <> struct FieldCodec<nlohmann::json> {

@@ -1,0 +1,182 @@
+#include "engine/render/SkinnedMeshRenderer.h"
+
+#include "engine/core/TypeBuilder.h"
+
+namespace engine {
+
+ENGINE_REGISTER(SkinnedMeshRenderer) {
+    t.Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh);
+    t.Field("bones", &SkinnedMeshRenderer::bones);
+    t.Field("rootBone", &SkinnedMeshRenderer::rootBone);
+    t.Field("updateWhenOffscreen", &SkinnedMeshRenderer::updateWhenOffscreen);
+}
+
+namespace {
+// Sum of a few 3x4 matrices, weighted (rows 0..2 of column-major 4x4 matrices).
+inline void AddWeighted(float* acc, const Matrix4x4& m, float w) {
+    for (int c = 0; c < 4; ++c) {
+        acc[c * 3 + 0] += m.m[c * 4 + 0] * w;
+        acc[c * 3 + 1] += m.m[c * 4 + 1] * w;
+        acc[c * 3 + 2] += m.m[c * 4 + 2] * w;
+    }
+}
+
+// Pose key: changes whenever the renderer, its root bone or any bone moved.
+std::uint64_t PoseKey(const Transform* self, const std::vector<Ref<Transform>>& bones) {
+    std::uint64_t key = self->changeCount() * 1469598103934665603ull;
+    for (const auto& b : bones) {
+        const Transform* t = b.get();
+        key = key * 1099511628211ull + (t ? t->changeCount() + 1 : 0) + reinterpret_cast<std::uintptr_t>(t);
+    }
+    return key;
+}
+} // namespace
+
+void SkinnedMeshRenderer::Skin() {
+    const Mesh* mesh = sharedMesh.get();
+    if (!mesh) return;
+    const std::uint64_t key = PoseKey(transform(), bones);
+    if (mesh == skinnedMesh_ && mesh->vertexVersion() == skinnedMeshVersion_ && static_cast<std::int64_t>(key) == skinnedFrame_)
+        return;
+    skinnedMesh_ = mesh;
+    skinnedMeshVersion_ = mesh->vertexVersion();
+    skinnedFrame_ = static_cast<std::int64_t>(key);
+    ++skinCount_;
+
+    const Matrix4x4 self = transform()->localToWorldMatrix();
+    const auto& binds = mesh->bindposes();
+    boneMatrices_.resize(bones.size());
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        const Transform* b = bones[i].get();
+        boneMatrices_[i] = (b && i < binds.size()) ? b->localToWorldMatrix() * binds[i] : self;
+    }
+
+    const auto& v = mesh->vertices();
+    const auto& n = mesh->normals();
+    const auto& w = mesh->boneWeights();
+    const std::size_t count = v.size();
+    worldVertices_.resize(count);
+    worldNormals_.resize(n.size() == count ? count : 0);
+    const int boneCount = static_cast<int>(boneMatrices_.size());
+    auto boneOr = [&](int index) -> const Matrix4x4& { return index >= 0 && index < boneCount ? boneMatrices_[index] : self; };
+
+    for (std::size_t i = 0; i < count; ++i) {
+        float m[12] = {0};
+        if (w.size() == count) {
+            const BoneWeight& bw = w[i];
+            float sum = bw.weight0 + bw.weight1 + bw.weight2 + bw.weight3;
+            if (sum > 1e-6f) {
+                const float inv = 1.0f / sum;
+                if (bw.weight0 > 0) AddWeighted(m, boneOr(bw.boneIndex0), bw.weight0 * inv);
+                if (bw.weight1 > 0) AddWeighted(m, boneOr(bw.boneIndex1), bw.weight1 * inv);
+                if (bw.weight2 > 0) AddWeighted(m, boneOr(bw.boneIndex2), bw.weight2 * inv);
+                if (bw.weight3 > 0) AddWeighted(m, boneOr(bw.boneIndex3), bw.weight3 * inv);
+            } else {
+                AddWeighted(m, self, 1.0f);
+            }
+        } else {
+            AddWeighted(m, self, 1.0f);
+        }
+        const Vector3& p = v[i];
+        worldVertices_[i] = {m[0] * p.x + m[3] * p.y + m[6] * p.z + m[9], m[1] * p.x + m[4] * p.y + m[7] * p.z + m[10],
+                             m[2] * p.x + m[5] * p.y + m[8] * p.z + m[11]};
+        if (!worldNormals_.empty()) {
+            const Vector3& q = n[i];
+            worldNormals_[i] = Vector3(m[0] * q.x + m[3] * q.y + m[6] * q.z, m[1] * q.x + m[4] * q.y + m[7] * q.z,
+                                       m[2] * q.x + m[5] * q.y + m[8] * q.z)
+                                   .normalized();
+        }
+    }
+
+    // Box of the pose in the root's frame, so it follows the object until the next skin.
+    const Transform* root = rootBone.get() ? rootBone.get() : transform();
+    const Matrix4x4 toRoot = root->worldToLocalMatrix();
+    if (count == 0) {
+        skinnedLocalBounds_ = Bounds{};
+        return;
+    }
+    Vector3 lo = toRoot.MultiplyPoint3x4(worldVertices_[0]), hi = lo;
+    for (const Vector3& p : worldVertices_) {
+        const Vector3 q = toRoot.MultiplyPoint3x4(p);
+        lo = Vector3::Min(lo, q);
+        hi = Vector3::Max(hi, q);
+    }
+    skinnedLocalBounds_ = Bounds::FromMinMax(lo, hi);
+}
+
+const std::vector<Vector3>& SkinnedMeshRenderer::SkinnedWorldVertices() {
+    Skin();
+    return worldVertices_;
+}
+
+const std::vector<Vector3>& SkinnedMeshRenderer::SkinnedWorldNormals() {
+    Skin();
+    return worldNormals_;
+}
+
+void SkinnedMeshRenderer::BakeMesh(Mesh& out) {
+    const Mesh* mesh = sharedMesh.get();
+    if (!mesh) return;
+    Skin();
+    const Matrix4x4 toLocal = transform()->worldToLocalMatrix();
+    std::vector<Vector3> verts(worldVertices_.size());
+    for (std::size_t i = 0; i < verts.size(); ++i) verts[i] = toLocal.MultiplyPoint3x4(worldVertices_[i]);
+    std::vector<Vector3> norms(worldNormals_.size());
+    for (std::size_t i = 0; i < norms.size(); ++i) norms[i] = toLocal.MultiplyVector(worldNormals_[i]).normalized();
+    out.Clear();
+    out.SetVertices(std::move(verts));
+    out.SetNormals(norms);
+    out.SetUVs(mesh->uv());
+    out.SetColors(mesh->colors());
+    out.SetSubMeshCount(mesh->subMeshCount());
+    for (int s = 0; s < mesh->subMeshCount(); ++s) out.SetTriangles(mesh->GetTriangles(s), s, false);
+    out.RecalculateBounds();
+}
+
+Bounds SkinnedMeshRenderer::bounds() const {
+    const Mesh* mesh = sharedMesh.get();
+    if (!mesh) return Renderer::bounds();
+    if (skinnedMesh_ == mesh && !worldVertices_.empty()) {
+        // The last computed pose, carried along by the renderer's moves since.
+        const Transform* root = rootBone.get() ? rootBone.get() : transform();
+        return TransformBounds(skinnedLocalBounds_, root->localToWorldMatrix());
+    }
+    const Transform* root = rootBone.get() ? rootBone.get() : transform();
+    return TransformBounds(mesh->bounds(), root->localToWorldMatrix());
+}
+
+const Mesh* SkinnedMeshRenderer::meshToDraw() {
+    const Mesh* mesh = sharedMesh.get();
+    if (!mesh) return nullptr;
+    if (mesh->boneWeights().empty()) return mesh;
+    Skin();
+    if (!drawMesh_) {
+        drawMesh_ = std::make_shared<Mesh>();
+        drawMesh_->MarkDynamic();
+        drawMesh_->SetName(mesh->name() + " (Skinned)");
+    }
+    if (drawSource_ != mesh || drawSourceIndexVersion_ != mesh->indexVersion() ||
+        drawMesh_->vertexCount() != mesh->vertexCount()) {
+        drawSource_ = mesh;
+        drawSourceIndexVersion_ = mesh->indexVersion();
+        drawMesh_->Clear();
+        drawMesh_->SetVertices(worldVertices_);
+        drawMesh_->SetUVs(mesh->uv());
+        drawMesh_->SetColors(mesh->colors());
+        drawMesh_->SetSubMeshCount(mesh->subMeshCount());
+        for (int s = 0; s < mesh->subMeshCount(); ++s) drawMesh_->SetTriangles(mesh->GetTriangles(s), s, false);
+    } else {
+        drawMesh_->SetVertices(worldVertices_);
+    }
+    drawMesh_->SetNormals(worldNormals_);
+    return drawMesh_.get();
+}
+
+Matrix4x4 SkinnedMeshRenderer::drawMatrix() const {
+    const Mesh* mesh = sharedMesh.get();
+    if (mesh && !mesh->boneWeights().empty()) return Matrix4x4::identity();
+    return transform()->localToWorldMatrix();
+}
+
+} // namespace engine
+
