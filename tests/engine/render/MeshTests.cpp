@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+// A unit quad in the xy plane facing -z (towards a camera looking along +z).
+Mesh Quad() {
+    Mesh m;
+    m.SetVertices({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}});
+    m.SetTriangles({0, 1, 2, 0, 2, 3});
+    return m;
+}
+} // namespace
+
+TEST(MeshTest, NormalsFaceTheSideTheTrianglesAreClockwiseFrom) {
+    Mesh m = Quad();
+    m.RecalculateNormals();
+    ASSERT_EQ(m.normals().size(), 4u);
+    for (const Vector3& n : m.normals()) EXPECT_NEAR(n.z, -1.0f, 1e-6f);
+    EXPECT_EQ(m.bounds().center, Vector3(0.5f, 0.5f, 0));
+    EXPECT_EQ(m.bounds().extents, Vector3(0.5f, 0.5f, 0));
+}
+
+TEST(MeshTest, BadIndicesAndCountsAreRefusedAndLogged) {
+    LogCapture log;
+    Mesh m = Quad();
+    const auto before = m.indexVersion();
+    EXPECT_FALSE(m.SetTriangles({0, 1, 4}, 0));
+    EXPECT_FALSE(m.SetTriangles({0, 1}, 0));
+    EXPECT_EQ(m.indexVersion(), before);
+    EXPECT_EQ(m.GetTriangles(0).size(), 6u);
+    m.SetNormals({{0, 0, 1}});
+    EXPECT_TRUE(m.normals().empty());
+    EXPECT_EQ(log.Count(LogLevel::Error), 3);
+}
+
+TEST(MeshTest, WritesBumpVersionsAndDropMismatchedAttributes) {
+    Mesh m = Quad();
+    m.SetUVs({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    const auto v = m.vertexVersion(), i = m.indexVersion();
+    auto verts = m.vertices();
+    verts[0].z = -0.1f;
+    m.SetVertices(verts);
+    EXPECT_GT(m.vertexVersion(), v);
+    EXPECT_EQ(m.indexVersion(), i);
+    EXPECT_EQ(m.uv().size(), 4u) << "same count keeps the UVs";
+    m.SetVertices(std::vector<Vector3>{{0, 0, 0}});
+    EXPECT_TRUE(m.uv().empty());
+    EXPECT_EQ(m.GetTriangles(5).size(), 0u);
+}
+
+TEST(MeshTest, SubmeshesKeepTheirOwnIndices) {
+    Mesh m = Quad();
+    ASSERT_TRUE(m.SetTriangles({0, 2, 3}, 1));
+    EXPECT_EQ(m.subMeshCount(), 2);
+    EXPECT_EQ(m.triangleCount(), 3);
+    EXPECT_EQ(m.triangles().size(), 9u);
+    m.SetSubMeshCount(1);
+    EXPECT_EQ(m.triangleCount(), 2);
+}
+
+class MeshFilterTest : public EngineFixture {};
+
+TEST_F(MeshFilterTest, OwnMeshIsACopySoASharedMeshNeverChanges) {
+    auto shared = std::make_shared<Mesh>(Quad());
+    SceneObject* a = SceneObject::Create("a");
+    auto* f = a->AddComponent<MeshFilter>();
+    f->SetSharedMesh(shared);
+    SceneObject* copy = SceneObject::Instantiate(*a);
+    auto* g = copy->GetComponent<MeshFilter>();
+    EXPECT_EQ(g->sharedMesh(), shared) << "a copied object shares the mesh until it asks for its own";
+
+    const auto& own = f->GetMesh();
+    EXPECT_NE(own, shared);
+    EXPECT_EQ(f->GetMesh(), own);
+    auto verts = own->vertices();
+    verts[1] = {5, 5, 5};
+    own->SetVertices(verts);
+    EXPECT_EQ(shared->vertices()[1], Vector3(0, 1, 0));
+    EXPECT_NE(g->GetMesh(), own);
+}
