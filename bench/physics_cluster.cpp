@@ -81,6 +81,7 @@ Cluster BuildCluster(const Vector3& at) {
                 j->linearLimit.limit = 0.2f;
                 j->xDrive.positionSpring = j->yDrive.positionSpring = j->zDrive.positionSpring = 4000;
                 j->xDrive.positionDamper = j->yDrive.positionDamper = j->zDrive.positionDamper = 40;
+                j->angularXMotion = j->angularYMotion = j->angularZMotion = ConfigurableJointMotion::Locked;
                 j->enablePreprocessing = false;
                 node->AddComponent<NodeStiffener>()->joint = j;
                 c.joints.push_back(j);

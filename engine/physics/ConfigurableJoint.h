@@ -92,8 +92,9 @@ public:
     bool enablePreprocessing = true;
     float massScale = 1;
     float connectedMassScale = 1;
-    // After the step, a joint whose anchors drifted further than projectionDistance (m) or
-    // rotated further than projectionAngle (degrees) past a locked axis is snapped back.
+    // After the step, a joint whose anchor drifted further than projectionDistance (m) along its
+    // held axes is snapped back to that distance. projectionAngle is kept for content: rotations
+    // are not projected.
     JointProjectionMode projectionMode = JointProjectionMode::None;
     float projectionDistance = 0.1f;
     float projectionAngle = 180;

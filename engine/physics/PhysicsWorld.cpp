@@ -186,6 +186,9 @@ struct PhysicsJoint {
     // Impulses of the last step on body A (world).
     btVector3 linearImpulse{0, 0, 0};
     btVector3 angularImpulse{0, 0, 0};
+    // Each row's impulse of the last step, to start the next step's solve from.
+    static constexpr int kRowSlots = 19;
+    btScalar warm[kRowSlots] = {};
     // Last accepted numbers, to refuse non-finite writes.
     ConfigurableJoint* snapshotOf = nullptr;
     struct Snapshot {
@@ -210,6 +213,7 @@ struct JointRow {
     btScalar accum = 0;
     PhysicsJoint* joint = nullptr;
     bool angular = false;
+    int slot = 0;  // which row of the joint, for warm starting
 };
 
 struct PhysicsWorld::Impl {
@@ -383,6 +387,7 @@ struct PhysicsWorld::Impl {
     void SanitizeJoint(PhysicsJoint& j);
     void AddJointRows(PhysicsJoint& j, int solverA, int solverB, btSolverBody* pool, btScalar h);
     void AfterStepJoints(float dt);
+    void Project(PhysicsJoint& j);
 
     // --- Step ---
     void GatherContacts();
@@ -484,10 +489,12 @@ protected:
     }
 
     btScalar solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies, const btContactSolverInfo& info) override {
+        for (JointRow& row : m_->rows) std::fill(std::begin(row.joint->warm), std::end(row.joint->warm), btScalar(0));
         for (JointRow& row : m_->rows) {
             PhysicsJoint& j = *row.joint;
             if (row.angular) j.angularImpulse += row.angA * row.accum;
             else j.linearImpulse += row.linA * row.accum;
+            j.warm[row.slot] = row.accum;
         }
         m_->rows.clear();
         const btScalar r = btSequentialImpulseConstraintSolver::solveGroupCacheFriendlyFinish(bodies, numBodies, info);
@@ -931,6 +938,7 @@ void TwistSwing(btQuaternion q, btScalar& twist, btScalar& swingY, btScalar& swi
 }
 
 constexpr btScalar kJointErp = 0.2f;
+constexpr btScalar kJointWarmStart = 0.85f;
 constexpr btScalar kLimitSlop = 0.02f;
 constexpr btScalar kDegToRad = 0.017453292519943295f;
 
@@ -1152,9 +1160,11 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverB
     const btMatrix3x3 basisWorld = objA.getBasis() * basisLocal;
     const btVector3 ax[3] = {basisWorld.getColumn(0), basisWorld.getColumn(1), basisWorld.getColumn(2)};
 
+    int slot = 0;
     auto push = [&](const btVector3& linA, const btVector3& angA, const btVector3& linB, const btVector3& angB, btScalar C,
                     btScalar vTarget, btScalar lo, btScalar hi, btScalar spring, btScalar damper, bool soft, bool angular) {
         JointRow r;
+        r.slot = slot;
         r.bodyA = sa;
         r.bodyB = sb;
         r.linA = linA;
@@ -1183,6 +1193,12 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverB
         r.hi = hi;
         r.joint = &j;
         r.angular = angular;
+        // Warm start from the last step's impulse of the same row.
+        r.accum = btClamped(j.warm[r.slot] * kJointWarmStart, lo, hi);
+        if (r.accum != 0) {
+            SA.internalApplyImpulse(r.dLinA, r.dAngA, r.accum);
+            SB.internalApplyImpulse(r.dLinB, r.dAngB, r.accum);
+        }
         rows.push_back(r);
     };
     auto linear = [&](const btVector3& a, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring, btScalar damper,
@@ -1207,8 +1223,10 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverB
     btScalar limited2 = 0;
     for (int i = 0; i < 3; ++i) {
         if (lin[i] == ConfigurableJointMotion::Locked || (lin[i] == ConfigurableJointMotion::Limited && linLimit <= 0))
+        {
+            slot = i;
             linear(ax[i], dj[i], 0, -inf, inf, 0, 0, false);
-        else if (lin[i] == ConfigurableJointMotion::Limited) limited2 += dj[i] * dj[i];
+        } else if (lin[i] == ConfigurableJointMotion::Limited) limited2 += dj[i] * dj[i];
     }
     if (limited2 > 0 && linLimit > 0) {
         const btScalar r = std::sqrt(limited2);
@@ -1219,6 +1237,7 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverB
                 if (lin[i] == ConfigurableJointMotion::Limited) u += ax[i] * dj[i];
             u /= r;
             const bool soft = cj.linearLimitSpring.spring > 0;
+            slot = 3;
             if (!soft || C > 0) linear(u, C, 0, -inf, 0, cj.linearLimitSpring.spring, cj.linearLimitSpring.damper, soft);
         }
     }
@@ -1228,6 +1247,7 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverB
         if (dr.positionSpring <= 0 && dr.positionDamper <= 0) continue;
         const btScalar maxImpulse = std::isfinite(dr.maximumForce) ? std::max(0.f, dr.maximumForce) * h : inf;
         if (maxImpulse <= 0) continue;
+        slot = 4 + i;
         linear(ax[i], dj[i] - target[i], targetV[i], -maxImpulse, maxImpulse, std::max(0.f, dr.positionSpring),
                std::max(0.f, dr.positionDamper), true);
     }
@@ -1252,15 +1272,18 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverB
         const bool locked = angM[i] == ConfigurableJointMotion::Locked ||
                             (angM[i] == ConfigurableJointMotion::Limited && hiLim[i] <= loLim[i]);
         if (locked) {
+            slot = 7 + i;
             angularRow(ax[i], ang[i], 0, -inf, inf, 0, 0, false);
             continue;
         }
         if (angM[i] != ConfigurableJointMotion::Limited) continue;
         const bool soft = limSpring[i]->spring > 0;
         const btScalar up = ang[i] - hiLim[i];
+        slot = 10 + i;
         if (up > -kLimitSlop && (!soft || up > 0))
             angularRow(ax[i], up, 0, -inf, 0, limSpring[i]->spring, limSpring[i]->damper, soft);
         const btScalar down = loLim[i] - ang[i];
+        slot = 13 + i;
         if (down > -kLimitSlop && (!soft || down > 0))
             angularRow(-ax[i], down, 0, -inf, 0, limSpring[i]->spring, limSpring[i]->damper, soft);
     }
@@ -1274,9 +1297,46 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverB
         if (dr.positionSpring <= 0 && dr.positionDamper <= 0) continue;
         const btScalar maxImpulse = std::isfinite(dr.maximumForce) ? std::max(0.f, dr.maximumForce) * h : inf;
         if (maxImpulse <= 0) continue;
+        slot = 16 + i;
         angularRow(ax[i], ang[i] - tgt[i], tgtW[i], -maxImpulse, maxImpulse, std::max(0.f, dr.positionSpring),
                    std::max(0.f, dr.positionDamper), true);
     }
+}
+
+// Snaps the joint's own body back when its anchor drifted further than projectionDistance
+// along the held axes (locked, or limited beyond the limit).
+void PhysicsWorld::Impl::Project(PhysicsJoint& j) {
+    ConfigurableJoint& cj = *j.joint;
+    const btTransform objA = BodyObjectPose(*j.a);
+    const btTransform objB = j.b ? BodyObjectPose(*j.b) : btTransform::getIdentity();
+    const btVector3 pA = objA * Bt(Vector3::Scale(cj.anchor, j.a->rb->transform()->lossyScale()));
+    const btVector3 pB = j.b ? objB * Bt(Vector3::Scale(cj.connectedAnchor, j.b->rb->transform()->lossyScale())) : Bt(cj.connectedAnchor);
+    btVector3 X = Bt(cj.axis), Y = Bt(cj.secondaryAxis);
+    if (X.length2() < 1e-12f) X = btVector3(1, 0, 0);
+    X.normalize();
+    Y -= X * X.dot(Y);
+    if (Y.length2() < 1e-12f) {
+        btVector3 q;
+        btPlaneSpace1(X, Y, q);
+    }
+    Y.normalize();
+    const btVector3 axes[3] = {objA.getBasis() * X, objA.getBasis() * Y, objA.getBasis() * X.cross(Y)};
+    const ConfigurableJointMotion m[3] = {cj.xMotion, cj.yMotion, cj.zMotion};
+    const btVector3 d = pA - pB;
+    btVector3 error(0, 0, 0), limited(0, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        if (m[i] == ConfigurableJointMotion::Locked) error += axes[i] * d.dot(axes[i]);
+        else if (m[i] == ConfigurableJointMotion::Limited) limited += axes[i] * d.dot(axes[i]);
+    }
+    const btScalar over = limited.length() - std::max(0.f, cj.linearLimit.limit);
+    if (over > 0) error += limited.normalized() * over;
+    const btScalar e = error.length();
+    const btScalar allowed = std::max(0.f, cj.projectionDistance);
+    if (e <= allowed || e <= 0) return;
+    btTransform com = j.a->body->getWorldTransform();
+    com.setOrigin(com.getOrigin() - error * ((e - allowed) / e));
+    j.a->body->setWorldTransform(com);
+    j.a->body->setInterpolationWorldTransform(com);
 }
 
 void PhysicsWorld::Impl::AfterStepJoints(float dt) {
@@ -1291,6 +1351,7 @@ void PhysicsWorld::Impl::AfterStepJoints(float dt) {
         const Vector3 torque = En(j.angularImpulse / dt);
         cj.currentForce_ = force;
         cj.currentTorque_ = torque;
+        if (cj.projectionMode == JointProjectionMode::PositionAndRotation && !j.a->kinematic) Project(j);
         const float f = force.magnitude(), t = torque.magnitude();
         if (f > cj.breakForce || t > cj.breakTorque) {
             j.broken = true;

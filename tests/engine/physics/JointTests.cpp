@@ -4,7 +4,9 @@
 #include "engine/core/TypeBuilder.h"
 #include "engine/physics/ConfigurableJoint.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace engine;
 
@@ -227,3 +229,123 @@ INSTANTIATE_TEST_SUITE_P(Motions, LinearMotionTests,
                          [](const ::testing::TestParamInfo<LinearCase>& p) { return std::string(p.param.name); });
 
 } // namespace
+
+namespace {
+
+TEST_F(JointTests, BreakForceDestroysTheJointAndSaysWithWhatForce) {
+    SceneObject* ball;
+    ConfigurableJoint* j = Hang(ball);
+    LockAll(*j);
+    j->breakForce = 50;  // holds the 1 kg ball's weight, not a 100 N pull
+    float brokeWith = 0;
+    j->onJointBreak.AddListener([&](float f) { brokeWith = f; });
+    Ref<ConfigurableJoint> ref(j);
+    Frames(10);
+    EXPECT_TRUE(ref);
+    ball->GetComponent<Rigidbody>()->AddForce({0, -100, 0});
+    Frames(1);
+    EXPECT_GT(brokeWith, 50.f);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(World().jointCount(), 0);
+    Frames(20);
+    EXPECT_LT(ball->transform()->position().y, 4.5f);
+}
+
+TEST_F(JointTests, ProjectionSnapsADriftedNodeBack) {
+    // A soft drive lets the ball sag far; projection keeps it within 0.05 m of the held axes.
+    SceneObject* ball;
+    ConfigurableJoint* j = Hang(ball);
+    LockAll(*j);
+    j->yMotion = ConfigurableJointMotion::Limited;
+    j->linearLimit.limit = 0.1f;
+    j->linearLimitSpring.spring = 20;  // soft limit: would sag about 0.5 m past it
+    j->linearLimitSpring.damper = 5;
+    j->projectionMode = JointProjectionMode::PositionAndRotation;
+    j->projectionDistance = 0.05f;
+    Frames(100);
+    EXPECT_NEAR(ball->transform()->position().y, 5.f - 0.15f, 0.01f);
+}
+
+TEST_F(JointTests, ConnectedBodyTakenAwayLeavesTheNodeHeldWhereItWas) {
+    SceneObject* body = Box("Body", {0, 5, 0}, 10);
+    body->GetComponent<Rigidbody>()->SetIsKinematic(true);
+    SceneObject* node = Ball("Node", {0, 4, 0}, 0.2f);
+    auto* j = node->AddComponent<ConfigurableJoint>();
+    j->connectedBody = body->GetComponent<Rigidbody>();
+    LockAll(*j);
+    Frames(5);
+    SceneObject::Destroy(body);
+    Frames(30);
+    EXPECT_NEAR(node->transform()->position().y, 4.f, 0.01f);
+}
+
+// The soft-body layout: a 1200 kg body with 50 nodes of 1 to 5 kg on joints, nodes stiffening
+// their joint (connected mass scale 100) while they touch the ground, at 50 steps a second.
+class NodeStiffener : public Component {
+    ENGINE_COMPONENT(NodeStiffener, Component)
+public:
+    ConfigurableJoint* joint = nullptr;
+    void OnCollisionEnter(const Collision&) override { joint->connectedMassScale = 100; }
+    void OnCollisionStay(const Collision&) override { joint->connectedMassScale = 5; }
+    void OnCollisionExit(const Collision&) override { joint->connectedMassScale = 1; }
+};
+
+TEST_F(JointTests, HeavyBodyWithFiftyStiffeningNodesSettlesCalmly) {
+    Ground({100, 1, 100});
+    SceneObject* car = Box("Car", {0, 1.5f, 0}, 1200, {1.6f, 0.8f, 3.8f});
+    auto* carBody = car->GetComponent<Rigidbody>();
+    std::vector<Collider*> colliders{car->GetComponent<Collider>()};
+    std::vector<ConfigurableJoint*> joints;
+    int k = 0;
+    for (int ix = 0; ix < 5; ++ix)
+        for (int iy = 0; iy < 2; ++iy)
+            for (int iz = 0; iz < 5; ++iz, ++k) {
+                const Vector3 local(-0.9f + 0.45f * ix, -0.45f + 0.7f * iy, -2.f + 1.f * iz);
+                SceneObject* node = Ball("Node", car->transform()->TransformPoint(local), 0.15f, 1.f + k % 5);
+                node->transform()->SetParent(car->transform());
+                auto* rb = node->GetComponent<Rigidbody>();
+                rb->SetUseGravity(false);
+                rb->SetSolverIterations(10);
+                auto* j = node->AddComponent<ConfigurableJoint>();
+                j->connectedBody = carBody;
+                j->autoConfigureConnectedAnchor = false;
+                j->connectedAnchor = local;
+                j->xMotion = j->yMotion = j->zMotion = ConfigurableJointMotion::Limited;
+                j->linearLimit.limit = 0.1f;
+                // Rolling nodes would be casters under the car: with mass scales above 1 the joint
+                // does not conserve momentum, and the car could creep on them.
+                j->angularXMotion = j->angularYMotion = j->angularZMotion = ConfigurableJointMotion::Locked;
+                j->xDrive.positionSpring = j->yDrive.positionSpring = j->zDrive.positionSpring = 3000;
+                j->xDrive.positionDamper = j->yDrive.positionDamper = j->zDrive.positionDamper = 30;
+                node->AddComponent<NodeStiffener>()->joint = j;
+                colliders.push_back(node->GetComponent<Collider>());
+                joints.push_back(j);
+            }
+    for (std::size_t a = 0; a < colliders.size(); ++a)
+        for (std::size_t b = a + 1; b < colliders.size(); ++b) Physics::IgnoreCollision(colliders[a], colliders[b]);
+    float worstStray = 0;
+    for (int i = 0; i < 250; ++i) {
+        Frames(1);
+        for (ConfigurableJoint* j : joints) {
+            const Vector3 anchor = car->transform()->TransformPoint(j->connectedAnchor);
+            worstStray = std::max(worstStray, (j->GetComponent<Rigidbody>()->position() - anchor).magnitude());
+        }
+    }
+    float restingStray = 0;
+    for (ConfigurableJoint* j : joints) {
+        const Vector3 anchor = car->transform()->TransformPoint(j->connectedAnchor);
+        restingStray = std::max(restingStray, (j->GetComponent<Rigidbody>()->position() - anchor).magnitude());
+    }
+    // Landing from 1 m: the nodes give a little past their 0.1 m limit, then sit at it.
+    EXPECT_LT(worstStray, 0.2f);
+    EXPECT_LT(restingStray, 0.13f);
+    // At rest on its lower nodes, above its own box: no jitter, no creep.
+    EXPECT_LT(carBody->velocity().magnitude(), 0.02f);
+    EXPECT_LT(carBody->angularVelocity().magnitude(), 0.02f);
+    EXPECT_GT(car->transform()->position().y, 0.45f);
+    EXPECT_LT(Quaternion::Angle(Quaternion::identity(), car->transform()->rotation()), 1.5f);
+}
+
+} // namespace
+
+ENGINE_REGISTER(NodeStiffener) {}
