@@ -352,6 +352,8 @@ struct PhysicsWorld::Impl {
     // --- Shapes ---
     void BuildShape(ColliderRec& c);
     void PlaceStatic(ColliderRec& c);
+    // Bodies resting on something that goes away must not stay asleep in the air.
+    void WakeTouching(const btCollisionObject* o);
     void RemoveStaticObject(ColliderRec& c);
     btTransform ObjectPose(const Transform& t) const { return Pose(t.position(), t.rotation()); }
     btTransform ShapeOffset(const ColliderRec& c) const;
@@ -604,8 +606,18 @@ void PhysicsWorld::Impl::BuildShape(ColliderRec& c) {
     if (c.shape) c.shape->setUserIndex(static_cast<int>(&c - slots.data()));
 }
 
+void PhysicsWorld::Impl::WakeTouching(const btCollisionObject* o) {
+    const int n = dispatcher->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const btCollisionObject* other = m->getBody0() == o ? m->getBody1() : (m->getBody1() == o ? m->getBody0() : nullptr);
+        if (other && !other->isStaticOrKinematicObject()) const_cast<btCollisionObject*>(other)->activate(true);
+    }
+}
+
 void PhysicsWorld::Impl::RemoveStaticObject(ColliderRec& c) {
     if (c.object) {
+        if (c.inWorld) WakeTouching(c.object.get());
         if (c.inWorld) world->removeCollisionObject(c.object.get());
         c.object.reset();
     }
@@ -739,6 +751,7 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b) {
     else b.com = b.rb->centerOfMass();
 
     const bool wasIn = b.inWorld;
+    if (wasIn) WakeTouching(b.body.get());
     RemoveFromWorld(b);
     btCollisionShape* shape = &emptyShape;
     b.compound.reset();
@@ -1952,6 +1965,7 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
         c.shapeDirty = true;
     }
     b->colliders.clear();
+    if (b->inWorld) m.WakeTouching(b->body.get());
     m.RemoveFromWorld(*b);
     b->body->setCollisionShape(&m.emptyShape);
     rb.body_ = nullptr;

@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicMaterial.h"
 
 using namespace engine;
 
@@ -218,6 +219,78 @@ TEST_F(BodyTests, MeshCollidersConvexAndNotAndRebuiltWhenSetAgain) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({3, 5, 3}, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.point.y, 1.f, 1e-3f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BodyTests, MaterialsSetBounceAndFrictionAndNameTheSurface) {
+    Ground({40, 1, 40});
+    auto rubber = std::make_shared<PhysicMaterial>("Rubber");
+    rubber->bounciness = 0.9f;
+    rubber->bounceCombine = PhysicMaterialCombine::Maximum;
+    auto ice = std::make_shared<PhysicMaterial>("Ice");
+    ice->dynamicFriction = ice->staticFriction = 0;
+    ice->frictionCombine = PhysicMaterialCombine::Minimum;
+    SceneObject* bouncy = Ball("Bouncy", {0, 3, 0});
+    bouncy->GetComponent<Collider>()->SetSharedMaterial(rubber);
+    SceneObject* dull = Ball("Dull", {3, 3, 0});
+    SceneObject* slider = Box("Slider", {-5, 0.5f, 0});
+    slider->GetComponent<Collider>()->SetSharedMaterial(ice);
+    SceneObject* sticker = Box("Sticker", {-5, 0.5f, 5});
+    auto* onGround = SceneObject::Find("Ground")->AddComponent<ContactRecorder>();
+    Frames(3);
+    slider->GetComponent<Rigidbody>()->SetVelocity({3, 0, 0});
+    sticker->GetComponent<Rigidbody>()->SetVelocity({3, 0, 0});
+    float bouncyPeak = 0;
+    bool bouncyLanded = false;
+    for (int i = 0; i < 100; ++i) {
+        Frames(1);
+        const float y = bouncy->transform()->position().y;
+        if (y < 0.6f) bouncyLanded = true;
+        if (bouncyLanded) bouncyPeak = std::max(bouncyPeak, y);
+    }
+    EXPECT_GT(bouncyPeak, 1.5f);  // bounced back up most of the way
+    EXPECT_LT(dull->transform()->position().y, 0.55f);
+    EXPECT_NEAR(slider->GetComponent<Rigidbody>()->velocity().x, 3.f, 0.05f);  // ice: no friction
+    EXPECT_LT(sticker->GetComponent<Rigidbody>()->velocity().x, 0.1f);
+    bool sawIce = false;
+    for (const auto& e : onGround->log) sawIce = sawIce || e == "enter:Slider";
+    EXPECT_TRUE(sawIce);
+    EXPECT_EQ(slider->GetComponent<Collider>()->materialName(), "Ice");
+}
+
+TEST_F(BodyTests, CopiesCarryBodiesCollidersAndJointsWithReferencesToTheCopy) {
+    SceneObject* car = Box("Car", {0, 5, 0}, 1200, {2, 1, 4});
+    car->GetComponent<Rigidbody>()->SetDrag(0.1f);
+    car->GetComponent<Rigidbody>()->SetIsKinematic(true);
+    SceneObject* node = Ball("Node", {0, 5, 1.5f}, 0.2f, 3);
+    node->transform()->SetParent(car->transform());
+    node->GetComponent<Rigidbody>()->SetInterpolation(RigidbodyInterpolation::Interpolate);
+    auto* j = node->AddComponent<ConfigurableJoint>();
+    j->connectedBody = car->GetComponent<Rigidbody>();
+    j->autoConfigureConnectedAnchor = false;
+    j->connectedAnchor = {0, 0, 1.5f};
+    j->xMotion = j->yMotion = j->zMotion = ConfigurableJointMotion::Locked;
+    j->connectedMassScale = 7;
+    SceneObject* copy = SceneObject::Instantiate(*car, Vector3(10, 5, 0), Quaternion::identity());
+    Frames(20);
+    auto* copyBody = copy->GetComponent<Rigidbody>();
+    EXPECT_EQ(copyBody->mass(), 1200.f);
+    EXPECT_EQ(copyBody->drag(), 0.1f);
+    EXPECT_TRUE(copyBody->isKinematic());
+    EXPECT_EQ(copy->GetComponent<BoxCollider>()->size(), Vector3(2, 1, 4));
+    SceneObject* copyNode = copy->transform()->GetChild(0)->gameObject();
+    auto* cj = copyNode->GetComponent<ConfigurableJoint>();
+    ASSERT_NE(cj, nullptr);
+    EXPECT_EQ(cj->connectedBody.get(), copyBody);
+    EXPECT_EQ(cj->connectedMassScale, 7.f);
+    EXPECT_EQ(cj->connectedAnchor, Vector3(0, 0, 1.5f));
+    EXPECT_EQ(copyNode->GetComponent<Rigidbody>()->interpolation(), RigidbodyInterpolation::Interpolate);
+    // The copy's node hangs on the copy's body.
+    EXPECT_NEAR((copyNode->transform()->position() - Vector3(10, 5, 1.5f)).magnitude(), 0.f, 0.01f);
+    EXPECT_EQ(World().jointCount(), 2);
 }
 
 } // namespace

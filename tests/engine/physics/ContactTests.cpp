@@ -202,3 +202,36 @@ TEST_F(ContactTests, TriggerChildOfABodyReportsWithoutPushing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ContactTests, ContinuousDetectionStopsFastBodiesThatDiscreteStepsLetThrough) {
+    Physics::SetGravity(Vector3::zero());
+    SceneObject* wall = SceneObject::Create("Wall");
+    wall->transform()->SetPosition({0, 0, 10});
+    wall->AddComponent<BoxCollider>()->SetSize({20, 20, 0.1f});
+    SceneObject* discrete = Ball("Discrete", {-3, 0, 0}, 0.1f);
+    SceneObject* continuous = Ball("Continuous", {3, 0, 0}, 0.1f);
+    continuous->GetComponent<Rigidbody>()->SetCollisionDetectionMode(CollisionDetectionMode::ContinuousDynamic);
+    for (SceneObject* o : {discrete, continuous}) o->GetComponent<Rigidbody>()->SetVelocity({0, 0, 300});
+    Frames(5);
+    EXPECT_GT(discrete->transform()->position().z, 20.f);
+    EXPECT_LT(continuous->transform()->position().z, 10.f);
+}
+
+TEST_F(ContactTests, DisabledCollidersTakeNoPart) {
+    SceneObject* ground = Ground();
+    auto* groundCollider = ground->GetComponent<Collider>();
+    SceneObject* ball = Ball("Ball", {0, 0.5f, 0});
+    Frames(150);
+    EXPECT_NEAR(ball->transform()->position().y, 0.5f, 0.02f);
+    EXPECT_TRUE(ball->GetComponent<Rigidbody>()->IsSleeping());
+    groundCollider->SetEnabled(false);  // wakes what rested on it
+    EXPECT_FALSE(Physics::Raycast({0, 5, 2}, {0, -1, 0}));
+    Frames(30);
+    EXPECT_LT(ball->transform()->position().y, -1.f);
+    groundCollider->SetEnabled(true);
+    EXPECT_TRUE(Physics::Raycast({0, 5, 2}, {0, -1, 0}));
+}
+
+} // namespace
