@@ -1,17 +1,353 @@
 #include "packages/vehicle/VehicleController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/assets/AssetCodec.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Quaternion.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicMaterial.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "packages/vehicle/VehicleSimulation.h"
+
+using engine::Mathf;
+using engine::Quaternion;
+using engine::Vector3;
 
 namespace vehicle {
 
 ENGINE_REGISTER(VehicleController) {
     t.Field("transmissionType", &VehicleController::transmissionType);
     t.Field("soundMixer", &VehicleController::soundMixer);
+    t.Field("vehicleRigidbody", &VehicleController::vehicleRigidbody);
+    t.Field("wheels", &VehicleController::wheels);
+    t.Field("powertrain", &VehicleController::powertrain);
+    t.Field("steering", &VehicleController::steering);
+    t.Field("brakes", &VehicleController::brakes);
+    t.Field("input", &VehicleController::input);
+    t.Field("lightsManager", &VehicleController::lightsManager);
+    t.Field("engineSound", &VehicleController::engineSound);
+    t.Field("flipOverModule", &VehicleController::flipOverModule);
+    t.Field("aerodynamicDrag", &VehicleController::aerodynamicDrag);
+    t.Field("airDensity", &VehicleController::airDensity);
+    t.Field("substeps", &VehicleController::substeps);
 }
 
-VehicleController* VehicleController::Active() { return active_.get(); }
+namespace {
+engine::Ref<VehicleController>& ActiveRef() {
+    static engine::Ref<VehicleController> active;
+    return active;
+}
+// Enabled controllers, oldest first: when the active one is switched off, the newest other takes over.
+std::vector<engine::Ref<VehicleController>>& Enabled() {
+    static std::vector<engine::Ref<VehicleController>> enabled;
+    return enabled;
+}
+void Forget(VehicleController* c) {
+    auto& e = Enabled();
+    e.erase(std::remove_if(e.begin(), e.end(), [c](const auto& r) { return !r || r.get() == c; }), e.end());
+}
+// Contact speed below which a tyre holds the car like static friction instead of sliding.
+constexpr float kHoldSpeed = 0.6f;
+} // namespace
 
-void VehicleController::SetActive(VehicleController* controller) { active_ = controller; }
+VehicleController* VehicleController::Active() { return ActiveRef().get(); }
+
+void VehicleController::SetActive(VehicleController* controller) {
+    if (ActiveRef().get() == controller) return;
+    ActiveRef() = controller;
+    onActiveVehicleChanged.Invoke(controller);
+}
+
+void VehicleController::Awake() {
+    FindParts();
+    if (!vehicleRigidbody) engine::Log::Warning("VehicleController on \"", gameObject()->name, "\" has no Rigidbody; it cannot drive");
+    if (powertrain.engine.runOnStart) powertrain.engine.StartImmediately();
+    VehicleSimulation::Get().Add(*this);
+}
+
+void VehicleController::FindParts() {
+    if (!vehicleRigidbody) vehicleRigidbody = GetComponent<engine::Rigidbody>();
+    wheels.erase(std::remove_if(wheels.begin(), wheels.end(), [](const auto& w) { return !w; }), wheels.end());
+    if (wheels.empty())
+        for (WheelController* w : gameObject()->GetComponentsInChildren<WheelController>(true)) wheels.emplace_back(w);
+}
+
+void VehicleController::OnEnable() {
+    Forget(this);
+    Enabled().emplace_back(this);
+    SetActive(this);
+}
+
+void VehicleController::OnDisable() {
+    Forget(this);
+    if (Active() == this) {
+        VehicleController* next = nullptr;
+        for (const auto& r : Enabled())
+            if (r && r->isActiveAndEnabled()) next = r.get();
+        SetActive(next);
+    }
+}
+
+void VehicleController::OnDestroy() {
+    OnDisable();
+    if (engine::Engine::HasCurrent()) VehicleSimulation::Get().Remove(*this);
+}
+
+void VehicleController::Update() { input.ReadProviders(); }
+
+// --- Queries ---
+
+engine::Vector3 VehicleController::Velocity() const {
+    const engine::Rigidbody* rb = vehicleRigidbody.get();
+    return rb ? rb->velocity() : Vector3::zero();
+}
+
+engine::Vector3 VehicleController::LocalVelocity() const { return transform()->InverseTransformDirection(Velocity()); }
+
+float VehicleController::Speed() const { return Velocity().magnitude(); }
+
+float VehicleController::SpeedSigned() const { return Vector3::Dot(Velocity(), transform()->forward()); }
+
+std::vector<WheelController*> VehicleController::ActiveWheels() const {
+    std::vector<WheelController*> out;
+    for (const auto& r : wheels)
+        if (WheelController* w = r.get(); w && w->isActiveAndEnabled()) out.push_back(w);
+    return out;
+}
+
+int VehicleController::GroundedWheelCount() const {
+    int n = 0;
+    for (const auto& r : wheels)
+        if (WheelController* w = r.get(); w && w->isActiveAndEnabled() && w->isGrounded) ++n;
+    return n;
+}
+
+bool VehicleController::IsGrounded() const { return GroundedWheelCount() > 0; }
+
+// --- Simulation ---
+
+void VehicleController::ApplyDriverRequests() {
+    InputStates& s = input.states;
+    Transmission& gearbox = powertrain.transmission;
+    if (s.shiftInto != InputStates::kNoGear) gearbox.ShiftInto(s.shiftInto);
+    if (transmissionType == TransmissionType::Manual) {
+        if (s.shiftUp) gearbox.ShiftUp();
+        if (s.shiftDown) gearbox.ShiftDown();
+    }
+    if (s.engineStartStop) {
+        if (powertrain.engine.isRunning) powertrain.engine.StopEngine();
+        else powertrain.engine.StartEngine();
+    }
+    if (s.lowBeamLights) lightsManager.ToggleLowBeams();
+    if (s.highBeamLights) lightsManager.ToggleHighBeams();
+    if (s.leftBlinker) lightsManager.ToggleLeftBlinker();
+    if (s.rightBlinker) lightsManager.ToggleRightBlinker();
+    if (s.hazardLights) lightsManager.ToggleHazardLights();
+    s.shiftUp = s.shiftDown = s.engineStartStop = false;
+    s.lowBeamLights = s.highBeamLights = s.leftBlinker = s.rightBlinker = s.hazardLights = false;
+    s.shiftInto = InputStates::kNoGear;
+}
+
+void VehicleController::Simulate(float dt) {
+    engine::Rigidbody* rb = vehicleRigidbody.get();
+    if (!rb || dt <= 0) return;
+    const Vector3 gravity = engine::Physics::gravity();
+    Transmission& gearbox = powertrain.transmission;
+
+    // A switched-off car is parked: no driver, handbrake on.
+    const bool driven = isActiveAndEnabled();
+    float rawThrottle = 0, rawBrake = 0, steer = 0, clutch = 0;
+    handbrake_ = 1;
+    if (driven) {
+        ApplyDriverRequests();
+        rawThrottle = input.states.throttle;
+        rawBrake = input.states.brakes;
+        steer = input.states.steering;
+        clutch = input.states.clutch;
+        handbrake_ = input.states.handbrake;
+    }
+    // The automatic in reverse: the brake pedal drives backwards and the throttle brakes.
+    reversing_ = gearbox.gear < 0;
+    const bool swap = transmissionType == TransmissionType::Automatic && reversing_;
+    throttle_ = swap ? rawBrake : rawThrottle;
+    brake_ = swap ? rawThrottle : rawBrake;
+
+    const float forwardSpeed = SpeedSigned();
+    const float angle = steering.Update(steer, forwardSpeed, dt);
+
+    stepWheels_ = ActiveWheels();
+    contacts_.assign(stepWheels_.size(), Contact{});
+    brakes.absActive = false;
+    for (std::size_t i = 0; i < stepWheels_.size(); ++i) {
+        WheelController& w = *stepWheels_[i];
+        w.steerAngle = angle * w.steerCoefficient;
+        SimulateWheel(i, dt);
+    }
+
+    powertrain.Simulate(dt, substeps, {throttle_, clutch}, stepWheels_);
+
+    for (std::size_t i = 0; i < stepWheels_.size(); ++i) {
+        float fx = 0, fy = 0;
+        stepWheels_[i]->EndTyreStep(fx, fy);
+        ApplyTyreForce(i, fx, fy, dt, gravity);
+    }
+
+    // Air resistance at the centre of mass.
+    const Vector3 v = rb->velocity();
+    const float drag = 0.5f * std::max(airDensity, 0.0f) * std::max(aerodynamicDrag, 0.0f) * v.magnitude();
+    if (drag > 0) rb->AddForce(v * -drag);
+
+    Transmission::Drive drive;
+    drive.wheelRpm = powertrain.DrivenWheelRpm();
+    drive.forwardSpeed = forwardSpeed;
+    drive.throttleInput = rawThrottle;
+    drive.brakeInput = rawBrake;
+    drive.type = transmissionType;
+    gearbox.Update(dt, drive);
+
+    lightsManager.Update(dt, driven && brake_ > 0.05f, gearbox.gear < 0);
+    engineSound.Update(dt, powertrain.engine.rpm, powertrain.engine.load, powertrain.engine.isRunning);
+    const float tilt = std::acos(std::clamp(transform()->up().y, -1.0f, 1.0f)) * Mathf::Rad2Deg;
+    flipOverModule.Update(dt, tilt, Speed(), IsGrounded());
+}
+
+void VehicleController::SimulateWheel(std::size_t index, float dt) {
+    engine::Rigidbody* rb = vehicleRigidbody.get();
+    WheelController& w = *stepWheels_[index];
+    Contact& c = contacts_[index];
+    engine::Transform* t = w.transform();
+    const Vector3 up = t->up();
+    const Vector3 origin = t->position();
+    const float radius = std::max(w.radius, 0.05f);
+    const float travel = std::max(w.springLength, 0.01f);
+    const float reach = travel + radius;
+    engine::Transform* self = transform();
+
+    // The nearest ground along the suspension, ignoring the car's own colliders.
+    bool found = false;
+    engine::RaycastHit ground;
+    float distance = 0;
+    const auto hits = w.useSphereCast
+                          ? engine::Physics::SphereCastAll(origin + up * radius, radius, -up, travel + radius,
+                                                           w.groundDetectionMask, engine::QueryTriggerInteraction::Ignore)
+                          : engine::Physics::RaycastAll(origin, -up, reach, w.groundDetectionMask,
+                                                        engine::QueryTriggerInteraction::Ignore);
+    for (const engine::RaycastHit& h : hits) {
+        engine::Collider* col = h.collider.get();
+        if (!col) continue;
+        if (col->transform()->IsChildOf(*self) || col->attachedRigidbody() == rb) continue;
+        if (!found || h.distance < distance) {
+            found = true;
+            distance = h.distance;
+            ground = h;
+        }
+    }
+
+    if (!found) {
+        w.isGrounded = false;
+        w.compression = 0;
+        w.suspensionForce = Vector3::zero();
+        w.BeginTyreStep(0, 0, 0, 0);
+        w.brakeTorque = (brake_ * brakes.maxTorque * w.brakeCoefficient) + handbrake_ * brakes.handbrakeTorque * w.handbrakeCoefficient;
+        return;
+    }
+
+    // The sphere starts one radius above the anchor, so both casts measure the same way.
+    const float raw = reach - distance;
+    const float compressionNow = std::clamp(raw, 0.0f, travel);
+    const float speed = (compressionNow - w.compression) / dt;
+    float force = w.springStiffness * compressionNow + w.damperStiffness * speed;
+    // Past full travel the bump stop takes over.
+    if (raw > travel) force += w.springStiffness * 4.0f * (raw - travel);
+    force = std::max(force, 0.0f);
+    w.compression = compressionNow;
+    w.isGrounded = true;
+    w.hitPoint = ground.point;
+    w.hitNormal = ground.normal;
+    w.suspensionForce = up * force;
+    rb->AddForceAtPosition(w.suspensionForce, origin);
+    engine::Rigidbody* other = ground.rigidbody();
+    if (other && !other->isKinematic()) other->AddForceAtPosition(-w.suspensionForce, ground.point);
+
+    const Vector3 n = ground.normal;
+    const Vector3 steered = Quaternion::AngleAxis(w.steerAngle, up) * t->forward();
+    Vector3 f = steered - n * Vector3::Dot(steered, n);
+    if (f.sqrMagnitude() < 1e-8f) f = t->forward();
+    f = f.normalized();
+    c.forward = f;
+    c.right = Vector3::Cross(n, f);
+    c.normal = n;
+    c.point = ground.point;
+    c.groundBody = other;
+    Vector3 v = rb->GetPointVelocity(ground.point);
+    if (other) v = v - other->GetPointVelocity(ground.point);
+    c.vx = Vector3::Dot(v, c.forward);
+    c.vy = Vector3::Dot(v, c.right);
+
+    float mu = 1;
+    if (engine::Collider* col = ground.collider.get(); col && col->sharedMaterial()) {
+        // The ground's material scales grip against the default material (0.6).
+        mu = std::clamp(col->sharedMaterial()->dynamicFriction / 0.6f, 0.05f, 2.0f);
+    }
+    const float load = force * std::max(0.0f, Vector3::Dot(up, n));
+
+    float service = brake_ * std::max(brakes.maxTorque, 0.0f) * w.brakeCoefficient;
+    if (brakes.abs && std::fabs(c.vx) > 1.5f) {
+        // No more than the tyre can hold at its grip peak: the wheel keeps turning.
+        const float peak = 0.92f * radius * load * mu * w.DamageGripFactor() * std::max(w.tyre.forwardGrip, 0.0f);
+        if (service > peak) {
+            service = peak;
+            brakes.absActive = true;
+        }
+    }
+    w.brakeTorque = service + handbrake_ * std::max(brakes.handbrakeTorque, 0.0f) * w.handbrakeCoefficient;
+    w.BeginTyreStep(c.vx, c.vy, load, mu);
+}
+
+void VehicleController::ApplyTyreForce(std::size_t index, float fx, float fy, float dt, const Vector3& gravity) {
+    WheelController& w = *stepWheels_[index];
+    const Contact& c = contacts_[index];
+    if (!w.isGrounded || w.load <= 0) {
+        w.longitudinalForce = w.lateralForce = Vector3::zero();
+        return;
+    }
+    // The share of the car's mass this wheel carries.
+    const float g = std::max(std::fabs(Vector3::Dot(gravity, c.normal)), 1.0f);
+    const float mass = w.load / g;
+    const float grip = w.load * w.DamageGripFactor();
+    const float radius = std::max(w.radius, 0.05f);
+    const float gx = Vector3::Dot(gravity, c.forward), gy = Vector3::Dot(gravity, c.right);
+
+    // Never more force than stops the slide within this step: the tyre forces are stiff, and the
+    // body only learns of them once per step.
+    const float stopY = -mass * c.vy / dt;
+    if (fy * stopY > 0 && std::fabs(fy) > std::fabs(stopY)) fy = stopY;
+    const float slip = w.angularVelocity * radius - c.vx;
+    const float stopX = mass * slip / dt;
+    if (fx * stopX > 0 && std::fabs(fx) > std::fabs(stopX)) fx = stopX;
+
+    // Nearly still: the tyre holds like static friction, gravity along the slope included.
+    if (std::fabs(c.vx) < kHoldSpeed && std::fabs(c.vy) < kHoldSpeed) {
+        const float side = grip * std::max(w.tyre.sideGrip, 0.0f);
+        fy = std::clamp(-mass * (c.vy / dt + gy), -side, side);
+        if (w.angularVelocity == 0 && w.brakeTorque > 0) {
+            const float hold = std::min(grip * std::max(w.tyre.forwardGrip, 0.0f), w.brakeTorque / radius);
+            fx = std::clamp(-mass * (c.vx / dt + gx), -hold, hold);
+        }
+    }
+
+    w.longitudinalForce = c.forward * fx;
+    w.lateralForce = c.right * fy;
+    const Vector3 force = w.longitudinalForce + w.lateralForce;
+    vehicleRigidbody->AddForceAtPosition(force, c.point);
+    if (engine::Rigidbody* other = c.groundBody.get(); other && !other->isKinematic())
+        other->AddForceAtPosition(-force, c.point);
+}
 
 } // namespace vehicle

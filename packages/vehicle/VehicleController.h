@@ -1,27 +1,105 @@
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/math/Vector3.h"
+#include "packages/vehicle/Brakes.h"
+#include "packages/vehicle/EngineSoundMixer.h"
+#include "packages/vehicle/FlipOverModule.h"
+#include "packages/vehicle/LightsManager.h"
+#include "packages/vehicle/Powertrain.h"
+#include "packages/vehicle/Steering.h"
 #include "packages/vehicle/TransmissionType.h"
+#include "packages/vehicle/VehicleInputHandler.h"
+#include "packages/vehicle/WheelController.h"
+
+namespace engine {
+class Rigidbody;
+}
 
 namespace vehicle {
 
-// The drivable vehicle on a car object. One vehicle at a time is the active (player's) vehicle.
+// A drivable car: on the object of the car's rigid body, with its wheels below. Its enable flag
+// marks the car the player drives; the active vehicle is the one enabled last that is still
+// enabled. A switched-off car is parked, not dead: it stands on its wheels with the handbrake on
+// and takes no driver input.
 class VehicleController : public engine::Behaviour {
     ENGINE_COMPONENT(VehicleController, engine::Behaviour)
 public:
     TransmissionType transmissionType = TransmissionType::Automatic;
     // Mixer of this vehicle's engine and body sounds (its "attenuation" parameter is its level).
     std::shared_ptr<engine::AudioMixer> soundMixer;
+    engine::Ref<engine::Rigidbody> vehicleRigidbody;      // the car body; found on this object when empty
+    std::vector<engine::Ref<WheelController>> wheels;     // found below this object when empty
+    Powertrain powertrain;
+    Steering steering;
+    Brakes brakes;
+    VehicleInputHandler input;
+    LightsManager lightsManager;
+    EngineSoundMixer engineSound;
+    FlipOverModule flipOverModule;
+    float aerodynamicDrag = 0.68f;   // drag coefficient × frontal area, m²
+    float airDensity = 1.2f;         // kg/m³
+    int substeps = 8;                // sub-steps of wheel spin per physics step, [1, 64]
 
-    // The player's vehicle, or nullptr (also once it is destroyed).
+    // --- The active vehicle ---
+    // The car the player drives, or nullptr.
     static VehicleController* Active();
-    // Makes `controller` the player's vehicle (nullptr: none).
+    // Makes a car the active one (nullptr: none) without touching enable flags.
     static void SetActive(VehicleController* controller);
+    // Raised whenever the active vehicle changes, with the new one (or nullptr).
+    static inline engine::Event<VehicleController*> onActiveVehicleChanged;
+
+    // --- Queries ---
+    // Speed in m/s, never negative.
+    float Speed() const;
+    // Speed along the car's forward axis in m/s, negative when rolling backwards.
+    float SpeedSigned() const;
+    // World velocity (m/s) of the body, and the same in the car's own axes.
+    engine::Vector3 Velocity() const;
+    engine::Vector3 LocalVelocity() const;
+    // True when at least one working wheel touches the ground.
+    bool IsGrounded() const;
+    int GroundedWheelCount() const;
+    // Wheels that are present and switched on.
+    std::vector<WheelController*> ActiveWheels() const;
+    // Engine rpm as the dashboard shows it.
+    float EngineRpm() const { return powertrain.engine.rpm; }
+    // Damage of engine and gearbox, each in [0, 1] (it only costs performance).
+    void SetPowertrainDamage(float engineDamage, float transmissionDamage) {
+        powertrain.SetDamage(engineDamage, transmissionDamage);
+    }
+
+    // Runs one physics step of the car (the vehicle simulation calls it for every car before the
+    // physics world steps). dt in seconds.
+    void Simulate(float dt);
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    void Update() override;
 
 private:
-    static inline engine::Ref<VehicleController> active_;
+    void FindParts();
+    void ApplyDriverRequests();
+    void SimulateWheel(std::size_t index, float dt);
+    void ApplyTyreForce(std::size_t index, float fx, float fy, float dt, const engine::Vector3& gravity);
+
+    // Per-wheel frame of the step (same order as ActiveWheels).
+    struct Contact {
+        engine::Vector3 forward, right, normal, point;
+        float vx = 0, vy = 0;
+        engine::Ref<engine::Rigidbody> groundBody;
+    };
+    std::vector<WheelController*> stepWheels_;
+    std::vector<Contact> contacts_;
+    float throttle_ = 0, brake_ = 0, handbrake_ = 0;
+    bool reversing_ = false;
 };
 
 } // namespace vehicle

@@ -1,0 +1,161 @@
+#include "packages/vehicle/WheelController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeBuilder.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Quaternion.h"
+
+using engine::Mathf;
+using engine::Quaternion;
+using engine::Vector3;
+
+namespace vehicle {
+
+ENGINE_REGISTER(WheelController) {
+    t.Field("radius", &WheelController::radius);
+    t.Field("width", &WheelController::width);
+    t.Field("inertia", &WheelController::inertia);
+    t.Field("springLength", &WheelController::springLength);
+    t.Field("springStiffness", &WheelController::springStiffness);
+    t.Field("damperStiffness", &WheelController::damperStiffness);
+    t.Field("rollingResistance", &WheelController::rollingResistance);
+    t.Field("useSphereCast", &WheelController::useSphereCast);
+    t.Property(
+        "groundDetectionMask", [](const WheelController& w) { return static_cast<long long>(w.groundDetectionMask.value); },
+        [](WheelController& w, long long v) { w.groundDetectionMask.value = static_cast<std::uint32_t>(v); });
+    t.Field("steerCoefficient", &WheelController::steerCoefficient);
+    t.Field("powerCoefficient", &WheelController::powerCoefficient);
+    t.Field("brakeCoefficient", &WheelController::brakeCoefficient);
+    t.Field("handbrakeCoefficient", &WheelController::handbrakeCoefficient);
+    t.Field("axle", &WheelController::axle);
+    t.Field("tyre", &WheelController::tyre);
+    t.Field("lateralSkidSpeed", &WheelController::lateralSkidSpeed);
+    t.Field("longitudinalSkidSpeed", &WheelController::longitudinalSkidSpeed);
+    t.Field("visual", &WheelController::visual);
+    t.Field("nonRotatingVisual", &WheelController::nonRotatingVisual);
+    t.Field("damage", &WheelController::damage);
+    t.Field("motionVectors", &WheelController::motionVectors);
+}
+
+namespace {
+// Below this ground speed slip is measured against it instead, so a standing wheel stays defined.
+constexpr float kLowSpeed = 1.0f;
+} // namespace
+
+engine::LayerMask WheelController::DefaultGroundMask() {
+    engine::LayerMask mask = engine::LayerMask::Everything();
+    for (const char* name : {"Ignore Raycast", "Sphere", "CarBody"}) {
+        const int layer = engine::LayerMask::NameToLayer(name);
+        if (layer >= 0) mask.value &= ~(1u << layer);
+    }
+    return mask;
+}
+
+float WheelController::Rpm() const { return angularVelocity * 30.0f / Mathf::PI; }
+
+float WheelController::DamageGripFactor() const { return 1.0f - 0.4f * std::clamp(damage, 0.0f, 1.0f); }
+
+void WheelController::SetDamage(float value) {
+    if (!std::isfinite(value)) {
+        engine::Log::Warning("WheelController: damage must be a finite number");
+        return;
+    }
+    damage = std::clamp(value, 0.0f, 1.0f);
+}
+
+void WheelController::BeginTyreStep(float forwardSpeed, float sideSpeed, float normalLoad, float groundFriction) {
+    shape_ = tyre.MakeShape();
+    vx_ = std::isfinite(forwardSpeed) ? forwardSpeed : 0.0f;
+    vy_ = std::isfinite(sideSpeed) ? sideSpeed : 0.0f;
+    load = std::isfinite(normalLoad) ? std::max(normalLoad, 0.0f) : 0.0f;
+    maxForce_ = load * std::max(groundFriction, 0.0f) * DamageGripFactor();
+    sumFx_ = sumFy_ = 0;
+    subSteps_ = 0;
+}
+
+float WheelController::TyreForceX(float spin) const {
+    if (maxForce_ <= 0) return 0;
+    const float v = std::max(std::fabs(vx_), kLowSpeed);
+    return tyre.Evaluate(shape_, (spin * radius - vx_) / v, vy_ / v, maxForce_).longitudinal;
+}
+
+void WheelController::StepSpin(float h, float drive) {
+    const float I = std::max(inertia, 0.05f);
+    const float r = std::max(radius, 0.05f);
+    driveTorque = drive;
+    // Brake and rolling resistance are friction: they stop the wheel but never turn it back.
+    const float friction = std::max(brakeTorque, 0.0f) + rollingResistance * load * r;
+    const float w0 = angularVelocity;
+    // Implicit step: find the spin w at the end of the sub-step where
+    //   I (w - w0) / h = drive - r Fx(w) - friction sign(w).
+    auto g = [&](float w) { return I * (w - w0) / h - drive + r * TyreForceX(w); };
+    const float gz = g(0.0f);
+    float w = 0;
+    if (std::fabs(gz) > friction) {
+        const float dir = gz < 0 ? 1.0f : -1.0f;  // the side of zero the solution lies on
+        float lo = 0;
+        const float grip = maxForce_ * std::max(1.0f, std::fabs(tyre.forwardGrip)) * 1.1f;
+        float hi = dir * (std::fabs(w0) + h * (std::fabs(drive) + r * grip) / I + 1.0f);
+        // Bisection: g is not monotonic past the tyre's peak, but this bracket always holds a root.
+        for (int i = 0; i < 24; ++i) {
+            const float mid = 0.5f * (lo + hi);
+            const float val = g(mid) + dir * friction;
+            if ((val < 0) == (dir > 0)) lo = mid;
+            else hi = mid;
+        }
+        w = 0.5f * (lo + hi);
+    }
+    angularVelocity = w;
+    float fx = 0, fy = 0;
+    if (maxForce_ > 0) {
+        const float v = std::max(std::fabs(vx_), kLowSpeed);
+        const auto f = tyre.Evaluate(shape_, (w * r - vx_) / v, vy_ / v, maxForce_);
+        fx = f.longitudinal;
+        fy = f.lateral;
+    }
+    reactionTorque_ = r * fx;
+    sumFx_ += fx;
+    sumFy_ += fy;
+    ++subSteps_;
+}
+
+void WheelController::EndTyreStep(float& forwardForce, float& sideForce) {
+    const float n = static_cast<float>(std::max(subSteps_, 1));
+    forwardForce = sumFx_ / n;
+    sideForce = sumFy_ / n;
+    const float v = std::max(std::fabs(vx_), kLowSpeed);
+    forwardSlipSpeed = angularVelocity * radius - vx_;
+    sideSlipSpeed = vy_;
+    slipRatio = forwardSlipSpeed / v;
+    slipAngle = std::atan2(vy_, std::max(std::fabs(vx_), 1e-3f)) * Mathf::Rad2Deg;
+    const auto shape = tyre.MakeShape();
+    const bool grip = load > 0;
+    isSkiddingLaterally = grip && std::fabs(vy_) > lateralSkidSpeed && std::fabs(vy_ / v) > shape.peakY;
+    isSkiddingLongitudinally =
+        grip && std::fabs(forwardSlipSpeed) > longitudinalSkidSpeed && std::fabs(slipRatio) > shape.peakX * 1.5f;
+}
+
+void WheelController::Update() {
+    const float dt = engine::Time::deltaTime();
+    spinAngle = Mathf::Repeat(spinAngle + angularVelocity * dt * Mathf::Rad2Deg, 360.0f);
+    engine::Transform* t = transform();
+    const Vector3 centre = t->TransformPoint(Vector3(0, -(springLength - compression), 0));
+    const Quaternion steer = t->rotation() * Quaternion::AngleAxis(steerAngle, Vector3::up());
+    if (engine::SceneObject* v = visual.get()) {
+        Quaternion spin = Quaternion::AngleAxis(spinAngle, Vector3::right());
+        // A damaged wheel wobbles on its hub.
+        if (damage > 0) {
+            const float wobble = 6.0f * damage * std::sin(spinAngle * Mathf::Deg2Rad);
+            spin = Quaternion::AngleAxis(wobble, Vector3::forward()) * spin;
+        }
+        v->transform()->SetPositionAndRotation(centre, steer * spin);
+    }
+    if (engine::SceneObject* nv = nonRotatingVisual.get()) nv->transform()->SetPositionAndRotation(centre, steer);
+}
+
+} // namespace vehicle

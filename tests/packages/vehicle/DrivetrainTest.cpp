@@ -1,0 +1,117 @@
+// The drivetrain without the physics engine: a car reduced to a point mass on four real wheels
+// and a real powertrain, so engine, clutch, gearbox, differential and tyres are checked alone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "packages/vehicle/Powertrain.h"
+#include "packages/vehicle/WheelController.h"
+#include "support/EngineFixture.h"
+
+using namespace vehicle;
+
+namespace {
+
+class PointCar : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        for (int i = 0; i < 4; ++i) {
+            auto* o = engine::SceneObject::Create(i < 2 ? "Front" : "Rear");
+            auto* w = o->AddComponent<WheelController>();
+            w->axle = i < 2 ? 0 : 1;
+            w->powerCoefficient = i < 2 ? 1.0f : 0.0f;  // front-wheel drive
+            w->handbrakeCoefficient = i < 2 ? 0.0f : 1.0f;
+            w->brakeCoefficient = i < 2 ? 1.0f : 0.7f;
+            wheels.push_back(w);
+        }
+        pt.engine.StartImmediately();
+    }
+
+    // One 0.02 s step: wheels meet the ground at the car's speed, the car moves by their forces.
+    void Step(float throttle, float brake = 0) {
+        const float dt = 0.02f;
+        for (WheelController* w : wheels) {
+            w->BeginTyreStep(speed, 0, mass * 9.81f / 4, 1.0f);
+            w->brakeTorque = brake * 2400 * w->brakeCoefficient;
+        }
+        Powertrain::Inputs in;
+        in.throttle = throttle;
+        pt.Simulate(dt, 8, in, wheels);
+        float force = 0;
+        for (WheelController* w : wheels) {
+            float fx = 0, fy = 0;
+            w->EndTyreStep(fx, fy);
+            force += fx;
+        }
+        force -= 0.5f * 1.2f * 0.68f * speed * std::fabs(speed);  // air drag
+        speed += force / mass * dt;
+        Transmission::Drive d;
+        d.wheelRpm = pt.DrivenWheelRpm();
+        d.forwardSpeed = speed;
+        d.throttleInput = throttle;
+        d.brakeInput = brake;
+        pt.transmission.Update(dt, d);
+        time += dt;
+    }
+
+    float mass = 1150;
+    float speed = 0;
+    float time = 0;
+    Powertrain pt;
+    std::vector<WheelController*> wheels;
+};
+
+} // namespace
+
+TEST_F(PointCar, AcceleratesThroughTheGearsAndRevsWithinLimits) {
+    std::vector<int> gears;
+    float maxRpm = 0;
+    while (speed < 100 / 3.6f && time < 30) {
+        Step(1);
+        if (gears.empty() || gears.back() != pt.transmission.gear) gears.push_back(pt.transmission.gear);
+        maxRpm = std::max(maxRpm, pt.engine.rpm);
+    }
+    EXPECT_GT(time, 6.0f);
+    EXPECT_LT(time, 14.0f);
+    ASSERT_GE(gears.size(), 3u);
+    for (std::size_t i = 1; i < gears.size(); ++i) EXPECT_EQ(gears[i], gears[i - 1] + 1);
+    EXPECT_LE(maxRpm, pt.engine.maxRpm);
+}
+
+TEST_F(PointCar, ChangesDownWhenBrakingAndIdlesAtRest) {
+    while (speed < 90 / 3.6f) Step(1);
+    const int top = pt.transmission.gear;
+    ASSERT_GE(top, 3);
+    int lowest = top;
+    while (speed > 0.05f && time < 60) {
+        Step(0, 0.5f);
+        lowest = std::min(lowest, pt.transmission.gear);
+    }
+    EXPECT_LE(lowest, 2);
+    EXPECT_NEAR(speed, 0, 0.1f);
+    for (int i = 0; i < 100; ++i) Step(0, 0.5f);
+    // At rest on the brake the clutch is open and the engine idles.
+    EXPECT_NEAR(pt.engine.rpm, pt.engine.idleRpm, 60);
+    EXPECT_LT(pt.clutch.engagement, 0.05f);
+}
+
+TEST_F(PointCar, EngineDamageCostsAcceleration) {
+    auto timeTo = [&](float engineDamage) {
+        speed = 0;
+        time = 0;
+        pt = Powertrain();
+        pt.engine.StartImmediately();
+        pt.SetDamage(engineDamage, 0);
+        for (WheelController* w : wheels) w->angularVelocity = 0;
+        while (speed < 60 / 3.6f && time < 60) Step(1);
+        return time;
+    };
+    const float healthy = timeTo(0);
+    const float half = timeTo(0.5f);
+    const float wrecked = timeTo(1);
+    EXPECT_GT(half, healthy * 1.2f);
+    EXPECT_GT(wrecked, half * 1.2f);
+    EXPECT_LT(wrecked, 60.0f);  // still drives, slowly
+}
