@@ -12,9 +12,10 @@ float Steering::MaxAngleAt(float speed) const {
     return maximumSteerAngle * (1.0f + (std::clamp(highSpeedSteerFactor, 0.0f, 1.0f) - 1.0f) * s);
 }
 
-float Steering::Update(float input, float speed, float dt) {
+float Steering::Update(float input, float speed, float dt, float slipAngle) {
     const float in = std::isfinite(input) ? std::clamp(input, -1.0f, 1.0f) : 0.0f;
-    const float target = in * MaxAngleAt(speed);
+    const float slip = std::isfinite(slipAngle) ? std::clamp(slipAngle, -maximumSteerAngle, maximumSteerAngle) : 0.0f;
+    const float target = std::clamp(slip + in * MaxAngleAt(speed), -maximumSteerAngle, maximumSteerAngle);
     const float step = std::max(degreesPerSecond, 0.0f) * dt;
     if (std::fabs(target - angle) <= step) angle = target;
     else angle += target > angle ? step : -step;

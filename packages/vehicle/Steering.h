@@ -4,7 +4,9 @@ namespace vehicle {
 
 // Turns the driver's steering input into a wheel angle. The wheels follow the input at a limited
 // rate, and the largest angle shrinks as the car goes faster, so a full lock at speed turns the
-// car less sharply than at a walk.
+// car less sharply than at a walk. The range is measured from the direction the car actually
+// travels, so in a slide the wheels line up with the slide by themselves (as caster makes them)
+// and the driver can still countersteer fully.
 class Steering {
 public:
     float maximumSteerAngle = 34;        // degrees at rest
@@ -24,8 +26,10 @@ public:
 
     // Largest angle (degrees) at a speed (m/s, sign ignored).
     float MaxAngleAt(float speed) const;
-    // Moves `angle` toward input [-1, 1] × the largest angle at this speed; returns it. dt seconds.
-    float Update(float input, float speed, float dt);
+    // Moves `angle` toward input [-1, 1] × the largest angle at this speed, measured from the slip
+    // angle (degrees between heading and travel, positive when the car travels to the right of its
+    // nose); returns it. dt seconds.
+    float Update(float input, float speed, float dt, float slipAngle = 0);
 };
 
 } // namespace vehicle

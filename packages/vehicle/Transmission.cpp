@@ -76,7 +76,7 @@ void Transmission::Update(float dt, const Drive& d) {
     const bool atRest = std::fabs(d.forwardSpeed) < 0.6f;
 
     // Direction: at rest, the brake held alone selects reverse, the throttle alone selects drive.
-    if (atRest && gear >= 0 && brake > 0.1f && throttle < 0.05f) {
+    if (brakeSelectsReverse && atRest && gear >= 0 && brake > 0.1f && throttle < 0.05f) {
         holdTimer_ += dt;
         if (holdTimer_ >= reverseSelectDelay) {
             holdTimer_ = 0;

@@ -27,6 +27,7 @@ public:
     float downshiftRpm = 3200;          // automatic: change down here at full throttle...
     float lightDownshiftRpm = 1300;     // ...and here at light throttle
     float reverseSelectDelay = 0.3f;    // automatic: seconds held at rest before reverse or drive is taken
+    bool brakeSelectsReverse = true;    // automatic: the brake held at rest takes reverse
     float damage = 0;                   // [0, 1]
     float damageShiftFailure = 0.6f;    // chance of a failed change at damage 1
     std::uint32_t failureSeed = 7;      // seeds the failed-change rolls (deterministic per car)
@@ -43,6 +44,7 @@ public:
         v("downshiftRpm", downshiftRpm);
         v("lightDownshiftRpm", lightDownshiftRpm);
         v("reverseSelectDelay", reverseSelectDelay);
+        v("brakeSelectsReverse", brakeSelectsReverse);
         v("damage", damage);
         v("damageShiftFailure", damageShiftFailure);
         v("failureSeed", failureSeed);

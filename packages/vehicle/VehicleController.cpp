@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/assets/AssetCodec.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"
@@ -36,6 +37,7 @@ ENGINE_REGISTER(VehicleController) {
     t.Field("aerodynamicDrag", &VehicleController::aerodynamicDrag);
     t.Field("airDensity", &VehicleController::airDensity);
     t.Field("substeps", &VehicleController::substeps);
+    t.Field("tractionControl", &VehicleController::tractionControl);
 }
 
 namespace {
@@ -54,6 +56,10 @@ void Forget(VehicleController* c) {
 }
 // Contact speed below which a tyre holds the car like static friction instead of sliding.
 constexpr float kHoldSpeed = 0.6f;
+// Share of a contact's speed a tyre may take away in one step. A push at the ground also rolls and
+// pitches the body, so the contact point reacts faster than the mass alone would say; taking it
+// all at once would overshoot and flip sign every step.
+constexpr float kStopGain = 0.4f;
 } // namespace
 
 VehicleController* VehicleController::Active() { return ActiveRef().get(); }
@@ -179,7 +185,10 @@ void VehicleController::Simulate(float dt) {
     brake_ = swap ? rawThrottle : rawBrake;
 
     const float forwardSpeed = SpeedSigned();
-    const float angle = steering.Update(steer, forwardSpeed, dt);
+    // Slip angle of the body when rolling forward at a fair speed (not when reversing or parking).
+    const Vector3 local = LocalVelocity();
+    const float slipAngle = local.z > 3 ? std::atan2(local.x, local.z) * Mathf::Rad2Deg : 0.0f;
+    const float angle = steering.Update(steer, forwardSpeed, dt, slipAngle);
 
     stepWheels_ = ActiveWheels();
     contacts_.assign(stepWheels_.size(), Contact{});
@@ -190,12 +199,65 @@ void VehicleController::Simulate(float dt) {
         SimulateWheel(i, dt);
     }
 
-    powertrain.Simulate(dt, substeps, {throttle_, clutch}, stepWheels_);
+    // Traction control: the engine never gets more throttle than the driven tyres can put down
+    // at their grip peak in the present gear.
+    float engineThrottle = throttle_;
+    tractionControlActive = false;
+    const float ratio = std::fabs(gearbox.TotalRatio()) * gearbox.Efficiency();
+    if (tractionControl && ratio > 0 && throttle_ > 0) {
+        float power = 0;
+        for (WheelController* w : stepWheels_) power += std::max(w->powerCoefficient, 0.0f);
+        float axle = -1;  // largest total wheel torque (N·m) the driven tyres hold
+        for (WheelController* w : stepWheels_) {
+            if (w->powerCoefficient <= 0 || !w->isGrounded) continue;
+            const float share = w->powerCoefficient / power;
+            const float t = std::max(w->radius, 0.05f) * w->PeakForce() / share;
+            axle = axle < 0 ? t : std::min(axle, t);
+        }
+        const float available = powertrain.engine.CurveTorque(powertrain.engine.rpm) * powertrain.engine.PowerFactor();
+        if (axle >= 0 && available > 1) {
+            const float cap = std::clamp(axle / ratio / available, 0.0f, 1.0f);
+            if (throttle_ > cap) {
+                engineThrottle = cap;
+                tractionControlActive = true;
+            }
+        }
+    }
 
-    for (std::size_t i = 0; i < stepWheels_.size(); ++i) {
-        float fx = 0, fy = 0;
-        stepWheels_[i]->EndTyreStep(fx, fy);
-        ApplyTyreForce(i, fx, fy, dt, gravity);
+    powertrain.Simulate(dt, substeps, {engineThrottle, clutch}, stepWheels_);
+
+    // Tyre forces: each wheel's own, then, when the car is nearly still, a hold like static friction
+    // shared by load: sideways by every wheel, along the slope by the braked wheels.
+    const std::size_t n = stepWheels_.size();
+    forces_.assign(n, {});
+    auto held = [](const WheelController& w) { return w.angularVelocity == 0 && w.brakeTorque > 0; };
+    bool still = true;
+    float groundLoad = 0, heldLoad = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        WheelController& w = *stepWheels_[i];
+        stepWheels_[i]->EndTyreStep(forces_[i].x, forces_[i].y);
+        if (!w.isGrounded || w.load <= 0) continue;
+        still &= std::fabs(contacts_[i].vx) < kHoldSpeed && std::fabs(contacts_[i].vy) < kHoldSpeed;
+        groundLoad += w.load;
+        if (held(w)) heldLoad += w.load;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        WheelController& w = *stepWheels_[i];
+        Contact& c = contacts_[i];
+        if (!w.isGrounded || w.load <= 0) continue;
+        if (still) {
+            const float grip = w.load * w.DamageGripFactor();
+            const float gx = Vector3::Dot(gravity, c.forward), gy = Vector3::Dot(gravity, c.right);
+            const float side = grip * std::max(w.tyre.sideGrip, 0.0f);
+            const float mass = rb->mass() * w.load / groundLoad;
+            forces_[i].y = std::clamp(-mass * (kStopGain * c.vy / dt + gy), -side, side);
+            if (held(w)) {
+                const float hold = std::min(grip * std::max(w.tyre.forwardGrip, 0.0f), w.brakeTorque / std::max(w.radius, 0.05f));
+                const float share = rb->mass() * w.load / heldLoad;
+                forces_[i].x = std::clamp(-share * (kStopGain * c.vx / dt + gx), -hold, hold);
+            }
+        }
+        ApplyTyreForce(i, forces_[i].x, forces_[i].y, dt, still && held(w), still);
     }
 
     // Air resistance at the centre of mass.
@@ -203,6 +265,7 @@ void VehicleController::Simulate(float dt) {
     const float drag = 0.5f * std::max(airDensity, 0.0f) * std::max(aerodynamicDrag, 0.0f) * v.magnitude();
     if (drag > 0) rb->AddForce(v * -drag);
 
+    simulated_ = true;
     Transmission::Drive drive;
     drive.wheelRpm = powertrain.DrivenWheelRpm();
     drive.forwardSpeed = forwardSpeed;
@@ -261,6 +324,8 @@ void VehicleController::SimulateWheel(std::size_t index, float dt) {
     // The sphere starts one radius above the anchor, so both casts measure the same way.
     const float raw = reach - distance;
     const float compressionNow = std::clamp(raw, 0.0f, travel);
+    // The first step finds the spring as it is; it has not been moving.
+    if (!simulated_) w.compression = compressionNow;
     const float speed = (compressionNow - w.compression) / dt;
     float force = w.springStiffness * compressionNow + w.damperStiffness * speed;
     // Past full travel the bump stop takes over.
@@ -270,12 +335,14 @@ void VehicleController::SimulateWheel(std::size_t index, float dt) {
     w.isGrounded = true;
     w.hitPoint = ground.point;
     w.hitNormal = ground.normal;
-    w.suspensionForce = up * force;
-    rb->AddForceAtPosition(w.suspensionForce, origin);
+    // The ground pushes back along its normal; the strut's sideways share is carried by the
+    // suspension's links, not by the ground (that would push a pitched car along).
+    const Vector3 n = ground.normal;
+    w.suspensionForce = n * force;
+    rb->AddForceAtPosition(w.suspensionForce, ground.point);
     engine::Rigidbody* other = ground.rigidbody();
     if (other && !other->isKinematic()) other->AddForceAtPosition(-w.suspensionForce, ground.point);
 
-    const Vector3 n = ground.normal;
     const Vector3 steered = Quaternion::AngleAxis(w.steerAngle, up) * t->forward();
     Vector3 f = steered - n * Vector3::Dot(steered, n);
     if (f.sqrMagnitude() < 1e-8f) f = t->forward();
@@ -295,7 +362,7 @@ void VehicleController::SimulateWheel(std::size_t index, float dt) {
         // The ground's material scales grip against the default material (0.6).
         mu = std::clamp(col->sharedMaterial()->dynamicFriction / 0.6f, 0.05f, 2.0f);
     }
-    const float load = force * std::max(0.0f, Vector3::Dot(up, n));
+    const float load = force;
 
     float service = brake_ * std::max(brakes.maxTorque, 0.0f) * w.brakeCoefficient;
     if (brakes.abs && std::fabs(c.vx) > 1.5f) {
@@ -310,38 +377,22 @@ void VehicleController::SimulateWheel(std::size_t index, float dt) {
     w.BeginTyreStep(c.vx, c.vy, load, mu);
 }
 
-void VehicleController::ApplyTyreForce(std::size_t index, float fx, float fy, float dt, const Vector3& gravity) {
+void VehicleController::ApplyTyreForce(std::size_t index, float fx, float fy, float dt, bool holdX, bool holdY) {
     WheelController& w = *stepWheels_[index];
     const Contact& c = contacts_[index];
-    if (!w.isGrounded || w.load <= 0) {
-        w.longitudinalForce = w.lateralForce = Vector3::zero();
-        return;
-    }
-    // The share of the car's mass this wheel carries.
-    const float g = std::max(std::fabs(Vector3::Dot(gravity, c.normal)), 1.0f);
-    const float mass = w.load / g;
-    const float grip = w.load * w.DamageGripFactor();
-    const float radius = std::max(w.radius, 0.05f);
-    const float gx = Vector3::Dot(gravity, c.forward), gy = Vector3::Dot(gravity, c.right);
-
     // Never more force than stops the slide within this step: the tyre forces are stiff, and the
-    // body only learns of them once per step.
-    const float stopY = -mass * c.vy / dt;
-    if (fy * stopY > 0 && std::fabs(fy) > std::fabs(stopY)) fy = stopY;
-    const float slip = w.angularVelocity * radius - c.vx;
-    const float stopX = mass * slip / dt;
-    if (fx * stopX > 0 && std::fabs(fx) > std::fabs(stopX)) fx = stopX;
-
-    // Nearly still: the tyre holds like static friction, gravity along the slope included.
-    if (std::fabs(c.vx) < kHoldSpeed && std::fabs(c.vy) < kHoldSpeed) {
-        const float side = grip * std::max(w.tyre.sideGrip, 0.0f);
-        fy = std::clamp(-mass * (c.vy / dt + gy), -side, side);
-        if (w.angularVelocity == 0 && w.brakeTorque > 0) {
-            const float hold = std::min(grip * std::max(w.tyre.forwardGrip, 0.0f), w.brakeTorque / radius);
-            fx = std::clamp(-mass * (c.vx / dt + gx), -hold, hold);
-        }
+    // body only learns of them once per step. The mass is this wheel's share of the car.
+    const float g = std::max(std::fabs(Vector3::Dot(engine::Physics::gravity(), c.normal)), 1.0f);
+    const float mass = w.load / g;
+    if (!holdY) {
+        const float stopY = -kStopGain * mass * c.vy / dt;
+        if (fy * stopY > 0 && std::fabs(fy) > std::fabs(stopY)) fy = stopY;
     }
-
+    // A turning wheel sets its own force through its spin; a locked one drags like a sideways slide.
+    if (!holdX && w.angularVelocity == 0) {
+        const float stopX = -kStopGain * mass * c.vx / dt;
+        if (fx * stopX > 0 && std::fabs(fx) > std::fabs(stopX)) fx = stopX;
+    }
     w.longitudinalForce = c.forward * fx;
     w.lateralForce = c.right * fy;
     const Vector3 force = w.longitudinalForce + w.lateralForce;

@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "packages/vehicle/Brakes.h"
 #include "packages/vehicle/EngineSoundMixer.h"
@@ -45,6 +46,10 @@ public:
     float aerodynamicDrag = 0.68f;   // drag coefficient × frontal area, m²
     float airDensity = 1.2f;         // kg/m³
     int substeps = 8;                // sub-steps of wheel spin per physics step, [1, 64]
+    bool tractionControl = true;     // no more throttle than the driven tyres can put down
+
+    // --- State ---
+    bool tractionControlActive = false;
 
     // --- The active vehicle ---
     // The car the player drives, or nullptr.
@@ -88,7 +93,7 @@ private:
     void FindParts();
     void ApplyDriverRequests();
     void SimulateWheel(std::size_t index, float dt);
-    void ApplyTyreForce(std::size_t index, float fx, float fy, float dt, const engine::Vector3& gravity);
+    void ApplyTyreForce(std::size_t index, float fx, float fy, float dt, bool holdX, bool holdY);
 
     // Per-wheel frame of the step (same order as ActiveWheels).
     struct Contact {
@@ -98,8 +103,11 @@ private:
     };
     std::vector<WheelController*> stepWheels_;
     std::vector<Contact> contacts_;
+    std::vector<engine::Vector2> forces_;
     float throttle_ = 0, brake_ = 0, handbrake_ = 0;
     bool reversing_ = false;
+    bool simulated_ = false;
+
 };
 
 } // namespace vehicle

@@ -78,6 +78,8 @@ void WheelController::BeginTyreStep(float forwardSpeed, float sideSpeed, float n
     subSteps_ = 0;
 }
 
+float WheelController::PeakForce() const { return maxForce_ * std::max(tyre.forwardGrip, 0.0f); }
+
 float WheelController::TyreForceX(float spin) const {
     if (maxForce_ <= 0) return 0;
     const float v = std::max(std::fabs(vx_), kLowSpeed);
@@ -138,6 +140,13 @@ void WheelController::EndTyreStep(float& forwardForce, float& sideForce) {
     isSkiddingLaterally = grip && std::fabs(vy_) > lateralSkidSpeed && std::fabs(vy_ / v) > shape.peakY;
     isSkiddingLongitudinally =
         grip && std::fabs(forwardSlipSpeed) > longitudinalSkidSpeed && std::fabs(slipRatio) > shape.peakX * 1.5f;
+}
+
+void WheelController::OnDisable() {
+    // A wheel that is switched off touches nothing and pushes nothing.
+    isGrounded = isSkiddingLaterally = isSkiddingLongitudinally = false;
+    load = compression = driveTorque = brakeTorque = 0;
+    longitudinalForce = lateralForce = suspensionForce = Vector3::zero();
 }
 
 void WheelController::Update() {

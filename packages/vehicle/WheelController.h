@@ -73,10 +73,13 @@ public:
     void StepSpin(float h, float drive);
     // Averages the sub-steps into the step's forces along the axes (N) and sets the skid flags.
     void EndTyreStep(float& forwardForce, float& sideForce);
+    // Largest rolling-direction force (N) the tyre can give this step, at its grip peak.
+    float PeakForce() const;
     // Torque (N·m) the ground put on the wheel in the last sub-step (load on the driveline).
     float ReactionTorque() const { return reactionTorque_; }
 
     void Update() override;
+    void OnDisable() override;
 
 private:
     float TyreForceX(float spin) const;
