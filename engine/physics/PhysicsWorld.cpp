@@ -90,6 +90,69 @@ struct PairKeyHash {
 };
 PairKey MakeKey(std::uint64_t x, std::uint64_t y) { return x < y ? PairKey{x, y} : PairKey{y, x}; }
 
+// Pair key → index, open addressing; cleared in O(1) by a stamp so steady steps allocate nothing.
+class PairTable {
+public:
+    void Clear() {
+        if (++stamp_ == 0) {
+            for (Entry& e : slots_) e.stamp = 0;
+            stamp_ = 1;
+        }
+        size_ = 0;
+    }
+    // Index stored for key, or -1.
+    int Find(const PairKey& k) const {
+        if (slots_.empty()) return -1;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = PairKeyHash()(k) & mask;; i = (i + 1) & mask) {
+            const Entry& e = slots_[i];
+            if (e.stamp != stamp_) return -1;
+            if (e.key == k) return e.value;
+        }
+    }
+    // Index for key, inserting value when absent; inserted tells which.
+    int Insert(const PairKey& k, int value, bool& inserted) {
+        if ((size_ + 1) * 2 > slots_.size()) Grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = PairKeyHash()(k) & mask;; i = (i + 1) & mask) {
+            Entry& e = slots_[i];
+            if (e.stamp != stamp_) {
+                e = Entry{k, value, stamp_};
+                ++size_;
+                inserted = true;
+                return value;
+            }
+            if (e.key == k) {
+                inserted = false;
+                return e.value;
+            }
+        }
+    }
+
+private:
+    struct Entry {
+        PairKey key;
+        int value = 0;
+        std::uint32_t stamp = 0;
+    };
+    void Grow() {
+        std::vector<Entry> old;
+        old.swap(slots_);
+        slots_.assign(old.empty() ? 64 : old.size() * 2, Entry{});
+        const std::uint32_t was = stamp_;
+        stamp_ = 1;
+        size_ = 0;
+        for (const Entry& e : old)
+            if (e.stamp == was) {
+                bool ins;
+                Insert(e.key, e.value, ins);
+            }
+    }
+    std::vector<Entry> slots_;
+    std::uint32_t stamp_ = 1;
+    std::size_t size_ = 0;
+};
+
 } // namespace
 
 // --- Records ---
@@ -259,7 +322,7 @@ struct PhysicsWorld::Impl {
     };
     std::vector<StepPair> pairs, previousPairs;
     std::vector<StepPoint> points;
-    std::unordered_map<PairKey, int, PairKeyHash> pairIndex, previousIndex;
+    PairTable pairIndex, previousIndex;
     Collision record;
 
     std::vector<JointRow> rows;
@@ -1500,7 +1563,7 @@ void PhysicsWorld::Impl::GatherContacts() {
     std::swap(pairs, previousPairs);
     std::swap(pairIndex, previousIndex);
     pairs.clear();
-    pairIndex.clear();
+    pairIndex.Clear();
     points.clear();
     struct Raw {
         int pair;
@@ -1522,7 +1585,8 @@ void PhysicsWorld::Impl::GatherContacts() {
             const Interaction it = Classify(*x, *y);
             if (it == Interaction::None) continue;
             const PairKey key = MakeKey(x->id, y->id);
-            auto [found, inserted] = pairIndex.try_emplace(key, static_cast<int>(pairs.size()));
+            bool inserted = false;
+            const int found = pairIndex.Insert(key, static_cast<int>(pairs.size()), inserted);
             if (inserted) {
                 StepPair p;
                 p.key = key;
@@ -1539,7 +1603,7 @@ void PhysicsWorld::Impl::GatherContacts() {
                 p.silent = true;
                 pairs.push_back(std::move(p));
             }
-            StepPair& p = pairs[static_cast<std::size_t>(found->second)];
+            StepPair& p = pairs[static_cast<std::size_t>(found)];
             p.silent = p.silent && silent;
             const bool xFirst = x->id < y->id;
             const btVector3 nB = pt.m_normalWorldOnB;  // from body1 toward body0
@@ -1552,7 +1616,7 @@ void PhysicsWorld::Impl::GatherContacts() {
             sp.separation = pt.getDistance();
             sp.impulse = p.trigger ? 0.f : pt.m_appliedImpulse;
             p.impulseOnFirst += En(xFirst ? j0 : -j0);
-            raw.push_back({found->second, sp});
+            raw.push_back({found, sp});
         }
     }
     // Points grouped by pair.
@@ -1671,9 +1735,9 @@ void PhysicsWorld::Impl::DispatchContacts() {
     };
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const StepPair& p = pairs[i];
-        auto prev = previousIndex.find(p.key);
-        const bool stay = prev != previousIndex.end();
-        if (stay) consumed[static_cast<std::size_t>(prev->second)] = 1;
+        const int prev = previousIndex.Find(p.key);
+        const bool stay = prev >= 0;
+        if (stay) consumed[static_cast<std::size_t>(prev)] = 1;
         if (!stay) sides(p, Phase::Enter);
         else if (!p.silent) sides(p, Phase::Stay);
     }
