@@ -171,6 +171,7 @@ struct PhysicsBody {
     bool inWorld = false;
     bool kinematic = false;
     bool hasSolid = false;
+    bool childMoved = false;
     unsigned transformCount = kNeverSeen;
     int depth = 0;
     float appliedDt = -1;
@@ -834,8 +835,10 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b) {
         b.compound = std::make_unique<btCompoundShape>(true, shapes);
         for (int slot : b.colliders) {
             ColliderRec& c = slots[static_cast<std::size_t>(slot)];
+            c.childIndex = -1;
             if (!c.shape) continue;
             c.childInBody = toCom * c.local;
+            c.childIndex = b.compound->getNumChildShapes();
             b.compound->addChildShape(c.childInBody, c.shape.get());
         }
         shape = b.compound.get();
@@ -1885,7 +1888,20 @@ void PhysicsWorld::Sync() {
             if (c.shapeDirty) c.owner->shapeDirty = true;
             else if (moved && !c.owner->shapeDirty && c.shape) {
                 const btTransform local = m.ObjectPose(*c.owner->rb->transform()).inverse() * m.ObjectPose(t) * m.ShapeOffset(c);
-                if (!Near(local, c.local, 1e-5f)) c.owner->shapeDirty = true;
+                if (!Near(local, c.local, 1e-5f)) {
+                    PhysicsBody& o = *c.owner;
+                    if (o.compound && c.childIndex >= 0 && c.childIndex < o.compound->getNumChildShapes() &&
+                        o.compound->getChildShape(c.childIndex) == c.shape.get()) {
+                        // A child moved within its body: move the compound's child only (the centre of mass
+                        // and inertia stay until the body is rebuilt).
+                        c.local = local;
+                        c.childInBody = btTransform(btQuaternion::getIdentity(), -Bt(o.com)) * local;
+                        o.compound->updateChildTransform(c.childIndex, c.childInBody, false);
+                        o.childMoved = true;
+                    } else {
+                        o.shapeDirty = true;
+                    }
+                }
             }
             if (refilter) m.Refilter(c);
         } else {
@@ -1904,6 +1920,12 @@ void PhysicsWorld::Sync() {
         const bool firstSync = b.transformCount == kNeverSeen;
         const bool teleported = t.changeCount() != b.transformCount;
         if (b.shapeDirty) m.RebuildBody(b);
+        else if (b.childMoved && b.compound) {
+            b.compound->recalculateLocalAabb();
+            if (b.inWorld) m.world->updateSingleAabb(b.body.get());
+            b.body->activate(true);
+        }
+        b.childMoved = false;
         if (b.settingsDirty || b.appliedDt != dt) m.ApplySettings(b, dt);
         if (teleported) {
             b.transformCount = t.changeCount();
@@ -2156,7 +2178,8 @@ Vector3 PhysicsWorld::BodyPosition(const PhysicsBody& b) const { return En(impl_
 Quaternion PhysicsWorld::BodyRotation(const PhysicsBody& b) const { return En(impl_->BodyObjectPose(b).getRotation()); }
 
 void PhysicsWorld::TeleportBody(PhysicsBody& b, const Vector3& p, const Quaternion& r) {
-    b.rb->transform()->SetPositionAndRotation(p, r);  // picked up as a teleport before the next step
+    b.rb->transform()->SetPositionAndRotation(p, r);  // children and the step pick it up from the transform
+    if (!b.kinematic) b.body->setCenterOfMassTransform(impl_->ComPose(b, Pose(p, r)));
 }
 
 void PhysicsWorld::MoveKinematic(PhysicsBody& b, const Vector3& p, const Quaternion& r) {

@@ -203,7 +203,8 @@ Quaternion Rigidbody::rotation() const { return body_ ? PhysicsWorld::Get().Body
 
 void Rigidbody::SetPosition(const Vector3& p) {
     if (!CheckFinite(p, "position")) return;
-    transform()->SetPosition(p);
+    if (body_) PhysicsWorld::Get().TeleportBody(*body_, p, rotation());
+    else transform()->SetPosition(p);
 }
 
 void Rigidbody::SetRotation(const Quaternion& r) {
@@ -211,7 +212,8 @@ void Rigidbody::SetRotation(const Quaternion& r) {
         CheckFinite(NAN, "rotation");
         return;
     }
-    transform()->SetRotation(r.normalized());
+    if (body_) PhysicsWorld::Get().TeleportBody(*body_, position(), r.normalized());
+    else transform()->SetRotation(r.normalized());
 }
 
 void Rigidbody::MovePosition(const Vector3& p) {

@@ -103,6 +103,9 @@ TEST_F(BodyTests, SettingTheTransformTeleportsTheBody) {
     EXPECT_LT(rb->position().y, 3.f);
     EXPECT_GT(rb->position().y, 2.9f);
     EXPECT_NEAR(Quaternion::Angle(rb->rotation(), Quaternion::Euler(0, 90, 0)), 0.f, 0.1f);
+    rb->SetPosition({-4, 2, 0});
+    EXPECT_EQ(rb->position(), Vector3(-4, 2, 0));  // at once, before the next step
+    EXPECT_EQ(box->transform()->position(), Vector3(-4, 2, 0));
     // A parent moved by code carries its child bodies along.
     SceneObject* holder = SceneObject::Create("Holder");
     SceneObject* child = Ball("Child", {0, 5, 0});
@@ -291,6 +294,32 @@ TEST_F(BodyTests, CopiesCarryBodiesCollidersAndJointsWithReferencesToTheCopy) {
     // The copy's node hangs on the copy's body.
     EXPECT_NEAR((copyNode->transform()->position() - Vector3(10, 5, 1.5f)).magnitude(), 0.f, 0.01f);
     EXPECT_EQ(World().jointCount(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BodyTests, ChildCollidersMovedWithinTheirBodyCollideWhereTheyNowAre) {
+    Physics::SetGravity(Vector3::zero());
+    SceneObject* car = Box("Car", {0, 0, 0}, 100, {2, 1, 4});
+    SceneObject* node = SceneObject::Create("Node", car->transform());
+    node->transform()->SetLocalPosition({0, 0, 2.2f});
+    node->AddComponent<SphereCollider>()->SetRadius(0.2f);
+    Frames(2);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 5, 2.2f}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider->gameObject(), node);
+    // Pushed in and out again, as a clamped node is every step.
+    for (int i = 0; i < 5; ++i) {
+        node->transform()->SetLocalPosition({1.5f, 0, 2.2f - 0.1f * i});
+        Frames(1);
+    }
+    ASSERT_TRUE(Physics::Raycast({1.5f, 5, 1.8f}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider->gameObject(), node);
+    EXPECT_NEAR(hit.point.y, 0.2f, 1e-3f);
+    EXPECT_FALSE(Physics::Raycast({0, 5, 2.2f}, {0, -1, 0}));
+    EXPECT_NEAR(car->transform()->position().magnitude(), 0.f, 1e-4f);  // the body itself did not move
 }
 
 } // namespace
