@@ -149,7 +149,7 @@ void Image::SetNativeSize() {
 void Image::Populate(UIDrawList& list) {
     RectTransform* rt = rectTransform();
     if (!rt) return;
-    Rect world = rt->worldRect();
+    Rect world = rt->unrotatedWorldRect();
     if (world.width <= 0 || world.height <= 0) return;
     const Color c = drawColor();
     const Sprite* sp = sprite.get();

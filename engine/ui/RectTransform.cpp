@@ -188,6 +188,19 @@ Rect RectTransform::worldRect() const {
     return Rect::MinMaxRect(x0, y0, x1, y1);
 }
 
+Rect RectTransform::unrotatedWorldRect() const {
+    const Rect r = rect();
+    const Vector3 p = transform()->position();
+    const Vector3 s = transform()->lossyScale();
+    const float sx = std::fabs(s.x), sy = std::fabs(s.y);
+    return Rect(p.x + r.x * sx, p.y + r.y * sy, r.width * sx, r.height * sy);
+}
+
+float RectTransform::screenAngle() const {
+    const Vector3 right = transform()->TransformDirection({1, 0, 0});
+    return std::atan2(right.y, right.x);
+}
+
 Vector2 RectTransform::ScreenToLocal(const Vector2& p) const {
     const Vector3 l = transform()->InverseTransformPoint({p.x, p.y, transform()->position().z});
     return {l.x, l.y};

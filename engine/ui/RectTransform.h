@@ -50,6 +50,11 @@ public:
     void GetWorldCorners(Vector3 corners[4]) const;
     // The world-space bounding box of the corners (screen pixels under a screen canvas).
     Rect worldRect() const;
+    // The rectangle in world space as it would lie unturned about its pivot (scaled): where a
+    // graphic lays itself out before the draw list turns it.
+    Rect unrotatedWorldRect() const;
+    // How far the rectangle is turned on screen, in radians counter-clockwise.
+    float screenAngle() const;
     // A screen point in this rectangle's local units (relative to the pivot).
     Vector2 ScreenToLocal(const Vector2& screenPoint) const;
     bool ContainsScreenPoint(const Vector2& screenPoint) const;

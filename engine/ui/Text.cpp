@@ -49,7 +49,7 @@ void Text::Populate(UIDrawList& list) {
     RectTransform* rt = rectTransform();
     Font* f = usedFont();
     if (!rt || !f || text.empty()) return;
-    const Rect world = rt->worldRect();
+    const Rect world = rt->unrotatedWorldRect();
     const Rect local = rt->rect();
     const float scale = local.height > 0 ? world.height / local.height : (local.width > 0 ? world.width / local.width : 1);
     if (scale <= 0) return;

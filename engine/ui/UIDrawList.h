@@ -24,6 +24,10 @@ public:
     // The mask and opacity in force for the quads added next (set by the UI while it walks a canvas).
     void SetClip(bool clipped, const Rect& worldClip);
     void SetAlpha(float alpha) { alpha_ = alpha; }
+    // Turns the quads added next about a world point (radians, counter-clockwise on screen);
+    // graphics lay themselves out unturned around it.
+    void SetRotation(const Vector2& pivotWorld, float radians);
+    void ClearRotation() { rotated_ = false; }
     float alpha() const { return alpha_; }
     float screenHeight() const { return screenHeight_; }
 
@@ -36,6 +40,9 @@ private:
     bool clipped_ = false;
     Rect clip_;  // screen space
     float alpha_ = 1;
+    bool rotated_ = false;
+    Vector2 pivot_;  // screen space
+    float cos_ = 1, sin_ = 0;
 };
 
 } // namespace engine

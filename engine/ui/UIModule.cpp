@@ -1,6 +1,7 @@
 #include "engine/ui/UIModule.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
@@ -165,10 +166,20 @@ const UIDrawList& UIModule::BuildDrawList() {
     WalkCanvases([&](Canvas&, Graphic& g, const WalkState& s) {
         drawList_.SetAlpha(s.alpha);
         drawList_.SetClip(s.clipped, s.clip);
+        // A turned element lays itself out unturned; the list turns its quads about the pivot.
+        const RectTransform* rt = g.rectTransform();
+        const float angle = rt ? rt->screenAngle() : 0;
+        if (std::fabs(angle) > 1e-4f) {
+            const Vector3 p = rt->transform()->position();
+            drawList_.SetRotation({p.x, p.y}, angle);
+        } else {
+            drawList_.ClearRotation();
+        }
         g.Populate(drawList_);
     });
     drawList_.SetClip(false, {});
     drawList_.SetAlpha(1);
+    drawList_.ClearRotation();
     return drawList_;
 }
 

@@ -158,3 +158,21 @@ TEST_F(DrawListTest, RadialFillCoversItsShareOfTheImage) {
         EXPECT_EQ(ui->drawList().quads()[0].screen, screen);
     }
 }
+
+TEST_F(DrawListTest, TurnedElementsDrawTurnedQuads) {
+    Image* arrow = ImageElement("Arrow", nullptr, {0, 0}, {100, 50});
+    arrow->transform()->SetLocalEulerAngles({0, 0, 90});  // a quarter turn counter-clockwise
+    const auto& q = ui->BuildDrawList().quads();
+    ASSERT_EQ(q.size(), 1u);
+    ASSERT_TRUE(q[0].rotated);
+    // The picture's top-left corner (world 350, 325) turns to world (375, 250): screen (375, 350).
+    EXPECT_NEAR(q[0].corners[0].x, 375, 1e-3f);
+    EXPECT_NEAR(q[0].corners[0].y, 350, 1e-3f);
+    EXPECT_NEAR(q[0].corners[2].x, 425, 1e-3f);
+    EXPECT_NEAR(q[0].corners[2].y, 250, 1e-3f);
+    EXPECT_NEAR(q[0].screen.width, 50, 1e-3f);
+    EXPECT_NEAR(q[0].screen.height, 100, 1e-3f);
+    // Unturned again, it is a plain quad.
+    arrow->transform()->SetLocalEulerAngles({0, 0, 0});
+    EXPECT_FALSE(ui->BuildDrawList().quads()[0].rotated);
+}
