@@ -1,0 +1,195 @@
+#include "game/softbody/BeamSolver.h"
+
+#include <functional>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeBuilder.h"
+#include "game/softbody/PostProcessJpint.h"
+#include "game/softbody/SolverSettings.h"
+
+using engine::Vector3;
+
+ENGINE_REGISTER(BeamSolver) {
+    t.Field("beams", &BeamSolver::beams);
+    t.Field("nodes", &BeamSolver::nodes);
+    t.Field("spheresContainer", &BeamSolver::spheresContainer);
+}
+
+namespace {
+// Present node-local position of a node (nodes are direct children of the container).
+Vector3 P(const engine::Transform& t) { return t.localPosition(); }
+// Places a node: writes its node-local position, its velocity untouched.
+void Place(engine::Transform& t, const Vector3& p) { t.SetLocalPosition(p); }
+} // namespace
+
+void BeamSolver::Awake() {
+    const SolverSettings& settings = SolverSettings::InstanceOrDefaults();
+    for (Connection& b : beams) {
+        b.minDistanceCoeff = settings.minDist;
+        b.coeff = settings.pushCoeff;
+        engine::Transform* t1 = b.node1tr.get();
+        engine::Transform* t2 = b.node2tr.get();
+        if (!t1 || !t2) continue;
+        b.initialPos1 = P(*t1);
+        b.initialPos2 = P(*t2);
+        b.initialVector = b.initialPos2 - b.initialPos1;
+        b.distance = Vector3::Distance(t1->position(), t2->position());
+        b.minDistance = b.distance * b.minDistanceCoeff;
+        if (b.distance <= 1e-6f)
+            engine::Log::Warning("BeamSolver \"", name(), "\": a beam joins two nodes at one place; it is ignored");
+    }
+    for (Node& r : nodes) {
+        r.neighbourNodes.clear();
+        r.neighbours.clear();
+        r.initialPoses.clear();
+        r.initialVectors.clear();
+        PostProcessJpint* self = r.node.get();
+        if (!self) continue;
+        r.initialPos = P(*self->transform());
+        for (const Node& q : nodes) {
+            PostProcessJpint* other = q.node.get();
+            if (!other || other == self) continue;
+            const Vector3 op = P(*other->transform());
+            r.neighbourNodes.emplace_back(other);
+            r.neighbours.emplace_back(other->transform());
+            r.initialPoses.push_back(op);
+            r.initialVectors.push_back(op - r.initialPos);
+        }
+    }
+}
+
+void BeamSolver::SolveBeams() { SolveBeams(engine::Time::deltaTime()); }
+
+void BeamSolver::SolveBeams(float dt) {
+    YieldAndStretch(engine::Time::fixedDeltaTime());
+    PassThrough(dt);
+    AxisOrder(dt);
+}
+
+void BeamSolver::YieldAndStretch(float h) {
+    for (Connection& b : beams) {
+        engine::Transform* t1 = b.node1tr.get();
+        engine::Transform* t2 = b.node2tr.get();
+        PostProcessJpint* n1 = b.node1.get();
+        PostProcessJpint* n2 = b.node2.get();
+        if (!t1 || !t2 || !n1 || !n2 || b.distance <= 1e-6f) continue;
+
+        const float length = Vector3::Distance(P(*t1), P(*t2));
+        b.tmpDist = length;
+        if (b.coeff <= 0) b.coeff = 0.3f;
+
+        // Squeezed below the yield ratio: push the ends apart, re-anchor, shrink the rest length.
+        if (b.coeff > length / b.distance) {
+            const Vector3 p1 = P(*t1);
+            const Vector3 p2 = P(*t2);
+            Place(*t2, Vector3::Lerp(p2, p2 + (p2 - p1), h));
+            Place(*t1, Vector3::Lerp(p1, p1 + (p1 - p2), h));
+            n1->SetJointNoEnum(false);
+            n2->SetJointNoEnum(false);
+            if (length > b.minDistance && length < b.distance) b.distance = length;
+        }
+        // Stretched beyond 1.1 of the rest length: pull the ends together and re-anchor.
+        if (length / b.distance > 1.1f) {
+            const Vector3 p1 = P(*t1);
+            const Vector3 p2 = P(*t2);
+            Place(*t2, Vector3::Lerp(p2, p1, h));
+            Place(*t1, Vector3::Lerp(p1, p2, h));
+            n1->SetJointNoEnum(false);
+            n2->SetJointNoEnum(false);
+        }
+    }
+}
+
+void BeamSolver::PassThrough(float dt) {
+    // Reads the per-step caches, not the positions pass 1 just wrote.
+    for (Node& r : nodes) {
+        PostProcessJpint* self = r.node.get();
+        if (!self) continue;
+        const std::size_t n = r.neighbourNodes.size();
+        for (std::size_t j = 0; j < n; ++j) {
+            PostProcessJpint* other = r.neighbourNodes[j].get();
+            engine::Transform* otherTr = r.neighbours[j].get();
+            if (!other || !otherTr) continue;
+            const Vector3 m = self->localPosition;
+            const Vector3 o = other->localPosition;
+            if (Vector3::Dot(o - m, r.initialVectors[j]) >= 0) continue;
+            Place(*self->transform(), Vector3::Lerp(m, r.initialPos, dt));
+            Place(*otherTr, Vector3::Lerp(o, r.initialPoses[j], dt));
+            self->SetJointNoEnum(false);
+            other->SetJointNoEnum(false);
+        }
+    }
+}
+
+void BeamSolver::AxisOrder(float dt) {
+    for (Connection& b : beams) {
+        engine::Transform* t1 = b.node1tr.get();
+        engine::Transform* t2 = b.node2tr.get();
+        PostProcessJpint* n1 = b.node1.get();
+        PostProcessJpint* n2 = b.node2.get();
+        if (!t1 || !t2 || !n1 || !n2) continue;
+        const bool check[3] = {b.checkX, b.checkY, b.checkZ};
+        for (int a = 0; a < 3; ++a) {
+            if (!check[a]) continue;
+            Vector3 p1 = P(*t1);
+            Vector3 p2 = P(*t2);
+            if ((p1[a] - p2[a]) * (b.initialPos1[a] - b.initialPos2[a]) >= 0) continue;
+            p1[a] = p1[a] + (b.initialPos1[a] - p1[a]) * engine::Mathf::Clamp01(dt);
+            p2[a] = p2[a] + (b.initialPos2[a] - p2[a]) * engine::Mathf::Clamp01(dt);
+            Place(*t1, p1);
+            Place(*t2, p2);
+            n1->SetJointNoEnum(false);
+            n2->SetJointNoEnum(false);
+        }
+    }
+}
+
+void BeamSolver::ReadBeams() {
+    nodes.clear();
+    beams.clear();
+    engine::Transform* container = spheresContainer.get();
+    if (!container) {
+        engine::Log::Error("BeamSolver \"", name(), "\": no spheresContainer to read the beams from");
+        return;
+    }
+    // Active nodes in hierarchy order: an object switched off (itself or above) is left out.
+    std::function<void(engine::Transform&)> visit = [&](engine::Transform& parent) {
+        for (int i = 0; i < parent.childCount(); ++i) {
+            engine::Transform* child = parent.GetChild(i);
+            if (!child->gameObject()->activeSelf()) continue;
+            if (PostProcessJpint* node = child->gameObject()->GetComponent<PostProcessJpint>()) {
+                Node record;
+                record.node = node;
+                nodes.push_back(std::move(record));
+                for (const PostProcessJpint::Connection& link : node->connections) {
+                    if (link.isDisabled) continue;
+                    PostProcessJpint* other = link.neighbour.get();
+                    if (!other) {
+                        engine::Log::Warning("BeamSolver: a link of \"", node->name(), "\" has no neighbour; skipped");
+                        continue;
+                    }
+                    Connection beam;
+                    beam.node1 = node;
+                    beam.node2 = other;
+                    beam.weight = link.weight;
+                    beam.spring = link.spring;
+                    beam.isPushing = link.isPushing;
+                    beam.coeff = link.coeff;
+                    beam.pushCoeff = link.pushCoeff;
+                    beam.pullCoeff = link.pullCoeff;
+                    beam.checkX = link.checkX;
+                    beam.checkY = link.checkY;
+                    beam.checkZ = link.checkZ;
+                    beam.minDistanceCoeff = link.minDistanceCoeff;
+                    beam.node1tr = node->transform();
+                    beam.node2tr = other->transform();
+                    beams.push_back(std::move(beam));
+                }
+            }
+            visit(*child);
+        }
+    };
+    visit(*container);
+}

@@ -1,0 +1,17 @@
+#include "game/softbody/OrangeContainer.h"
+
+#include "engine/core/TypeBuilder.h"
+#include "game/softbody/OrangeSphere.h"
+
+ENGINE_REGISTER(OrangeContainer) {
+    t.Field("spheres", &OrangeContainer::spheres);
+    t.Field("activeTimer", &OrangeContainer::activeTimer);
+}
+
+void OrangeContainer::Awake() { activeTimer = 0; }
+
+void OrangeContainer::AddSphere(OrangeSphere* sphere) { spheres.emplace_back(sphere); }
+
+void OrangeContainer::WakeMeUp() { activeTimer = 1; }
+
+void OrangeContainer::ResetTimer() { activeTimer = 0; }

@@ -1,0 +1,5 @@
+#include "game/softbody/OrangeSphere.h"
+
+#include "engine/core/TypeBuilder.h"
+
+ENGINE_REGISTER(OrangeSphere) {}
