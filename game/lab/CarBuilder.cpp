@@ -1,0 +1,211 @@
+#include "game/lab/CarBuilder.h"
+
+#include <cmath>
+
+#include "engine/assets/ObjectSerializer.h"
+#include "engine/assets/Template.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/LayerMask.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "game/softbody/BeamSolver.h"
+#include "game/softbody/PostProcessJpint.h"
+#include "game/softbody/TheSolver.h"
+#include "game/vehicle_parts/CarCustomizer.h"
+#include "game/vehicle_parts/Sparkles.h"
+
+using engine::Vector3;
+
+std::vector<std::string> CarBuilder::PresetNames() { return {"Hatch", "Sedan", "Pickup", "Coupe"}; }
+
+bool CarBuilder::Preset(const std::string& name, CarSpec& out) {
+    CarSpec s;
+    s.name = name;
+    if (name == "Hatch") {
+        // The defaults: a small five-door.
+    } else if (name == "Sedan") {
+        s.length = 4.55f;
+        s.width = 1.78f;
+        s.height = 1.45f;
+        s.roofFront = 0.55f;
+        s.roofRear = -0.95f;
+        s.bodyMass = 1350;
+    } else if (name == "Pickup") {
+        s.length = 5.1f;
+        s.width = 1.85f;
+        s.height = 1.75f;
+        s.groundToOrigin = 0.7f;
+        s.beltHeight = 1.0f;
+        s.bumperHeight = 0.45f;
+        s.roofFront = 0.9f;
+        s.roofRear = -0.2f;
+        s.bodyMass = 1700;
+        s.nodeMass = 5;
+    } else if (name == "Coupe") {
+        s.length = 4.3f;
+        s.width = 1.8f;
+        s.height = 1.3f;
+        s.groundToOrigin = 0.55f;
+        s.beltHeight = 0.72f;
+        s.bumperHeight = 0.3f;
+        s.roofFront = 0.3f;
+        s.roofRear = -0.9f;
+        s.bodyMass = 1250;
+    } else {
+        engine::Log::Error("CarBuilder: no car called \"", name, "\"");
+        return false;
+    }
+    out = s;
+    return true;
+}
+
+namespace {
+
+struct NodePlan {
+    std::string name;
+    Vector3 pos;  // node-local (container frame)
+};
+
+// Node-local y of a height above the ground.
+float NodeY(const CarSpec& s, float heightAboveGround) {
+    return heightAboveGround - s.groundToOrigin + PostProcessJpint::kContainerDrop;
+}
+
+// Rows of nodes over the shell, front to back: bumpers (three low, two high), the stations
+// along the body (sill and belt line each side), a hood and a boot centre, three roof rows.
+std::vector<NodePlan> PlanNodes(const CarSpec& s) {
+    std::vector<NodePlan> out;
+    const float hl = s.length / 2, hw = s.width / 2, r = s.nodeRadius;
+    const float low = NodeY(s, s.bumperHeight), belt = NodeY(s, s.beltHeight), roof = NodeY(s, s.height - r);
+    auto add = [&](const std::string& station, const std::string& slot, float x, float y, float z) {
+        out.push_back({station + "_" + slot, {x, y, z}});
+    };
+    auto bumper = [&](const std::string& station, float z) {
+        add(station, "LowL", -(hw - 0.2f), low, z);
+        add(station, "LowC", 0, low, z);
+        add(station, "LowR", hw - 0.2f, low, z);
+        add(station, "BeltL", -(hw - 0.25f), belt, z);
+        add(station, "BeltR", hw - 0.25f, belt, z);
+    };
+    auto side = [&](const std::string& station, float z, bool centre) {
+        add(station, "LowL", -(hw - r), low, z);
+        add(station, "LowR", hw - r, low, z);
+        add(station, "BeltL", -(hw - r), belt, z);
+        add(station, "BeltR", hw - r, belt, z);
+        if (centre) add(station, "BeltC", 0, belt, z);
+    };
+    const float cowl = std::min(s.roofFront + 0.45f, hl - 1.0f);
+    bumper("FrontBumper", hl - r);
+    side("FrontAxle", hl - 0.65f, true);
+    side("Cowl", cowl, false);
+    side("Centre", (s.roofFront + s.roofRear) / 2, false);
+    side("RearAxle", -hl + 0.65f, true);
+    bumper("RearBumper", -hl + r);
+    for (auto [station, z] : {std::pair<const char*, float>{"RoofFront", s.roofFront},
+                              {"RoofMid", (s.roofFront + s.roofRear) / 2}, {"RoofRear", s.roofRear}}) {
+        add(station, "L", -(hw - 0.3f), roof, z);
+        add(station, "R", hw - 0.3f, roof, z);
+    }
+    return out;
+}
+
+// Links neighbours closer than the link range, and nodes side by side across the car (same row);
+// each pair once. Axis checks on the axes along which the two ends lie clearly apart.
+void LinkNodes(const CarSpec& s, const std::vector<NodePlan>& plan, const std::vector<PostProcessJpint*>& nodes) {
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        for (std::size_t j = i + 1; j < plan.size(); ++j) {
+            const Vector3 d = plan[j].pos - plan[i].pos;
+            const float length = d.magnitude();
+            const bool across = std::fabs(d.y) < 1e-4f && std::fabs(d.z) < 1e-4f;
+            if (length > s.linkRange && !across) continue;
+            PostProcessJpint::Connection link;
+            link.neighbour = nodes[j];
+            link.checkX = std::fabs(d.x) >= 0.4f * length;
+            link.checkY = std::fabs(d.y) >= 0.4f * length;
+            link.checkZ = std::fabs(d.z) >= 0.4f * length;
+            nodes[i]->connections.push_back(link);
+        }
+    }
+}
+
+engine::SceneObject* Child(engine::SceneObject* parent, const std::string& name, const Vector3& localPosition) {
+    engine::SceneObject* o = engine::SceneObject::Create(name, parent->transform());
+    o->transform()->SetLocalPosition(localPosition);
+    return o;
+}
+
+void AddBox(engine::SceneObject* body, const std::string& name, const Vector3& centre, const Vector3& size) {
+    engine::SceneObject* o = Child(body, name, centre);
+    o->layer = body->layer;
+    o->AddComponent<engine::BoxCollider>()->SetSize(size);
+}
+
+} // namespace
+
+nlohmann::json CarBuilder::BuildJson(const CarSpec& s) {
+    // Built switched off, so nothing wakes while the tree is assembled and saved.
+    engine::SceneObject* car = engine::SceneObject::Create(s.name);
+    car->SetActive(false);
+    car->layer = engine::LayerMask::NameToLayer("CarBody");
+
+    auto* body = car->AddComponent<engine::Rigidbody>();
+    body->SetMass(s.bodyMass);
+    const float hl = s.length / 2, hw = s.width / 2;
+    const float ground = -s.groundToOrigin;
+    // The chassis box carries the car and stops a crumple once the nodes have travelled
+    // crushFront / crushSide; the cabin box does the same for the roof.
+    const float chassisTop = s.beltHeight - 0.05f;
+    AddBox(car, "Chassis", {0, ground + chassisTop / 2, 0},
+           {2 * (hw - s.crushSide), chassisTop, 2 * (hl - s.crushFront)});
+    const float cabinBottom = chassisTop, cabinTop = s.height - 0.2f;
+    const float cabinFront = s.roofFront - 0.1f, cabinRear = s.roofRear + 0.1f;
+    AddBox(car, "Cabin", {0, ground + (cabinBottom + cabinTop) / 2, (cabinFront + cabinRear) / 2},
+           {2 * (hw - s.crushSide - 0.1f), cabinTop - cabinBottom, cabinFront - cabinRear});
+
+    car->AddComponent<Sparkles>();
+    car->AddComponent<CarCustomizer>();
+    auto* solver = car->AddComponent<TheSolver>();
+    auto* beams = car->AddComponent<BeamSolver>();
+    solver->beamSolver = beams;
+
+    engine::SceneObject* container = Child(car, "spheresContainer", Vector3::down() * PostProcessJpint::kContainerDrop);
+    beams->spheresContainer = container->transform();
+
+    const std::vector<NodePlan> plan = PlanNodes(s);
+    std::vector<PostProcessJpint*> nodes;
+    for (const NodePlan& p : plan) {
+        engine::SceneObject* o = Child(container, p.name, p.pos);
+        auto* rb = o->AddComponent<engine::Rigidbody>();
+        rb->SetMass(s.nodeMass);
+        rb->SetUseGravity(false);
+        o->AddComponent<engine::SphereCollider>()->SetRadius(s.nodeRadius);
+        auto* joint = o->AddComponent<engine::ConfigurableJoint>();
+        joint->connectedBody = body;
+        joint->autoConfigureConnectedAnchor = false;
+        joint->connectedAnchor = p.pos - Vector3::up() * PostProcessJpint::kContainerDrop;
+        joint->xMotion = joint->yMotion = joint->zMotion = engine::ConfigurableJointMotion::Free;
+        joint->angularXMotion = joint->angularYMotion = joint->angularZMotion = engine::ConfigurableJointMotion::Locked;
+        engine::JointDrive drive;
+        drive.positionSpring = s.jointSpring;
+        drive.positionDamper = s.jointDamper;
+        drive.maximumForce = s.jointMaxForce;
+        joint->xDrive = joint->yDrive = joint->zDrive = drive;
+        nodes.push_back(o->AddComponent<PostProcessJpint>());
+    }
+    LinkNodes(s, plan, nodes);
+    beams->ReadBeams();
+
+    nlohmann::json tree = engine::ObjectSerializer::SaveTree(*car);
+    tree.erase("active");
+    tree["position"] = {0, 0, 0};
+    engine::SceneObject::DestroyImmediate(car);
+    return tree;
+}
+
+std::shared_ptr<engine::Template> CarBuilder::BuildTemplate(const CarSpec& spec) {
+    return engine::Template::FromJson(BuildJson(spec), "CarBuilder:" + spec.name);
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+
+// The measurements and tuning of one procedurally built car (metres, kilograms, newtons).
+// The body's origin sits groundToOrigin above the ground when the car rests on its chassis box.
+struct CarSpec {
+    std::string name = "Hatch";
+
+    // Exterior.
+    float length = 3.9f;
+    float width = 1.7f;
+    float height = 1.45f;
+    float groundToOrigin = 0.6f;
+    float beltHeight = 0.78f;    // top of the doors above the ground
+    float bumperHeight = 0.32f;  // node row of the bumpers and sills above the ground
+    float roofFront = 0.45f;     // roof nodes: z of the front and rear row (body frame)
+    float roofRear = -1.05f;
+
+    // Car body.
+    float bodyMass = 1200;
+    float crushFront = 0.5f;  // node travel at the front and rear before the chassis box is hit
+    float crushSide = 0.3f;   // same at the sides
+
+    // Nodes: mass, collider radius, the joint's pull toward the rest position.
+    float nodeMass = 4;
+    float nodeRadius = 0.12f;
+    float jointSpring = 60000;   // N/m
+    float jointDamper = 600;     // N·s/m
+    float jointMaxForce = 3.0e5f;
+    float linkRange = 1.25f;     // nodes closer than this are linked by a beam
+};

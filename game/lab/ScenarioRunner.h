@@ -1,0 +1,94 @@
+#pragma once
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/math/Vector3.h"
+
+namespace engine {
+class SceneObject;
+}
+
+// The crash lab: builds a scripted scene from a scenario file (static boxes and cars with their
+// templates, placements and speeds), steps it headless and reports what happened to each car.
+//
+// Scenario file (JSON):
+//   {"name": "wall_15", "fixedStep": 0.02, "duration": 2.0, "gravity": [0, -9.81, 0],
+//    "boxes": [{"name": "ground", "position": [0, -0.5, 0], "size": [200, 1, 200], "rotation": [0, 0, 0]}],
+//    "cars": [{"name": "A", "template": "CarTemplates/Hatch", "position": [0, 0.62, 0], "yaw": 0,
+//              "speed": 15}]}
+// "fixedStep" (s, default 0.02), "gravity" (m/s², default (0, -9.81, 0)), "boxes", a box's
+// "name" and "rotation" (Euler degrees) and a car's "name", "yaw" (degrees about up) and its
+// speed are optional. A car moves either with "speed" (m/s along its heading) or "velocity"
+// (m/s, world). "inputs" (driver inputs over time) is accepted and not driven yet.
+class ScenarioRunner {
+public:
+    struct Box {
+        std::string name = "box";
+        engine::Vector3 position{};
+        engine::Vector3 size{1, 1, 1};
+        engine::Vector3 rotation{};  // Euler degrees
+    };
+    struct Car {
+        std::string name;
+        std::string templatePath;  // resource path, e.g. "CarTemplates/Hatch"
+        engine::Vector3 position{};
+        float yaw = 0;             // degrees about up
+        engine::Vector3 velocity{};  // world m/s at the start
+        nlohmann::json inputs = nlohmann::json::array();  // driver inputs, kept for later use
+    };
+    struct Scenario {
+        std::string name;
+        float fixedStep = 0.02f;
+        float duration = 0;
+        engine::Vector3 gravity{0, -9.81f, 0};
+        std::vector<Box> boxes;
+        std::vector<Car> cars;
+    };
+
+    // Damage of one node: its undamaged node-local position and how far its rest position moved.
+    struct NodeReport {
+        std::string name;
+        engine::Vector3 initialPos{};
+        float displacement = 0;  // m, |rest position - undamaged anchor|
+    };
+    struct CarReport {
+        std::string name;
+        std::string templatePath;
+        int nodes = 0;
+        int beams = 0;
+        int beamsShrunk = 0;          // beams whose rest length shrank
+        float maxDisplacement = 0;    // m, largest rest-position move of a node
+        float meanDisplacement = 0;   // m, mean over the nodes
+        std::int64_t solverSteps = 0; // beam solver steps run
+        int contactStarts = 0;        // contact starts on the car's nodes
+        engine::Vector3 position{};   // car body at the end (world)
+        engine::Vector3 velocity{};   // car body at the end (world m/s)
+        std::vector<NodeReport> nodeDamage;
+    };
+    struct Report {
+        std::string scenario;
+        double simulatedSeconds = 0;
+        double wallSeconds = 0;
+        std::int64_t physicsSteps = 0;
+        std::vector<CarReport> cars;
+    };
+
+    // Reads a scenario from JSON; false when something is wrong, with every problem logged as
+    // an error naming the field ("cars[1].speed: expected a number").
+    static bool Parse(const nlohmann::json& doc, const std::string& file, Scenario& out);
+    // Reads a scenario file from disk (any path); false, logged, when it is missing or bad.
+    static bool Load(const std::string& path, Scenario& out);
+
+    // Builds the scenario in the running engine's active scene (cars' templates must load),
+    // runs it for its duration at one physics step per frame and fills the report. False when
+    // the scene could not be built (logged). The built objects stay in the scene.
+    static bool Run(const Scenario& scenario, Report& report);
+
+    // The report as JSON (what --report writes).
+    static nlohmann::json ToJson(const Report& report);
+    // The car's damage right now.
+    static CarReport Measure(const engine::SceneObject& car);
+};
