@@ -1,5 +1,6 @@
 // The game executable: `crumple` opens the game; `crumple --headless --frames N` boots the first
-// scene of the build order and runs N frames without a window.
+// scene of the build order and runs N frames without a window; `crumple --headless --scenario FILE
+// [--report OUT.json]` runs a crash-lab scenario and writes its report.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Paths.h"
+#include "game/lab/ScenarioRunner.h"
 
 namespace {
 
@@ -17,12 +19,15 @@ struct Options {
     bool headless = false;
     long frames = -1;
     double frameSeconds = 1.0 / 60.0;
+    std::string scenario;
+    std::string report;
 };
 
 void Usage() {
     std::fprintf(stderr,
                  "usage: crumple [--headless] [--frames N] [--frame-time SECONDS]\n"
-                 "               [--data-dir DIR] [--content-dir DIR]\n");
+                 "               [--data-dir DIR] [--content-dir DIR]\n"
+                 "       crumple --headless --scenario FILE [--report OUT.json]\n");
 }
 
 bool ParseNumber(const std::string& text, double& out) {
@@ -68,6 +73,10 @@ int main(int argc, char** argv) {
             const std::string* v = value("--content-dir");
             if (!v) return 2;
             engine::Paths::SetContentPath(*v);
+        } else if (a == "--scenario" || a == "--report") {
+            const std::string* v = value(a.c_str());
+            if (!v) return 2;
+            (a == "--scenario" ? opt.scenario : opt.report) = *v;
         } else if (a == "--help" || a == "-h") {
             Usage();
             return 0;
@@ -79,6 +88,11 @@ int main(int argc, char** argv) {
     }
 
     engine::Engine engine;
+    if (!opt.scenario.empty()) return ScenarioRunner::RunFile(opt.scenario, opt.report);
+    if (!opt.report.empty()) {
+        std::fprintf(stderr, "crumple: --report needs --scenario\n");
+        return 2;
+    }
     if (engine::SceneManager::sceneCountInBuildSettings() == 0) {
         engine::Log::Error("crumple: the build order (content/scenes/build.json) lists no scene");
         return 1;

@@ -281,3 +281,24 @@ json ScenarioRunner::ToJson(const Report& report) {
     }
     return out;
 }
+
+int ScenarioRunner::RunFile(const std::string& scenarioPath, const std::string& reportPath) {
+    Scenario scenario;
+    if (!Load(scenarioPath, scenario)) return 1;
+    Report report;
+    if (!Run(scenario, report)) return 1;
+    for (const CarReport& c : report.cars)
+        engine::Log::Info("scenario ", report.scenario, ": ", c.name, ": ", c.nodes, " nodes, ", c.beams, " beams, ",
+                          c.beamsShrunk, " shrunk, displacement max ", c.maxDisplacement, " mean ", c.meanDisplacement,
+                          ", ", c.solverSteps, " solver steps, ", c.contactStarts, " contact starts");
+    engine::Log::Info("scenario ", report.scenario, ": ", report.simulatedSeconds, " s simulated in ", report.wallSeconds,
+                      " s, ", report.physicsSteps, " physics steps");
+    if (reportPath.empty()) return 0;
+    std::ofstream out(reportPath);
+    out << ToJson(report).dump(2) << '\n';
+    if (!out) {
+        engine::Log::Error("scenario ", report.scenario, ": cannot write the report to ", reportPath);
+        return 3;
+    }
+    return 0;
+}

@@ -87,6 +87,11 @@ public:
     // the scene could not be built (logged). The built objects stay in the scene.
     static bool Run(const Scenario& scenario, Report& report);
 
+    // The command-line run: loads the scenario file, runs it in the running engine, prints a
+    // summary and writes the report (when reportPath is not empty). 0 on success, 1 for a bad
+    // scenario or a scene that could not be built, 3 when the report cannot be written.
+    static int RunFile(const std::string& scenarioPath, const std::string& reportPath);
+
     // The report as JSON (what --report writes).
     static nlohmann::json ToJson(const Report& report);
     // The car's damage right now.
