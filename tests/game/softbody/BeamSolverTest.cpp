@@ -1,0 +1,177 @@
+// The beam solver: the bake, the yield / stretch / pass-through / axis rules with their numbers,
+// and the solver clock (idle until hit, one second awake, always on while sphere editing).
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "game/softbody/SpheresManager.h"
+#include "packages/traffic/TrafficVehicle.h"
+#include "SoftbodyTestCar.h"
+
+using namespace engine;
+
+namespace {
+constexpr float kEps = 1e-4f;
+float Z(const TestCar& car, int i) { return car.T(i).localPosition().z; }
+} // namespace
+
+class Beams : public SoftbodyFixture {};
+
+TEST_F(Beams, BakeMakesOneBeamPerEnabledLinkInHierarchyOrder) {
+    TestCar car = MakeTestCar({{0, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1}, {1, 0}, {0, 2, false, true, false}});
+    car.nodes[2]->connections.push_back({});  // a link without a neighbour
+    car.nodes[2]->connections.back().isDisabled = false;
+    car.nodes[1]->connections.push_back({});
+    car.nodes[1]->connections.back().neighbour = car.nodes[2];
+    car.nodes[1]->connections.back().isDisabled = true;
+    LogCapture log;
+    car.beams->ReadBeams();
+
+    ASSERT_EQ(car.beams->nodes.size(), 3u);
+    EXPECT_EQ(car.beams->nodes[1].node.get(), car.nodes[1]);
+    // Authored on both ends: two beams; the disabled link and the one without a neighbour: none.
+    ASSERT_EQ(car.beams->beams.size(), 3u);
+    EXPECT_EQ(car.beams->beams[0].node1.get(), car.nodes[0]);
+    EXPECT_EQ(car.beams->beams[0].node2.get(), car.nodes[1]);
+    EXPECT_EQ(car.beams->beams[1].node1.get(), car.nodes[0]);
+    EXPECT_TRUE(car.beams->beams[1].checkY);
+    EXPECT_EQ(car.beams->beams[2].node1.get(), car.nodes[1]);
+    EXPECT_EQ(car.beams->beams[2].node2tr.get(), car.T(0).gameObject()->transform());
+    EXPECT_TRUE(log.Contains("has no neighbour", LogLevel::Warning));
+
+    // A node switched off is left out of the bake.
+    car.nodes[1]->gameObject()->SetActive(false);
+    car.beams->ReadBeams();
+    EXPECT_EQ(car.beams->nodes.size(), 2u);
+}
+
+TEST_F(Beams, CreationTakesRestLengthsSettingsAndAllPairs) {
+    settings->pushCoeff = 0.55f;
+    settings->minDist = 0.25f;
+    TestCar car = MakeTestCar({{0, 0, 0}, {0, 0, 2}, {1, 0, 0}}, {{0, 1}});
+    const BeamSolver::Connection& b = car.beams->beams[0];
+    EXPECT_FLOAT_EQ(b.distance, 2);
+    EXPECT_FLOAT_EQ(b.minDistance, 0.5f);
+    EXPECT_FLOAT_EQ(b.coeff, 0.55f);
+    EXPECT_EQ(b.initialVector, Vector3(0, 0, 2));
+    const BeamSolver::Node& r = car.beams->nodes[1];
+    ASSERT_EQ(r.neighbourNodes.size(), 2u);
+    EXPECT_EQ(r.neighbourNodes[0].get(), car.nodes[0]);
+    EXPECT_EQ(r.neighbourNodes[1].get(), car.nodes[2]);
+    EXPECT_EQ(r.initialVectors[1], Vector3(1, 0, -2));
+}
+
+TEST_F(Beams, SqueezedBeamYieldsPushesApartAndReanchors) {
+    TestCar car = MakeTestCar({{0, 0, 0}, {0, 0, 1}}, {{0, 1, false, false, true}});
+    BeamSolver::Connection& b = car.beams->beams[0];
+    car.T(1).SetLocalPosition({0, 0, 0.55f});
+    car.beams->SolveBeams(0.02f);
+    EXPECT_NEAR(b.distance, 0.55f, kEps);
+    EXPECT_NEAR(b.tmpDist, 0.55f, kEps);
+    // Each end moves away from the other by 2 % of the present length at a 0.02 s step.
+    EXPECT_NEAR(Z(car, 0), -0.011f, kEps);
+    EXPECT_NEAR(Z(car, 1), 0.561f, kEps);
+    EXPECT_NEAR(car.J(1).connectedAnchor.z, 0.561f, kEps);
+    EXPECT_NEAR(car.J(0).connectedAnchor.z, -0.011f, kEps);
+
+    // Next step the ratio is about 1.04: neither rule fires.
+    car.beams->SolveBeams(0.02f);
+    EXPECT_NEAR(b.tmpDist / b.distance, 1.04f, 0.001f);
+    EXPECT_NEAR(Z(car, 1), 0.561f, kEps);
+    EXPECT_NEAR(b.distance, 0.55f, kEps);
+}
+
+TEST_F(Beams, BeamBelowItsFloorKeepsItsLengthAndIsPushedEveryStep) {
+    TestCar car = MakeTestCar({{0, 0, 0}, {0, 0, 1}}, {{0, 1}});
+    BeamSolver::Connection& b = car.beams->beams[0];
+    car.T(1).SetLocalPosition({0, 0, 0.25f});
+    car.beams->SolveBeams(0.02f);
+    EXPECT_FLOAT_EQ(b.distance, 1);
+    EXPECT_NEAR(Z(car, 1) - Z(car, 0), 0.25f * 1.04f, kEps);
+    car.beams->SolveBeams(0.02f);
+    EXPECT_NEAR(Z(car, 1) - Z(car, 0), 0.25f * 1.04f * 1.04f, kEps);
+    EXPECT_FLOAT_EQ(b.distance, 1);
+}
+
+TEST_F(Beams, StretchedBeamIsPulledTogetherAndNeverGrows) {
+    TestCar car = MakeTestCar({{0, 0, 0}, {0, 0, 1}}, {{0, 1}});
+    BeamSolver::Connection& b = car.beams->beams[0];
+    car.T(1).SetLocalPosition({0, 0, 1.2f});
+    car.beams->SolveBeams(0.02f);
+    EXPECT_FLOAT_EQ(b.distance, 1);
+    EXPECT_NEAR(Z(car, 1), 1.2f - 0.024f, kEps);
+    EXPECT_NEAR(Z(car, 0), 0.024f, kEps);
+    EXPECT_NEAR(car.J(1).connectedAnchor.z, 1.176f, kEps);
+
+    // Just inside 1.1: nothing happens.
+    car.T(0).SetLocalPosition({0, 0, 0});
+    car.T(1).SetLocalPosition({0, 0, 1.09f});
+    car.beams->SolveBeams(0.02f);
+    EXPECT_FLOAT_EQ(Z(car, 1), 1.09f);
+}
+
+TEST_F(Beams, SwappedEndsAreBroughtBackAlongTheCheckedAxisOnly) {
+    // checkY beam: its lower end rises above its upper end while the length stays near its rest.
+    TestCar car = MakeTestCar({{0, 0, 0}, {1, 0.2f, 0}, {0, 0, 3}, {1, 0.2f, 3}},
+                              {{0, 1, false, true, false}, {2, 3, true, false, true}});
+    car.T(0).SetLocalPosition({0, 0.3f, 0.05f});
+    car.T(2).SetLocalPosition({0, 0.3f, 3.05f});  // the same swap on a beam that checks x and z only
+    car.beams->SolveBeams(0.02f);
+    EXPECT_NEAR(car.T(0).localPosition().y, 0.3f + (0 - 0.3f) * 0.02f, kEps);
+    EXPECT_FLOAT_EQ(car.T(0).localPosition().x, 0);
+    EXPECT_FLOAT_EQ(car.T(0).localPosition().z, 0.05f);
+    EXPECT_FLOAT_EQ(car.T(1).localPosition().y, 0.2f);
+    // Re-anchored, and held by the box: at most 0.2 above the undamaged anchor for a node at y 0.
+    EXPECT_NEAR(car.J(0).connectedAnchor.y, -0.36f + 0.2f, kEps);
+    EXPECT_FLOAT_EQ(car.T(2).localPosition().y, 0.3f);
+}
+
+TEST_F(Beams, NodeThatPassedThroughANeighbourGoesBackFromItsCachedPlace) {
+    // No beams: only the all-pairs check acts. Kinematic bodies keep what the solver writes.
+    TestCar car = MakeTestCar({{0, 0, 0}, {0, 0, 1}}, {}, {.kinematicNodes = true});
+    car.rb->SetIsKinematic(true);
+    Frames(1);
+    car.T(1).SetLocalPosition({0, 0, -0.5f});
+    car.solver->WakeMeUp();
+    Frames(1);  // caches first, then the solver
+    // Both records see the crossing; node 1 is placed at the same point both times.
+    EXPECT_NEAR(Z(car, 1), -0.5f + 1.5f * 0.02f, kEps);
+    EXPECT_NEAR(Z(car, 0), 0, kEps);
+    // Re-anchored where it ended up, inside its box (1 - 0.1 - 0.5 at the lowest).
+    EXPECT_NEAR(car.J(1).connectedAnchor.z, 0.4f, kEps);
+}
+
+TEST_F(Beams, SolverIdlesUntilWokenRunsOneSecondAndSkipsFarTraffic) {
+    TestCar car = MakeTestCar({{0, 0, 0}, {0, 0, 1}}, {{0, 1}});
+    EXPECT_FLOAT_EQ(car.solver->activeTimer, 0.5f);
+    Frames(100);
+    EXPECT_EQ(car.solver->stepsSolved(), 0) << "a car never hit does no solver work";
+    EXPECT_FALSE(car.solver->IsWaked());
+
+    car.solver->WakeMeUp();
+    Frames(100);
+    EXPECT_GE(car.solver->stepsSolved(), 50);
+    EXPECT_LE(car.solver->stepsSolved(), 51);
+    EXPECT_FALSE(car.solver->IsWaked());
+
+    // A traffic car far from the player counts down without solving.
+    auto* traffic = car.body->AddComponent<traffic::TrafficVehicle>();
+    traffic->isPlayerFar = true;
+    car.solver->vehicleComponent = traffic;
+    const auto before = car.solver->stepsSolved();
+    car.solver->WakeMeUp();
+    Frames(60);
+    EXPECT_EQ(car.solver->stepsSolved(), before);
+    EXPECT_LE(car.solver->activeTimer, 0);
+}
+
+TEST_F(Beams, SphereEditingKeepsEverySolverRunning) {
+    auto* manager = SceneObject::Create("Spheres")->AddComponent<SpheresManager>();
+    TestCar car = MakeTestCar({{0, 0, 0}, {0, 0, 1}}, {{0, 1}});
+    Frames(2);
+    manager->isOn = true;
+    Frames(200);
+    EXPECT_EQ(car.solver->stepsSolved(), 200);
+    manager->isOn = false;
+    Frames(100);
+    EXPECT_LE(car.solver->stepsSolved(), 251);
+}
