@@ -29,16 +29,17 @@ bool IsNodeKey(const std::string& k) {
 
 void LoadComponentFields(Component& c, const json& j, LoadContext& ctx) {
     const TypeInfo& type = c.GetType();
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        // The class name sits under "component", or under "type" when the class has no such field.
-        if (it.key() == "component" || (it.key() == "type" && !j.contains("component"))) continue;
-        const FieldInfo* f = type.FindField(it.key());
-        if (!f) {
+    // The class name sits under "component", or under "type" when the class has no such field.
+    const auto isClassKey = [&](const std::string& k) { return k == "component" || (k == "type" && !j.contains("component")); };
+    // In registration order (not the file's key order), so setters with side effects on other
+    // fields apply the way the type lists them.
+    type.ForEachField([&](const FieldInfo& f) {
+        if (isClassKey(f.name)) return;
+        if (auto it = j.find(f.name); it != j.end()) f.load(c, *it, ctx);
+    });
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (!isClassKey(it.key()) && !type.FindField(it.key()))
             ctx.Error(it.key(), "\"" + type.name() + "\" has no such field; ignored");
-            continue;
-        }
-        f->load(c, it.value(), ctx);
-    }
 }
 } // namespace
 
