@@ -531,8 +531,9 @@ protected:
     btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
                                   int numManifolds, btTypedConstraint** constraints, int numConstraints,
                                   const btContactSolverInfo& info, btIDebugDraw* debug) override {
-        btScalar residual = btSequentialImpulseConstraintSolver::solveSingleIteration(
-            iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debug);
+        // Our joints first, like Bullet's own joints: the contacts that follow have the last word,
+        // so a light body held by a joint against a wall does not sink into it.
+        btScalar residual = 0;
         btSolverBody* pool = m_tmpSolverBodyPool.size() ? &m_tmpSolverBodyPool[0] : nullptr;
         for (JointRow& row : m_->rows) {
             btSolverBody& A = pool[row.bodyA];
@@ -550,6 +551,8 @@ protected:
             B.internalApplyImpulse(row.dLinB, row.dAngB, delta);
             residual += delta * delta / (row.invEffMass > 0 ? row.invEffMass : 1);
         }
+        residual += btSequentialImpulseConstraintSolver::solveSingleIteration(
+            iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debug);
         m_leastSquaresResidual = residual;
         return residual;
     }
