@@ -6,8 +6,11 @@
 #include "engine/assets/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/Transform.h"
+#include "engine/assets/FieldCodec.h"
+#include "engine/assets/SerializationContext.h"
 #include "engine/core/LayerMask.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/Rigidbody.h"
@@ -44,7 +47,6 @@ bool CarBuilder::Preset(const std::string& name, CarSpec& out) {
         s.roofFront = 0.9f;
         s.roofRear = -0.2f;
         s.bodyMass = 1700;
-        s.nodeMass = 5;
     } else if (name == "Coupe") {
         s.length = 4.3f;
         s.width = 1.8f;
@@ -59,6 +61,8 @@ bool CarBuilder::Preset(const std::string& name, CarSpec& out) {
         engine::Log::Error("CarBuilder: no car called \"", name, "\"");
         return false;
     }
+    // The nodes' pull grows with the body they must stop, so every car dents alike.
+    s.jointSpring *= s.bodyMass / 1200.0f;
     out = s;
     return true;
 }
@@ -76,7 +80,8 @@ float NodeY(const CarSpec& s, float heightAboveGround) {
 }
 
 // Rows of nodes over the shell, front to back: bumpers (three low, two high), the stations
-// along the body (sill and belt line each side), a hood and a boot centre, three roof rows.
+// along the body (sill and belt line each side, with a centre at the axles: the engine bay and
+// the boot), three roof rows.
 std::vector<NodePlan> PlanNodes(const CarSpec& s) {
     std::vector<NodePlan> out;
     const float hl = s.length / 2, hw = s.width / 2, r = s.nodeRadius;
@@ -93,10 +98,11 @@ std::vector<NodePlan> PlanNodes(const CarSpec& s) {
     };
     auto side = [&](const std::string& station, float z, bool centre) {
         add(station, "LowL", -(hw - r), low, z);
+        if (centre) add(station, "LowC", 0, low, z);
         add(station, "LowR", hw - r, low, z);
         add(station, "BeltL", -(hw - r), belt, z);
-        add(station, "BeltR", hw - r, belt, z);
         if (centre) add(station, "BeltC", 0, belt, z);
+        add(station, "BeltR", hw - r, belt, z);
     };
     const float cowl = std::min(s.roofFront + 0.45f, hl - 1.0f);
     bumper("FrontBumper", hl - r);
@@ -144,6 +150,41 @@ void AddBox(engine::SceneObject* body, const std::string& name, const Vector3& c
     o->AddComponent<engine::BoxCollider>()->SetSize(size);
 }
 
+// Drops the keys of `j` whose values equal those of `defaults` (loading starts from the defaults).
+void DropDefaults(nlohmann::json& j, const nlohmann::json& defaults) {
+    for (auto it = defaults.begin(); it != defaults.end(); ++it)
+        if (j.contains(it.key()) && j[it.key()] == it.value()) j.erase(it.key());
+}
+
+void DropDefaultsInList(nlohmann::json& component, const char* field, const nlohmann::json& defaults) {
+    if (!component.contains(field)) return;
+    for (nlohmann::json& record : component[field]) DropDefaults(record, defaults);
+}
+
+// Keeps the stored car small: every component field (and record field) still at the value a
+// new component has is left out of the file.
+void PruneDefaults(nlohmann::json& object) {
+    static const nlohmann::json linkDefaults = engine::SaveRecord(PostProcessJpint::Connection{});
+    static const nlohmann::json beamDefaults = engine::SaveRecord(BeamSolver::Connection{});
+    static const nlohmann::json nodeDefaults = engine::SaveRecord(BeamSolver::Node{});
+    if (object.contains("components")) {
+        for (nlohmann::json& c : object["components"]) {
+            const engine::TypeInfo* type = engine::TypeInfo::Find(c.value("type", ""));
+            if (!type || !type->CanCreate()) continue;
+            const std::unique_ptr<engine::Component> fresh = type->Create();
+            engine::SaveContext ctx;
+            nlohmann::json defaults;
+            type->ForEachField([&](const engine::FieldInfo& f) { f.save(*fresh, defaults[f.name], ctx); });
+            DropDefaults(c, defaults);
+            DropDefaultsInList(c, "connections", linkDefaults);
+            DropDefaultsInList(c, "beams", beamDefaults);
+            DropDefaultsInList(c, "nodes", nodeDefaults);
+        }
+    }
+    if (object.contains("children"))
+        for (nlohmann::json& child : object["children"]) PruneDefaults(child);
+}
+
 } // namespace
 
 nlohmann::json CarBuilder::BuildJson(const CarSpec& s) {
@@ -154,6 +195,8 @@ nlohmann::json CarBuilder::BuildJson(const CarSpec& s) {
 
     auto* body = car->AddComponent<engine::Rigidbody>();
     body->SetMass(s.bodyMass);
+    // Shown like its nodes (interpolated), so node-local positions read per frame stay true.
+    body->SetInterpolation(engine::RigidbodyInterpolation::Interpolate);
     const float hl = s.length / 2, hw = s.width / 2;
     const float ground = -s.groundToOrigin;
     // The chassis box carries the car and stops a crumple once the nodes have travelled
@@ -203,6 +246,7 @@ nlohmann::json CarBuilder::BuildJson(const CarSpec& s) {
     tree.erase("active");
     tree["position"] = {0, 0, 0};
     engine::SceneObject::DestroyImmediate(car);
+    PruneDefaults(tree);
     return tree;
 }
 

@@ -22,10 +22,10 @@ struct CarSpec {
     float crushSide = 0.3f;   // same at the sides
 
     // Nodes: mass, collider radius, the joint's pull toward the rest position.
-    float nodeMass = 4;
+    float nodeMass = 12;
     float nodeRadius = 0.12f;
-    float jointSpring = 60000;   // N/m
-    float jointDamper = 600;     // N·s/m
-    float jointMaxForce = 3.0e5f;
+    float jointSpring = 2e5f;  // N/m
+    float jointDamper = 20000;    // N·s/m
+    float jointMaxForce = 1.5e5f;
     float linkRange = 1.25f;     // nodes closer than this are linked by a beam
 };

@@ -18,8 +18,10 @@
 #include "game/softbody/TheSolver.h"
 #include "game/vehicle_parts/ParticlesTmp.h"
 #include "game/vehicle_parts/Sparkles.h"
+#include "game/modes/StuntScoreCanvas.h"
 #include "game/vehicles/ManekenToKill.h"
 #include "packages/traffic/TrafficVehicle.h"
+#include "packages/vehicle/VehicleController.h"
 
 using engine::Vector3;
 
@@ -37,6 +39,7 @@ ENGINE_REGISTER(PostProcessJpint) {
     t.Field("orangeContainer", &PostProcessJpint::orangeContainer);
     t.Field("sphereGizmo2D", &PostProcessJpint::sphereGizmo2D);
     t.Field("sphereGizmos", &PostProcessJpint::sphereGizmos);
+    t.Field("vehicleController", &PostProcessJpint::vehicleController);
     t.Field("vehicleComponent", &PostProcessJpint::vehicleComponent);
     t.Field("particlesSpawned", &PostProcessJpint::particlesSpawned);
     t.Field("damageDelta", &PostProcessJpint::damageDelta);
@@ -126,6 +129,7 @@ void PostProcessJpint::Awake() {
 }
 
 void PostProcessJpint::Start() {
+    vehicleController = GetComponentInParent<vehicle::VehicleController>(true);
     if (SpheresManager* manager = SpheresManager::Instance.get()) {
         engine::Ref<PostProcessJpint> self(this);
         isOnListener_ = manager->IsOn.AddListener([self](bool on) {
@@ -247,7 +251,7 @@ void PostProcessJpint::OnCollisionStay(const engine::Collision& collision) {
         const Vector3 normal = collision.contacts.empty() ? Vector3::zero() : collision.contacts.front().normal;
         if (AngleToNormal(carVelocity, normal) > 15) j->connectedMassScale = 15;
     }
-    // The stunt score's zero-size crash report comes with the stunt score screen.
+    if (StuntScoreCanvas* score = StuntScoreCanvas::Instance.get()) score->GetCrash(0, vehicleController.get());
 }
 
 void PostProcessJpint::OnCollisionExit(const engine::Collision&) {

@@ -15,6 +15,9 @@ struct Collision;
 namespace traffic {
 class TrafficVehicle;
 }
+namespace vehicle {
+class VehicleController;
+}
 class Sparkles;
 class TheSolver;
 class OrangeContainer;
@@ -76,6 +79,7 @@ public:
     engine::Ref<OrangeContainer> orangeContainer;
     engine::Ref<engine::SceneObject> sphereGizmo2D;  // screen marker of sphere editing
     engine::Ref<engine::SceneObject> sphereGizmos;   // 3D marker of sphere editing
+    engine::Ref<vehicle::VehicleController> vehicleController;  // the car's controller
     engine::Ref<traffic::TrafficVehicle> vehicleComponent;  // set only on traffic cars
     int particlesSpawned = 0;             // damage particle thresholds passed so far
     float damageDelta = 0.2f;             // displacement per damage particle (m)

@@ -100,7 +100,7 @@ TEST_F(Beams, StretchedBeamIsPulledTogetherAndNeverGrows) {
     EXPECT_FLOAT_EQ(b.distance, 1);
     EXPECT_NEAR(Z(car, 1), 1.2f - 0.024f, kEps);
     EXPECT_NEAR(Z(car, 0), 0.024f, kEps);
-    EXPECT_NEAR(car.J(1).connectedAnchor.z, 1.176f, kEps);
+    EXPECT_NEAR(car.J(1).connectedAnchor.z, 1.1f, kEps) << "re-anchored, held 0.1 outside its undamaged place";
 
     // Just inside 1.1: nothing happens.
     car.T(0).SetLocalPosition({0, 0, 0});

@@ -113,9 +113,9 @@ TEST_F(NodeNetwork, PerStepCacheFollowsTheNodeAndTheCarBody) {
     for (PostProcessJpint* n : car.nodes) n->rb->SetVelocity({0, 0, 4});
     Frames(5);
     PostProcessJpint& n = *car.nodes[0];
-    // The cache was taken before this step's simulation: the car moved on by one step since.
+    // Taken at the start of the fifth step: four steps of 4 m/s from z = 3.
     EXPECT_NEAR(n.carVelocity.z, 4, 0.05f);
-    EXPECT_NEAR(n.position.z, car.T(0).position().z - 4 * 0.02f, 0.01f);
+    EXPECT_NEAR(n.position.z, 3 + 4 * 4 * 0.02f, 0.01f);
     EXPECT_NEAR((n.localPosition - n.InitialPos()).magnitude(), 0, 0.01f);
 }
 
