@@ -228,3 +228,39 @@ TEST_F(Contacts, DamageParticleEveryFifthOfAMetreOnlyAfterAContactStart) {
     EXPECT_EQ(n.particlesSpawned, 3);
     EXPECT_EQ(particles(), 1);
 }
+
+TEST_F(Contacts, RealWallContactStiffensTheNodeAndWakesTheSolverForASecond) {
+    // A floating one-node car drives into a static wall and stays pressed against it.
+    SceneObject* near = SceneObject::Create("NearWall");
+    near->AddComponent<BoxCollider>()->SetSize({4, 4, 1});
+    near->transform()->SetPosition({0, 0, 2.6f});  // face at z = 2.1, the node's front at 1.9
+    TestCar car = Car({0, 0, 3});
+    car.nodes[0]->rb->SetVelocity({0, 0, 3});
+    car.nodes[0]->isDebug = true;
+    int firstContact = -1;
+    for (int f = 0; f < 100 && firstContact < 0; ++f) {
+        Frames(1);
+        if (car.nodes[0]->col > 0) firstContact = f;
+    }
+    ASSERT_GE(firstContact, 0) << "no contact start";
+    Frames(5);
+    EXPECT_GT(car.nodes[0]->framesInStay, 0);
+    EXPECT_FLOAT_EQ(car.J(0).connectedMassScale, 5) << "head-on: the persisting contact holds the stay mass";
+    EXPECT_TRUE(car.solver->IsWaked());
+
+    // Pulled away: the contact ends, the joint relaxes, the solver stops a second after the start.
+    car.body->transform()->SetPosition({0, 0, -5});
+    car.rb->SetVelocity({0, 0, 0});
+    car.nodes[0]->rb->SetVelocity({0, 0, 0});
+    Frames(2);
+    EXPECT_FLOAT_EQ(car.J(0).connectedMassScale, 1);
+    EXPECT_EQ(car.nodes[0]->framesInStay, 0);
+    EXPECT_FALSE(car.nodes[0]->allowParticles);
+    Frames(50);
+    EXPECT_FALSE(car.solver->IsWaked());
+    const auto steps = car.solver->stepsSolved();
+    EXPECT_GE(steps, 50);
+    EXPECT_LE(steps, 51 + 50 * (car.nodes[0]->col - 1));
+    Frames(20);
+    EXPECT_EQ(car.solver->stepsSolved(), steps);
+}

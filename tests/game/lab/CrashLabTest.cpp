@@ -1,0 +1,135 @@
+// The crash lab's shipped scenarios: a car at rest stays as it is, a wall hit crumples the front
+// and not the rear, a slower hit dents much less, a symmetric head-on dents both cars alike, and
+// the same scenario always gives the same report.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/Resources.h"
+#include "engine/core/Engine.h"
+#include "game/lab/CarBuilder.h"
+#include "game/lab/ScenarioRunner.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+ScenarioRunner::Report RunShipped(const std::string& name) {
+    ScenarioRunner::Scenario s;
+    const std::string file = (Resources::ContentRoot() / "scenarios" / (name + ".json")).string();
+    EXPECT_TRUE(ScenarioRunner::Load(file, s)) << file;
+    ScenarioRunner::Report r;
+    EXPECT_TRUE(ScenarioRunner::Run(s, r));
+    return r;
+}
+
+const ScenarioRunner::CarReport& CarNamed(const ScenarioRunner::Report& r, const std::string& name) {
+    for (const auto& c : r.cars)
+        if (c.name == name) return c;
+    ADD_FAILURE() << "no car " << name;
+    return r.cars.front();
+}
+
+// Largest rest-position move among the nodes in front of / behind a plane across the car.
+float MaxWhere(const ScenarioRunner::CarReport& c, bool front, float z) {
+    float m = 0;
+    for (const auto& n : c.nodeDamage)
+        if (front ? n.initialPos.z > z : n.initialPos.z < z) m = std::max(m, n.displacement);
+    return m;
+}
+
+} // namespace
+
+class CrashLab : public EngineFixture {};
+
+TEST_F(CrashLab, CarAtRestStaysStill) {
+    const auto r = RunShipped("rest");
+    const auto& car = CarNamed(r, "parked");
+    EXPECT_GE(car.nodes, 15);
+    EXPECT_FLOAT_EQ(car.maxDisplacement, 0) << "rest positions drifted";
+    EXPECT_EQ(car.beamsShrunk, 0);
+    EXPECT_EQ(car.contactStarts, 0) << "nodes touched the ground";
+    EXPECT_EQ(car.solverSteps, 0);
+    EXPECT_LT(car.velocity.magnitude(), 0.01f) << "the car jitters";
+    EXPECT_NEAR(car.position.x, 0, 0.005f);
+    EXPECT_NEAR(car.position.z, 0, 0.005f);
+}
+
+TEST_F(CrashLab, WallHitAt15CrumplesTheFrontAndSparesTheRear) {
+    const auto r = RunShipped("wall_15");
+    const auto& car = CarNamed(r, "car");
+    const float front = MaxWhere(car, true, 1.0f), rear = MaxWhere(car, false, 0.0f);
+    EXPECT_GE(front, 0.25f) << "tens of centimetres at the front";
+    EXPECT_LE(front, 1.0f);
+    EXPECT_LT(rear, 0.01f) << "the rear stays as it was";
+    EXPECT_GT(car.beamsShrunk, 0);
+    EXPECT_GT(car.solverSteps, 0);
+    EXPECT_GT(car.contactStarts, 0);
+    EXPECT_LT(car.velocity.magnitude(), 1.0f) << "the wall stopped the car";
+}
+
+TEST_F(CrashLab, BumpAt5DentsMuchLessThanAt15) {
+    const auto slow = CarNamed(RunShipped("wall_5"), "car");
+    const auto fast = CarNamed(RunShipped("wall_15"), "car");
+    EXPECT_LT(slow.meanDisplacement, 0.5f * fast.meanDisplacement);
+    EXPECT_LT(slow.maxDisplacement, 0.6f * fast.maxDisplacement);
+    EXPECT_LT(slow.beamsShrunk, fast.beamsShrunk);
+    EXPECT_LT(MaxWhere(slow, false, 0.0f), 0.01f);
+}
+
+TEST_F(CrashLab, SymmetricHeadOnGivesMirrorImageDamage) {
+    const auto r = RunShipped("head_on");
+    const auto& a = CarNamed(r, "north");
+    const auto& b = CarNamed(r, "south");
+    EXPECT_GE(MaxWhere(a, true, 1.0f), 0.2f);
+    EXPECT_NEAR(a.meanDisplacement, b.meanDisplacement, 0.1f * std::max(a.meanDisplacement, b.meanDisplacement));
+    EXPECT_NEAR(a.maxDisplacement, b.maxDisplacement, 0.1f * std::max(a.maxDisplacement, b.maxDisplacement));
+    // Node by node: each car's node is dented like the same node of the other car.
+    std::map<std::string, float> other;
+    for (const auto& n : b.nodeDamage) other[n.name] = n.displacement;
+    ASSERT_EQ(other.size(), a.nodeDamage.size());
+    for (const auto& n : a.nodeDamage) EXPECT_NEAR(n.displacement, other[n.name], 0.05f) << n.name;
+    // Left and right of one car alike too.
+    for (const auto& n : a.nodeDamage) {
+        if (n.name.back() != 'L') continue;
+        std::string mirror = n.name;
+        mirror.back() = 'R';
+        const auto it = std::find_if(a.nodeDamage.begin(), a.nodeDamage.end(), [&](const auto& m) { return m.name == mirror; });
+        ASSERT_NE(it, a.nodeDamage.end()) << mirror;
+        EXPECT_NEAR(n.displacement, it->displacement, 0.05f) << n.name;
+    }
+}
+
+TEST_F(CrashLab, CarParkedBesideACrashIsUntouched) {
+    const auto r = RunShipped("bystander");
+    EXPECT_GE(CarNamed(r, "crasher").maxDisplacement, 0.25f);
+    const auto& parked = CarNamed(r, "parked");
+    EXPECT_FLOAT_EQ(parked.maxDisplacement, 0);
+    EXPECT_EQ(parked.contactStarts, 0);
+    EXPECT_EQ(parked.solverSteps, 0);
+}
+
+TEST_F(CrashLab, SameScenarioSameReport) {
+    nlohmann::json first = ScenarioRunner::ToJson(RunShipped("head_on"));
+    engine.reset();
+    engine = std::make_unique<Engine>();
+    nlohmann::json second = ScenarioRunner::ToJson(RunShipped("head_on"));
+    first.erase("wallSeconds");
+    second.erase("wallSeconds");
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(CrashLab, ShippedCarTemplatesAreWhatTheBuilderMakes) {
+    for (const std::string& name : CarBuilder::PresetNames()) {
+        CarSpec spec;
+        ASSERT_TRUE(CarBuilder::Preset(name, spec));
+        std::ifstream in(Resources::ContentRoot() / "CarTemplates" / (name + ".json"));
+        ASSERT_TRUE(in) << name;
+        EXPECT_EQ(nlohmann::json::parse(in), CarBuilder::BuildJson(spec))
+            << name << ": run carbuilder to write the car templates again";
+    }
+}
