@@ -6,11 +6,12 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "packages/vehicle/VehicleAssembler.h"
 #include "packages/vehicle/VehicleController.h"
 #include "support/EngineFixture.h"
 
-// An engine with a flat ground and small cars built in code: a 1200 kg body with a box collider
-// and four wheels (front-wheel drive, rear handbrake), the way the car builder lays them out.
+// An engine with a flat ground and small cars built in code: a 1200 kg body with a box collider,
+// made drivable by the vehicle assembler as the car builder does.
 class CarFixture : public EngineFixture {
 protected:
     static constexpr float kRideHeight = 0.45f;  // anchor height above the ground at rest
@@ -30,6 +31,8 @@ protected:
         return o;
     }
 
+    vehicle::VehicleSetup setup;  // what Car builds: the assembler's defaults, a small front-driven car
+
     vehicle::VehicleController* Car(const std::string& name, const engine::Vector3& at,
                                     const engine::Quaternion& rotation = engine::Quaternion::identity()) {
         auto* body = engine::SceneObject::Create(name);
@@ -40,19 +43,7 @@ protected:
         auto* rb = body->AddComponent<engine::Rigidbody>();
         rb->SetMass(1200);
         rb->SetCenterOfMass({0, 0.1f, 0.1f});
-        const char* names[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
-        for (int i = 0; i < 4; ++i) {
-            auto* w = engine::SceneObject::Create(names[i], body->transform());
-            w->transform()->SetLocalPosition({i % 2 ? 0.75f : -0.75f, 0, i < 2 ? 1.3f : -1.3f});
-            auto* wc = w->AddComponent<vehicle::WheelController>();
-            const bool front = i < 2;
-            wc->axle = front ? 0 : 1;
-            wc->steerCoefficient = front ? 1.0f : 0.0f;
-            wc->powerCoefficient = front ? 1.0f : 0.0f;
-            wc->brakeCoefficient = front ? 1.0f : 0.65f;
-            wc->handbrakeCoefficient = front ? 0.0f : 1.0f;
-        }
-        return body->AddComponent<vehicle::VehicleController>();
+        return vehicle::VehicleAssembler::Assemble(*body, setup);
     }
 
     // Runs seconds of 50 Hz frames with the given driver inputs.
