@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -86,6 +87,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+
+    // Without a window there is no one to listen: sound goes to OpenAL's null output.
+    if (opt.headless) engine::AudioDevice::PreferNullOutput();
 
     engine::Engine engine;
     if (!opt.scenario.empty()) return ScenarioRunner::RunFile(opt.scenario, opt.report);

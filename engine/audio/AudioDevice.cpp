@@ -5,6 +5,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "engine/audio/AudioClip.h"
@@ -18,6 +19,7 @@ using FormatSupportedFn = ALCboolean(ALC_APIENTRY*)(ALCdevice*, ALCsizei, ALCenu
 using RenderFn = void(ALC_APIENTRY*)(ALCdevice*, ALCvoid*, ALCsizei);
 
 AudioDevice* g_open = nullptr;
+bool g_openalStarted = false;  // OpenAL has chosen its backend
 
 // Engine space (left-handed, z forward) to OpenAL's (right-handed, -z forward).
 void ToAl(const Vector3& v, ALfloat out[3]) {
@@ -104,7 +106,17 @@ AudioDevice::~AudioDevice() {
     if (g_open == this) g_open = nullptr;
 }
 
+bool AudioDevice::PreferNullOutput() {
+    if (g_openalStarted) {
+        Log::Warning("Audio: the null output must be chosen before the first sound device opens");
+        return false;
+    }
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    return true;
+}
+
 std::unique_ptr<AudioDevice> AudioDevice::OpenDefault() {
+    g_openalStarted = true;
     if (g_open) {
         Log::Error("Audio: a sound device is already open");
         return nullptr;
@@ -123,6 +135,7 @@ std::unique_ptr<AudioDevice> AudioDevice::OpenDefault() {
 }
 
 std::unique_ptr<AudioDevice> AudioDevice::OpenLoopback(int frequency, int channels) {
+    g_openalStarted = true;
     if (g_open) {
         Log::Error("Audio: a sound device is already open");
         return nullptr;

@@ -25,6 +25,10 @@ public:
 
     // nullptr (logged) when no output can be opened.
     static std::unique_ptr<AudioDevice> OpenDefault();
+    // Sends sound to OpenAL's null output (runs without a sound device), unless ALSOFT_DRIVERS
+    // already says otherwise. Only before the first device opens: OpenAL picks its backend once;
+    // false (logged) after that.
+    static bool PreferNullOutput();
     // Float output at a rate (8000..192000 Hz) with 1 or 2 channels; nullptr (logged) when the
     // OpenAL library lacks loopback rendering or the format.
     static std::unique_ptr<AudioDevice> OpenLoopback(int frequency, int channels);

@@ -11,6 +11,7 @@
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Log.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -211,4 +212,11 @@ TEST_F(AudioOutputTest, OneShotsOverlayAndEndedClipsStopPlaying) {
     EXPECT_TRUE(autoPlay->isPlaying());
     o->SetActive(false);
     EXPECT_FALSE(autoPlay->isPlaying());
+}
+
+TEST_F(AudioOutputTest, TheNullOutputIsChosenBeforeOpenAlStarts) {
+    // The fixture's loopback device has started OpenAL: too late to choose its backend.
+    LogCapture log;
+    EXPECT_FALSE(AudioDevice::PreferNullOutput());
+    EXPECT_TRUE(log.Contains("before the first sound device", LogLevel::Warning));
 }
