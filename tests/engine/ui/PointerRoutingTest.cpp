@@ -9,6 +9,8 @@
 #include "engine/ui/PointerEnterHandler.h"
 #include "engine/ui/PointerExitHandler.h"
 #include "engine/ui/Text.h"
+#include "engine/assets/Template.h"
+#include <nlohmann/json.hpp>
 
 using namespace engine;
 
@@ -150,4 +152,26 @@ TEST_F(PointerRoutingTest, ColourTintFollowsTheStates) {
     Frames(15);
     EXPECT_EQ(img->tint(), b->colors.disabledColor);
     Time::SetTimeScale(1);
+}
+
+TEST_F(PointerRoutingTest, AnEventTriggerRunsItsContentCallsAndTakesDrags) {
+    auto tmpl = Template::FromJson(nlohmann::json::parse(R"({
+      "name": "Row", "components": [
+        {"type": "RectTransform", "sizeDelta": [200, 40]},
+        {"component": "Image"},
+        {"type": "EventTrigger", "triggers": [
+            {"eventID": "PointerDown", "callback": [{"target": "Flag", "method": "SetActive", "argument": false}]},
+            {"eventID": "PointerUp", "callback": [{"target": "Flag", "method": "SetActive", "argument": true}]}]}],
+      "children": [{"name": "Flag"}]})"),
+                                   "row.json");
+    SceneObject* row = SceneObject::Instantiate(*tmpl, canvasObject->transform());
+    SceneObject* flag = row->transform()->Find("Flag")->gameObject();
+    ui->UpdateLayout();
+    events().PointerDown(0, Centre());
+    EXPECT_FALSE(flag->activeSelf());
+    events().PointerMove(0, Centre(0, 30));
+    EXPECT_TRUE(events().pointer(0)->dragging);  // the trigger takes the drag itself
+    EXPECT_EQ(events().pointer(0)->pointerDrag.get(), row);
+    events().PointerUp(0, Centre(0, 30));
+    EXPECT_TRUE(flag->activeSelf());
 }
