@@ -7,6 +7,7 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
+#include "engine/render/Texture.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"
@@ -185,6 +186,22 @@ const Font::Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize) {
         }
     }
     return glyphs_.emplace(key, g).first->second;
+}
+
+const Texture* Font::PageTexture(int page) {
+    if (page < 0 || page >= pageCount()) return nullptr;
+    Page& p = pages_[page];
+    if (!p.texture) {
+        p.texture = std::make_shared<Texture>(1, 1);
+        p.texture->SetFilterMode(FilterMode::Bilinear);
+        p.texture->SetWrapMode(TextureWrapMode::Clamp);
+        p.texture->SetName(name() + " glyphs");
+    }
+    if (p.textureVersion != p.version) {
+        p.texture->SetPixels(pageSize(), pageSize(), p.pixels);
+        p.textureVersion = p.version;
+    }
+    return p.texture.get();
 }
 
 void Font::ClearAtlas() {

@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class Texture;
+
 // A TrueType font whose glyphs are rasterised on demand (stb_truetype) into RGBA atlas pages:
 // white pixels whose alpha is the glyph coverage, so a text colour simply tints them.
 // Main thread only.
@@ -61,6 +63,9 @@ public:
     const std::vector<std::uint8_t>& pagePixels(int page) const { return pages_[page].pixels; }
     // Bumped each time glyphs are added to the page (for texture uploads).
     unsigned pageVersion(int page) const { return pages_[page].version; }
+    // The page as a texture, refreshed when glyphs were added since the last call; null for a
+    // page that does not exist.
+    const Texture* PageTexture(int page);
 
     // Drops every rasterised glyph (the atlas starts over).
     void ClearAtlas();
@@ -71,6 +76,8 @@ private:
         std::vector<std::uint8_t> pixels;
         unsigned version = 0;
         int shelfX = 0, shelfY = 0, shelfHeight = 0;
+        std::shared_ptr<Texture> texture;
+        unsigned textureVersion = ~0u;
     };
     Font();
     bool Place(int w, int h, int& page, int& x, int& y);

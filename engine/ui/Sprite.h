@@ -18,6 +18,14 @@ public:
     Sprite(std::shared_ptr<Texture> texture, int textureWidth, int textureHeight, const Rect& rect,
            const Vector4& border = {}, float pixelsPerUnit = 100);
 
+    // A sprite showing a whole texture; nullptr without one.
+    static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture> texture, const Vector4& border = {},
+                                               float pixelsPerUnit = 100);
+    // Makes sprites loadable by resource path: "<path>.png" as a whole picture, or a description
+    // "<path>.sprite.json": {"texture": "UI/Sprites/Button", "rect": [x, y, w, h] (pixels from the
+    // top-left, default the whole texture), "border": [left, bottom, right, top], "pixelsPerUnit": 100}.
+    static void RegisterLoader();
+
     const std::shared_ptr<Texture>& texture() const { return texture_; }
     const Rect& rect() const { return rect_; }
     const Vector4& border() const { return border_; }

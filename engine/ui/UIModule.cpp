@@ -6,6 +6,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/OverlayBatch.h"
+#include "engine/render/RenderModule.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
@@ -23,8 +29,10 @@ UIModule& UIModule::Get() { return Engine::Current().GetOrAddModule<UIModule>();
 
 UIModule* UIModule::Find() { return Engine::HasCurrent() ? Engine::Current().GetModule<UIModule>() : nullptr; }
 
+Vector2 UIModule::screenSize() const { return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}; }
+
 void UIModule::SetScreenSize(const Vector2& pixels) {
-    if (pixels.x > 0 && pixels.y > 0) screenSize_ = pixels;
+    if (pixels.x > 0 && pixels.y > 0) Screen::SetSize(static_cast<int>(pixels.x), static_cast<int>(pixels.y), Screen::dpi());
 }
 
 void UIModule::RegisterCanvas(Canvas* c) {
@@ -71,11 +79,32 @@ void UIModule::OnAfterLateUpdate() {
 
 void UIModule::OnRender() {
     BuildDrawList();
+    // Only a renderer draws and clears the overlay; without one it would only grow.
+    if (Engine::Current().GetModule<RenderModule>()) SubmitToOverlay();
+}
+
+void UIModule::SubmitToOverlay() {
+    OverlayBatch& batch = OverlayBatch::Instance();
+    std::vector<OverlayBatch::Vertex> corners(4);
+    const std::vector<std::uint32_t> quadIndices{0, 1, 2, 0, 2, 3};
+    for (const UIQuad& q : drawList_.quads()) {
+        const Texture* texture = nullptr;
+        if (q.sprite) texture = q.sprite->texture().get();
+        else if (q.font) texture = q.font->PageTexture(q.fontPage);
+        if (!q.rotated) {
+            batch.AddQuad(q.screen, q.uv, texture, q.color);
+            continue;
+        }
+        const Vector2 uvs[4] = {{q.uv.xMin(), q.uv.yMin()}, {q.uv.xMax(), q.uv.yMin()}, {q.uv.xMax(), q.uv.yMax()}, {q.uv.xMin(), q.uv.yMax()}};
+        for (int i = 0; i < 4; ++i) corners[i] = {q.corners[i], uvs[i], q.color};
+        batch.AddTriangles(corners, quadIndices, texture, q.clipped ? &q.clip : nullptr);
+    }
 }
 
 void UIModule::OnSceneUnloading(Scene&) { events_.Reset(); }
 
 void UIModule::UpdateLayout() {
+    const Vector2 screen = screenSize();
     canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(), [](const Ref<Canvas>& r) { return !r; }), canvases_.end());
     for (const auto& r : canvases_) {
         Canvas* c = r.get();
@@ -83,13 +112,13 @@ void UIModule::UpdateLayout() {
         RectTransform* rt = c->rectTransform();
         if (!rt) continue;
         float scale = 1;
-        if (auto* scaler = c->GetComponent<CanvasScaler>(); scaler && scaler->enabled()) scale = scaler->ComputeScale(screenSize_);
+        if (auto* scaler = c->GetComponent<CanvasScaler>(); scaler && scaler->enabled()) scale = scaler->ComputeScale(screen);
         c->SetScaleFactor(scale);
         // A root canvas covers the screen; its world space is screen pixels (also under a
         // parent object that is moved or scaled).
         Transform* t = c->transform();
         Transform* parent = t->parent();
-        const Vector3 centre{screenSize_.x * 0.5f, screenSize_.y * 0.5f, 0};
+        const Vector3 centre{screen.x * 0.5f, screen.y * 0.5f, 0};
         const Vector3 local = parent ? parent->InverseTransformPoint(centre) : centre;
         const Vector3 ps = parent ? parent->lossyScale() : Vector3::one();
         t->SetRotation(Quaternion::identity());
@@ -97,7 +126,7 @@ void UIModule::UpdateLayout() {
         t->SetLocalPosition(local);
         rt->SetAnchors({0, 0}, {0, 0});
         rt->SetPivot({0.5f, 0.5f});
-        rt->SetSizeDelta({screenSize_.x / scale, screenSize_.y / scale});
+        rt->SetSizeDelta({screen.x / scale, screen.y / scale});
         rt->SetAnchoredPosition({local.x, local.y});
         LayoutRebuilder::Rebuild(*rt);
     }
@@ -162,7 +191,7 @@ template <typename F> void UIModule::WalkCanvases(F&& onGraphic) const {
 }
 
 const UIDrawList& UIModule::BuildDrawList() {
-    drawList_.Reset(screenSize_.y);
+    drawList_.Reset(screenSize().y);
     WalkCanvases([&](Canvas&, Graphic& g, const WalkState& s) {
         drawList_.SetAlpha(s.alpha);
         drawList_.SetClip(s.clipped, s.clip);

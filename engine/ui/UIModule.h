@@ -33,8 +33,9 @@ public:
     void OnRender() override;
     void OnSceneUnloading(Scene&) override;
 
-    // Screen size in pixels (> 0); canvases fill it.
-    Vector2 screenSize() const { return screenSize_; }
+    // Screen size in pixels (the window's drawable size, see Screen); canvases fill it.
+    Vector2 screenSize() const;
+    // Sets the screen size (what the window does; tests without a window do it themselves).
     void SetScreenSize(const Vector2& pixels);
 
     EventSystem& eventSystem() { return events_; }
@@ -44,6 +45,9 @@ public:
     // The frame's quads for every canvas, bottom to top (the loop does it at render time).
     const UIDrawList& BuildDrawList();
     const UIDrawList& drawList() const { return drawList_; }
+    // Hands the draw list to the renderer's screen overlay (the loop does it at render time when
+    // the engine renders: the renderer draws and clears the overlay).
+    void SubmitToOverlay();
     // UI elements under a screen point that take pointers, top-most first.
     void Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& out) const;
 
@@ -57,7 +61,6 @@ public:
 private:
     template <typename F> void WalkCanvases(F&& onGraphic) const;
 
-    Vector2 screenSize_{1280, 720};
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Ref<Graphic>> fades_;
     UIDrawList drawList_;

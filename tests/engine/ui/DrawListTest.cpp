@@ -5,7 +5,12 @@
 #include "UIFixture.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectMask2D.h"
+#include "engine/render/OverlayBatch.h"
+#include "engine/render/RenderModule.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
 
 using namespace engine;
 
@@ -175,4 +180,42 @@ TEST_F(DrawListTest, TurnedElementsDrawTurnedQuads) {
     // Unturned again, it is a plain quad.
     arrow->transform()->SetLocalEulerAngles({0, 0, 0});
     EXPECT_FALSE(ui->BuildDrawList().quads()[0].rotated);
+}
+
+TEST_F(DrawListTest, TheOverlayGetsTexturesForPicturesAndGlyphs) {
+    auto texture = std::make_shared<Texture>(8, 8, Color::white());
+    Image* picture = ImageElement("Picture", nullptr, {-100, 0}, {64, 64});
+    picture->sprite = Sprite::FromTexture(texture);
+    ImageElement("Plain", nullptr, {100, 0}, {64, 64});
+    auto* label = Element("Label", nullptr, {0, 100}, {200, 40})->gameObject()->AddComponent<Text>();
+    label->text = "Ok";
+    Image* turned = ImageElement("Turned", nullptr, {0, -100}, {40, 20});
+    turned->transform()->SetLocalEulerAngles({0, 0, 30});
+
+    OverlayBatch& batch = OverlayBatch::Instance();
+    batch.Clear();
+    ui->BuildDrawList();
+    ui->SubmitToOverlay();
+    // Picture, plain, two glyphs, and the turned image as two triangles.
+    EXPECT_EQ(batch.quadCount(), 4);
+    EXPECT_EQ(batch.indices().size(), 5u * 6u);
+    ASSERT_GE(batch.commands().size(), 4u);
+    EXPECT_EQ(batch.commands()[0].texture, texture.get());
+    EXPECT_EQ(batch.commands()[1].texture, nullptr);
+    const Texture* glyphs = batch.commands()[2].texture;
+    ASSERT_NE(glyphs, nullptr);
+    EXPECT_EQ(glyphs->width(), Font::pageSize());
+    EXPECT_EQ(glyphs, label->usedFont()->PageTexture(0));
+    // The page texture holds the rasterised coverage.
+    long ink = 0;
+    for (std::size_t i = 3; i < glyphs->pixels().size(); i += 4) ink += glyphs->pixels()[i];
+    EXPECT_GT(ink, 1000);
+    batch.Clear();
+
+    // Without a renderer the frame leaves the overlay alone; with one it is drawn and cleared.
+    Frames(1);
+    EXPECT_TRUE(batch.empty());
+    engine->GetOrAddModule<RenderModule>();
+    Frames(1);
+    EXPECT_TRUE(batch.empty());
 }
