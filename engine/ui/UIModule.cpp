@@ -6,7 +6,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RaycastHit.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
 #include "engine/render/OverlayBatch.h"
 #include "engine/render/RenderModule.h"
 #include "engine/render/Texture.h"
@@ -22,7 +26,24 @@
 
 namespace engine {
 
-UIModule::UIModule() : events_(*this) {}
+UIModule::UIModule() : events_(*this) {
+    // Where no UI element takes a pointer, the collider under it along the main camera's ray does.
+    events_.SetWorldRaycaster([](const Vector2& screenPoint, RaycastResult& result) {
+        Camera* cam = Camera::main();
+        if (!cam) return false;
+        const Ray ray = cam->ScreenPointToRay({screenPoint.x, screenPoint.y, 0});
+        RaycastHit hit;
+        if (!Physics::Raycast(ray, hit, cam->farClipPlane, LayerMask(cam->cullingMask.value & Physics::DefaultRaycastLayers.value),
+                              QueryTriggerInteraction::Ignore)) return false;
+        Collider* c = hit.collider.get();
+        if (!c) return false;
+        result.gameObject = c->gameObject();
+        result.distance = hit.distance;
+        result.worldPosition = hit.point;
+        result.worldNormal = hit.normal;
+        return true;
+    });
+}
 UIModule::~UIModule() = default;
 
 UIModule& UIModule::Get() { return Engine::Current().GetOrAddModule<UIModule>(); }
