@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/assets/ObjectSerializer.h"
+#include "engine/assets/Resources.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -209,7 +211,9 @@ nlohmann::json CarBuilder::BuildJson(const CarSpec& s) {
     AddBox(car, "Cabin", {0, ground + (cabinBottom + cabinTop) / 2, (cabinFront + cabinRear) / 2},
            {2 * (hw - s.crushSide - 0.1f), cabinTop - cabinBottom, cabinFront - cabinRear});
 
-    car->AddComponent<Sparkles>();
+    auto* sparkles = car->AddComponent<Sparkles>();
+    sparkles->scrapeSound = engine::Resources::Load<engine::AudioClip>("Sounds/Scrape");
+    sparkles->glassSound = engine::Resources::Load<engine::AudioClip>("Sounds/Glass");
     car->AddComponent<CarCustomizer>();
     auto* solver = car->AddComponent<TheSolver>();
     auto* beams = car->AddComponent<BeamSolver>();

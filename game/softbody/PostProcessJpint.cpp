@@ -12,11 +12,13 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/softbody/OrangeContainer.h"
 #include "game/softbody/SolverSettings.h"
 #include "game/softbody/SpheresManager.h"
 #include "game/softbody/TheSolver.h"
 #include "game/vehicle_parts/ParticlesTmp.h"
+#include "game/vehicle_parts/ScrapeSound.h"
 #include "game/vehicle_parts/Sparkles.h"
 #include "game/modes/StuntScoreCanvas.h"
 #include "game/vehicles/ManekenToKill.h"
@@ -98,6 +100,9 @@ void PostProcessJpint::Awake() {
         j->connectedMassScale = 1;
     }
 
+    // Authoring markers are hidden in play.
+    for (engine::MeshRenderer* marker : gameObject()->GetComponentsInChildren<engine::MeshRenderer>()) marker->SetEnabled(false);
+
     rb = GetComponent<engine::Rigidbody>();
     if (engine::Rigidbody* r = rb.get()) {
         r->SetDrag(0.05f);
@@ -117,6 +122,11 @@ void PostProcessJpint::Awake() {
     }
 
     vehicleComponent = GetComponentInParent<traffic::TrafficVehicle>(true);
+    if (!vehicleComponent) {
+        auto* scrape = gameObject()->AddComponent<BumpAndScrape::ScrapeSound>();
+        if (Sparkles* s = sparkles.get()) scrape->Clip = s->scrapeSound;
+        scrape->ClipVolume = 1;
+    }
 
     if (engine::Rigidbody* r = rb.get()) {
         r->SetUseGravity(false);

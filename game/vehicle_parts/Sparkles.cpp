@@ -5,6 +5,8 @@
 ENGINE_REGISTER(Sparkles) {
     t.Field("maximumContactSparkle", &Sparkles::maximumContactSparkle);
     t.Field("allContactParticles", &Sparkles::allContactParticles);
+    t.Field("glassSound", &Sparkles::glassSound);
+    t.Field("scrapeSound", &Sparkles::scrapeSound);
     t.Field("isOff", &Sparkles::isOff);
     t.Field("minCrashDistance", &Sparkles::minCrashDistance);
     t.Field("minSwayDistance", &Sparkles::minSwayDistance);

@@ -1,4 +1,7 @@
 #pragma once
+#include <memory>
+
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
@@ -14,6 +17,8 @@ class Sparkles : public engine::Behaviour {
 public:
     int maximumContactSparkle = 5;                       // size of each spark emitter pool
     engine::Ref<engine::SceneObject> allContactParticles;  // "All Contact Particles" under the body
+    std::shared_ptr<engine::AudioClip> glassSound;       // shattering glass
+    std::shared_ptr<engine::AudioClip> scrapeSound;      // scraping metal, also the nodes' scrape sound
     bool isOff = false;                                  // switches all spark handling off
     float minCrashDistance = 0.25f;                      // tear-off threshold copied by panels
     float minSwayDistance = 0.125f;                      // sway threshold copied by panels

@@ -4,7 +4,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/softbody/OrangeContainer.h"
+#include "game/vehicle_parts/ScrapeSound.h"
+#include "packages/traffic/TrafficVehicle.h"
 #include "game/softbody/SpheresManager.h"
 #include "SoftbodyTestCar.h"
 
@@ -40,6 +44,29 @@ TEST_F(NodeNetwork, SetUpAnchorsTheNodeAndTunesItsBodies) {
     EXPECT_FLOAT_EQ(car.rb->angularDrag(), 0.1f);
     EXPECT_EQ(n.localPosition, n.InitialPos());
     EXPECT_EQ(n.myTransform.get(), n.transform());
+}
+
+TEST_F(NodeNetwork, SetUpHidesMarkersAndGivesPlayerCarNodesAScrapeSound) {
+    auto clip = AudioClip::Create("scrape", std::vector<float>(100, 0.f), 1, 8000);
+    auto marked = [&](TestCar& car) {
+        car.body->GetComponent<Sparkles>()->scrapeSound = clip;
+        SceneObject* marker = SceneObject::Create("Marker", car.nodes[0]->transform());
+        marker->AddComponent<MeshRenderer>();
+        car.nodes[0]->gameObject()->AddComponent<MeshRenderer>();
+    };
+    TestCar car = MakeTestCar({{0, 0, 1}}, {}, {.beforeWake = marked});
+    for (MeshRenderer* r : car.nodes[0]->gameObject()->GetComponentsInChildren<MeshRenderer>(true)) EXPECT_FALSE(r->enabled());
+    auto* scrape = car.nodes[0]->GetComponent<BumpAndScrape::ScrapeSound>();
+    ASSERT_NE(scrape, nullptr);
+    EXPECT_EQ(scrape->Clip, clip);
+    EXPECT_FLOAT_EQ(scrape->ClipVolume, 1);
+
+    // A traffic car's nodes get none, and know their traffic vehicle.
+    TestCar traffic = MakeTestCar({{0, 0, 1}}, {}, {.beforeWake = [](TestCar& c) {
+                                                       c.body->AddComponent<traffic::TrafficVehicle>();
+                                                   }});
+    EXPECT_EQ(traffic.nodes[0]->GetComponent<BumpAndScrape::ScrapeSound>(), nullptr);
+    EXPECT_EQ(traffic.nodes[0]->vehicleComponent.get(), traffic.body->GetComponent<traffic::TrafficVehicle>());
 }
 
 // The box: from the undamaged anchor, toward the container origin by half the node's offset

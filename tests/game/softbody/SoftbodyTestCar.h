@@ -1,6 +1,7 @@
 #pragma once
 // A small car for the soft-body tests: a body with a node container and nodes at given
 // node-local positions, each with a sphere, a light rigid body and a joint to the body.
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,7 @@ struct TestCarOptions {
     bool gravity = false;        // the body floats unless asked
     float nodeRadius = 0.1f;
     bool kinematicNodes = false; // nodes stay exactly where they are put
+    std::function<void(TestCar&)> beforeWake = nullptr;  // last touches to the switched-off car
 };
 
 // Built switched off, baked, then switched on, the way a template copy wakes. Nodes are held by
@@ -85,6 +87,7 @@ inline TestCar MakeTestCar(const std::vector<engine::Vector3>& positions, const 
         car.nodes[l.from]->connections.push_back(c);
     }
     car.beams->ReadBeams();
+    if (options.beforeWake) options.beforeWake(car);
     car.body->SetActive(true);
     return car;
 }
