@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "game/softbody/OrangeSphere.h"
+#include "game/softbody/SolverUpdater.h"
 #include "game/softbody/SpheresManager.h"
 #include "packages/traffic/TrafficVehicle.h"
+#include "packages/vehicle/VehicleController.h"
 #include "SoftbodyTestCar.h"
 
 using namespace engine;
@@ -174,4 +177,23 @@ TEST_F(Beams, SphereEditingKeepsEverySolverRunning) {
     manager->isOn = false;
     Frames(100);
     EXPECT_LE(car.solver->stepsSolved(), 251);
+}
+
+TEST_F(Beams, SolverUpdaterDrivesTheActiveCarsSolverEveryFrameToo) {
+    TestCar car = MakeTestCar({{0, 0, 0}, {0, 0, 1}}, {{0, 1}});
+    auto* controller = car.body->AddComponent<vehicle::VehicleController>();
+    vehicle::VehicleController::SetActive(controller);
+    for (int i = 0; i < 2; ++i) SceneObject::Create("Skin", car.body->transform())->AddComponent<OrangeSphere>();
+    Frames(1);
+    LogCapture log;
+    auto* updater = SceneObject::Create("Updater")->AddComponent<SolverUpdater>();
+    EXPECT_EQ(updater->theSolver.get(), car.solver);
+    EXPECT_EQ(updater->spheres.size(), 2u);
+    EXPECT_TRUE(log.Contains("2 skin points"));
+
+    // One physics step and one frame per 0.02 s: two solver steps, the second with the frame time.
+    car.solver->WakeMeUp();
+    Frames(10);
+    EXPECT_EQ(car.solver->stepsSolved(), 20);
+    EXPECT_NEAR(car.solver->activeTimer, 1 - 20 * 0.02f, 1e-4f);
 }
