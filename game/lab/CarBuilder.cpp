@@ -245,6 +245,7 @@ nlohmann::json CarBuilder::BuildJson(const CarSpec& s) {
     }
     LinkNodes(s, plan, nodes);
     beams->ReadBeams();
+    // Driving parts (the vehicle controller, wheels, lights) go onto `car` here, before saving.
 
     nlohmann::json tree = engine::ObjectSerializer::SaveTree(*car);
     tree.erase("active");

@@ -21,11 +21,15 @@ struct CarSpec {
     float crushFront = 0.5f;  // node travel at the front and rear before the chassis box is hit
     float crushSide = 0.3f;   // same at the sides
 
-    // Nodes: mass, collider radius, the joint's pull toward the rest position.
+    // Nodes: mass, collider radius, the joint's pull toward the rest position. A contact makes
+    // the body count five times heavier for a node's joint, so the node must be heavy enough
+    // (about 1 % of the body) for the contact solver to hold it against a wall; the spring is
+    // set so a 5 m/s wall hit just reaches the first beam yield at the bumper (a dent of about
+    // 0.2 m) while 15 m/s folds the front down to the chassis box.
     float nodeMass = 12;
     float nodeRadius = 0.12f;
-    float jointSpring = 2e5f;  // N/m
-    float jointDamper = 20000;    // N·s/m
-    float jointMaxForce = 1.5e5f;
-    float linkRange = 1.25f;     // nodes closer than this are linked by a beam
+    float jointSpring = 2e5f;      // N/m, for a 1200 kg body (the presets scale it with the mass)
+    float jointDamper = 20000;     // N·s/m: little rebound off a wall
+    float jointMaxForce = 1.5e5f;  // N per axis
+    float linkRange = 1.25f;       // nodes closer than this are linked by a beam
 };
