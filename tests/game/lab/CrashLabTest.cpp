@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "game/lab/CarBuilder.h"
 #include "game/lab/ScenarioRunner.h"
+#include "game/softbody/PostProcessJpint.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -132,4 +133,23 @@ TEST_F(CrashLab, ShippedCarTemplatesAreWhatTheBuilderMakes) {
         EXPECT_EQ(nlohmann::json::parse(in), CarBuilder::BuildJson(spec))
             << name << ": run carbuilder to write the car templates again";
     }
+}
+
+TEST_F(CrashLab, CruisingCarSeenEveryFrameCountsNoDamage) {
+    // Frames at 60 Hz over 50 Hz physics: node and body are shown interpolated alike, so the
+    // per-frame particle check sees no displacement at speed.
+    ScenarioRunner::Scenario s;
+    s.duration = 0.02f;
+    s.boxes.push_back({"ground", {0, -0.5f, 0}, {400, 1, 400}, {}});
+    s.cars.push_back({"cruiser", "CarTemplates/Hatch", {0, 0.61f, 0}, 0, {0, 0, 20}, nlohmann::json::array()});
+    ScenarioRunner::Report r;
+    ASSERT_TRUE(ScenarioRunner::Run(s, r));
+    SceneObject* car = SceneObject::Find("cruiser");
+    ASSERT_NE(car, nullptr);
+    engine->RunFrames(90, 1.0 / 60.0);
+    for (PostProcessJpint* n : car->GetComponentsInChildren<PostProcessJpint>()) {
+        EXPECT_EQ(n->particlesSpawned, 0) << n->name();
+        EXPECT_LT((n->transform()->localPosition() - n->InitialPos()).magnitude(), 0.05f) << n->name();
+    }
+    EXPECT_EQ(ScenarioRunner::Measure(*car).maxDisplacement, 0);
 }
