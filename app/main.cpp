@@ -1,6 +1,7 @@
 // The game executable: `crumple` opens the game; `crumple --headless --frames N` boots the first
 // scene of the build order and runs N frames without a window; `crumple --headless --scenario FILE
-// [--report OUT.json]` runs a crash-lab scenario and writes its report.
+// [--report OUT.json]` runs a crash-lab scenario and writes its report; `--screenshot OUT.png`
+// (with `--at SECONDS`) renders the scene, off-screen when headless.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Paths.h"
 #include "game/lab/ScenarioRunner.h"
+#include "app/Viewer.h"
 
 namespace {
 
@@ -22,13 +24,17 @@ struct Options {
     double frameSeconds = 1.0 / 60.0;
     std::string scenario;
     std::string report;
+    std::string screenshot;
+    double atSeconds = -1;
+    int quality = -1;
 };
 
 void Usage() {
     std::fprintf(stderr,
                  "usage: crumple [--headless] [--frames N] [--frame-time SECONDS]\n"
                  "               [--data-dir DIR] [--content-dir DIR]\n"
-                 "       crumple --headless --scenario FILE [--report OUT.json]\n");
+                 "       crumple --headless --scenario FILE [--report OUT.json]\n"
+                 "       [--screenshot OUT.png] [--at SECONDS] [--quality 0-3] with either\n");
 }
 
 bool ParseNumber(const std::string& text, double& out) {
@@ -78,6 +84,19 @@ int main(int argc, char** argv) {
             const std::string* v = value(a.c_str());
             if (!v) return 2;
             (a == "--scenario" ? opt.scenario : opt.report) = *v;
+        } else if (a == "--screenshot") {
+            const std::string* v = value("--screenshot");
+            if (!v) return 2;
+            opt.screenshot = *v;
+        } else if (a == "--at" || a == "--quality") {
+            const std::string* v = value(a.c_str());
+            double n;
+            if (!v || !ParseNumber(*v, n) || n < 0 || (a == "--quality" && n > 3)) {
+                std::fprintf(stderr, "crumple: %s needs %s\n", a.c_str(), a == "--at" ? "seconds >= 0" : "a level 0 to 3");
+                return 2;
+            }
+            if (a == "--at") opt.atSeconds = n;
+            else opt.quality = static_cast<int>(n);
         } else if (a == "--help" || a == "-h") {
             Usage();
             return 0;
@@ -104,8 +123,15 @@ int main(int argc, char** argv) {
     engine::SceneManager::LoadScene(0);
     engine.PerformSceneLoad();
 
-    if (!opt.headless) {
-        engine::Log::Warning("crumple: no window yet; running headless");
+    if (!opt.headless || !opt.screenshot.empty()) {
+        Viewer::Options v;
+        v.headless = opt.headless;
+        v.screenshot = opt.screenshot;
+        v.atSeconds = opt.atSeconds;
+        v.frames = opt.frames;
+        v.frameSeconds = opt.frameSeconds;
+        v.quality = opt.quality;
+        return Viewer::Run(engine, v);
     }
     const long frames = opt.frames < 0 ? 600 : opt.frames;
     engine.RunFrames(static_cast<int>(frames), opt.frameSeconds);

@@ -10,6 +10,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
+#include "engine/render/GLRenderBackend.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -107,6 +108,14 @@ Matrix4x4 SunShadowMatrix(const Camera& cam, const Vector3& sunDir, float distan
 RenderModule::RenderModule() : backend_(std::make_unique<NullRenderBackend>()) {}
 
 RenderModule::~RenderModule() = default;
+
+bool RenderModule::UseGraphics(Window& window) {
+    auto gl = GLRenderBackend::Create(window);
+    if (!gl) return false;
+    backend_ = std::move(gl);
+    window_ = &window;
+    return true;
+}
 
 void RenderModule::UseNullBackend() {
     backend_ = std::make_unique<NullRenderBackend>();
@@ -292,12 +301,7 @@ void RenderModule::OnRender() {
     stats_.drawCalls = backend_->drawCalls();
 }
 
-void RenderModule::RenderCamera(Camera& camera) {
-    if (!camera.isActiveAndEnabled() && !camera.gameObject()->activeInHierarchy()) {
-        Log::Warning("Camera \"", camera.gameObject()->name, "\" is inactive; rendering it anyway");
-    }
-    DrawCameraNow(camera, false);
-}
+void RenderModule::RenderCamera(Camera& camera) { DrawCameraNow(camera, false); }
 
 std::shared_ptr<Texture> RenderModule::CaptureScreen() { return backend_->ReadScreen(); }
 

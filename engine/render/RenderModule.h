@@ -27,6 +27,9 @@ public:
     int order() const override { return 1000; }
     void OnRender() override;
 
+    // Draws with OpenGL into the window's context from now on. False (logged) when the context
+    // lacks what the renderer needs; the null backend then stays.
+    bool UseGraphics(Window& window);
     // Back to the backend that draws nothing.
     void UseNullBackend();
     bool drawsPixels() const { return backend_->drawsPixels(); }

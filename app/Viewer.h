@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+
+namespace engine {
+class Engine;
+}
+
+// Shows the loaded scene: in a window on the real clock, or headless on SDL's off-screen driver
+// with fixed frame times, and takes a PNG screenshot when asked. When the scene has no camera it
+// shows the demo scene.
+class Viewer {
+public:
+    struct Options {
+        bool headless = false;
+        std::string screenshot;     // PNG path, empty for none
+        double atSeconds = -1;      // headless: when to take the screenshot (game seconds)
+        long frames = -1;           // frames to run (-1: until closed; headless: 60)
+        double frameSeconds = 1.0 / 60.0;
+        int quality = -1;           // quality level 0..3, -1 keeps the current one
+        int width = 1280;
+        int height = 720;
+    };
+
+    // Returns the process exit code.
+    static int Run(engine::Engine& engine, const Options& options);
+};
