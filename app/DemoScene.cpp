@@ -117,7 +117,7 @@ SceneObject* DemoScene::Build() {
     g->GetComponent<MeshFilter>()->SetSharedMesh(plane);
 
     const Color boxColors[] = {{0.85f, 0.55f, 0.15f}, {0.2f, 0.45f, 0.8f}, {0.75f, 0.75f, 0.7f}, {0.3f, 0.6f, 0.3f}};
-    const Vector3 boxes[] = {{-5, 1, 4}, {4.5f, 0.75f, 6}, {-3, 0.5f, -3}, {6, 1.5f, -2}};
+    const Vector3 boxes[] = {{-5, 1, 4}, {4.5f, 0.75f, 6}, {-3, 0.5f, -3}, {8, 1.5f, 7}};
     const Vector3 sizes[] = {{2, 2, 2}, {1.5f, 1.5f, 3}, {1, 1, 1}, {3, 3, 1}};
     for (int i = 0; i < 4; ++i)
         Solid("Box", MeshPrimitives::Box(sizes[i]), Lit(boxColors[i], 0.35f), boxes[i], nullptr, Quaternion::Euler(0, i * 17.0f, 0));

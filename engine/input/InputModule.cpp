@@ -105,7 +105,7 @@ InputEvent Ev(InputEvent::Type t) {
 
 } // namespace
 
-InputModule::InputModule() : devices_(new Devices) { InputState::Get().Reset(); }
+InputModule::InputModule() : devices_(new Devices) { InputState::Get().ClearDevices(); }
 
 InputModule::~InputModule() {
     for (SDL_GameController* p : devices_->pads) SDL_GameControllerClose(p);

@@ -60,6 +60,13 @@ InputState& InputState::Get() {
 }
 
 void InputState::Reset() {
+    ClearDevices();
+    simulateTouches = true;
+    axes = DefaultAxes();
+    axisValues.assign(axes.size(), AxisValue{});
+}
+
+void InputState::ClearDevices() {
     held.fill(false);
     down.fill(false);
     up.fill(false);
@@ -68,12 +75,10 @@ void InputState::Reset() {
     mouseSeen = false;
     touches.clear();
     realTouches = false;
-    simulateTouches = true;
     gamepad = false;
     pad.fill(0);
     acceleration = Vector3::zero();
     accelerometer = false;
-    axes = DefaultAxes();
     axisValues.assign(axes.size(), AxisValue{});
     queue_.clear();
 }

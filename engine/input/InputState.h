@@ -29,7 +29,10 @@ class InputState {
 public:
     static InputState& Get();
 
+    // Everything back to the start, with only the built-in axes.
     void Reset();
+    // Forgets held keys, touches, pads and queued events; registered axes stay (back at 0).
+    void ClearDevices();
     // Starts a frame: forgets last frame's downs, ups, ended touches and deltas.
     void BeginFrame();
     void Apply(const InputEvent& e);

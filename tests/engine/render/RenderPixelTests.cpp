@@ -11,6 +11,8 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/OverlayBatch.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/RenderModule.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Texture.h"
@@ -99,4 +101,117 @@ TEST_F(RenderPixelTest, UnlitColourLandsWhereTheQuadIsAndTheBackgroundElsewhere)
     shot = Shot();
     EXPECT_EQ(At(*shot, 48, 32).b, 255);
     EXPECT_EQ(At(*shot, 48, 32).r, 0);
+}
+
+TEST_F(RenderPixelTest, EmissionShowsOnlyWithItsKeyword) {
+    // Unlit surroundings: no sun, no ambient, so only emission can light the quad.
+    RenderSettings::Get().ambientIntensity = 0;
+    auto m = AddQuad("Crumple/Lit", 0);
+    m->SetColor(Color::black());
+    m->SetColor("_EmissionColor", Color(0, 1, 0));
+    m->SetFloat("_Glossiness", 0);
+    RenderSettings::Get().skyTopColor = RenderSettings::Get().skyHorizonColor = RenderSettings::Get().skyGroundColor = Color::black();
+    Rgb off = At(*Shot(), 48, 32);
+    EXPECT_LT(off.g, 10) << "emission colour without the keyword stays dark";
+    m->EnableKeyword("_EMISSION");
+    Rgb on = At(*Shot(), 48, 32);
+    EXPECT_EQ(on.g, 255);
+    EXPECT_LT(on.r, 10);
+    m->DisableKeyword("_EMISSION");
+    EXPECT_LT(At(*Shot(), 48, 32).g, 10);
+}
+
+TEST_F(RenderPixelTest, CopiedMaterialChangesShowOnlyOnTheirOwnObject) {
+    auto left = AddQuad("Crumple/Unlit", -1.0f);
+    left->SetColor(Color::white());
+    SceneObject* right = SceneObject::Create("Right");
+    right->transform()->SetPosition({1.0f, 0, 3});
+    right->AddComponent<MeshFilter>()->SetSharedMesh(MeshPrimitives::Quad(1.2f, 1.2f));
+    auto* rr = right->AddComponent<MeshRenderer>();
+    rr->SetSharedMaterial(left);
+    rr->GetMaterial()->SetColor(Color(1, 0, 1));
+    auto shot = Shot();
+    const Rgb l = At(*shot, 22, 32), r = At(*shot, 74, 32);
+    EXPECT_EQ(l.g, 255) << "the original stays white";
+    EXPECT_EQ(r.g, 0);
+    EXPECT_EQ(r.r, 255);
+    EXPECT_EQ(r.b, 255);
+}
+
+TEST_F(RenderPixelTest, SunShadowsDarkenTheGroundBehindABoxOnlyAtLevelsWithShadows) {
+    camera->transform()->SetPosition({0, 6, -2});
+    camera->transform()->LookAt({0, 0, 3});
+    SceneObject* ground = SceneObject::Create("Ground");
+    ground->AddComponent<MeshFilter>()->SetSharedMesh(MeshPrimitives::Plane(40, 40));
+    auto gm = std::make_shared<Material>("Crumple/Lit");
+    gm->SetFloat("_Glossiness", 0);
+    gm->SetColor(Color(0.5f, 0.5f, 0.5f));
+    RenderSettings::Get().ambientIntensity = 0.3f;
+    ground->AddComponent<MeshRenderer>()->SetSharedMaterial(gm);
+    SceneObject* box = SceneObject::Create("Box");
+    box->transform()->SetPosition({0, 1, 3});
+    box->AddComponent<MeshFilter>()->SetSharedMesh(MeshPrimitives::Box({1, 2, 1}));
+    box->AddComponent<MeshRenderer>()->SetSharedMaterial(gm);
+    // Sunlight travelling along +x, low: the shadow falls to the box's right (+x).
+    SceneObject* sun = SceneObject::Create("Sun");
+    sun->transform()->SetRotation(Quaternion::LookRotation(Vector3(1, -0.8f, 0).normalized()));
+    auto* l = sun->AddComponent<Light>();
+    l->type = LightType::Directional;
+    l->intensity = 1;
+    l->shadows = LightShadows::Hard;
+
+    auto brightness = [](const Texture& t, const Vector3& screen) {
+        const Color c = t.GetPixel(static_cast<int>(screen.x), t.height() - 1 - static_cast<int>(screen.y));
+        return c.r + c.g + c.b;
+    };
+    const Vector3 shaded = camera->WorldToScreenPoint({1.3f, 0, 3});
+    const Vector3 lit = camera->WorldToScreenPoint({-1.3f, 0, 3});
+    auto shot = Shot();
+    EXPECT_LT(brightness(*shot, shaded), brightness(*shot, lit) * 0.6f);
+
+    QualitySettings::SetQualityLevel(1);  // no shadows at "middle"
+    shot = Shot();
+    EXPECT_NEAR(brightness(*shot, shaded), brightness(*shot, lit), 0.05f);
+}
+
+TEST_F(RenderPixelTest, CameraRendersIntoATextureThatReadsBackAndSurvivesPng) {
+    auto m = AddQuad("Crumple/Unlit", 0);
+    m->SetColor(Color(1, 1, 0));
+    auto target = std::make_shared<RenderTexture>(40, 30, 32);
+    camera->SetTargetTexture(target);
+    camera->Render();
+    auto pic = target->ReadPixels();
+    ASSERT_EQ(pic->width(), 40);
+    ASSERT_EQ(pic->height(), 30);
+    EXPECT_EQ(At(*pic, 20, 15).r, 255);
+    EXPECT_EQ(At(*pic, 20, 15).b, 0);
+    EXPECT_EQ(At(*pic, 1, 1).r, 0);
+
+    const auto png = pic->EncodeToPNG();
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png[1], 'P');
+    auto back = Texture::DecodeImage(png.data(), png.size(), "capture");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixels(), pic->pixels());
+}
+
+TEST_F(RenderPixelTest, OverlayQuadsDrawOverTheSceneInWindowPixelsFromTheTopLeft) {
+    auto m = AddQuad("Crumple/Unlit", 0);
+    m->SetColor(Color(0, 0, 1));
+    Texture tex(2, 1);
+    tex.SetPixel(0, 0, Color(1, 0, 0));
+    tex.SetPixel(1, 0, Color(0, 1, 0));
+    tex.SetFilterMode(FilterMode::Point);
+    // Top-left 20 × 10 pixels: left half samples the red texel, right half the green one.
+    const Rect clip(0, 0, 96, 64);
+    OverlayBatch::Instance().AddQuad(Rect(0, 0, 20, 10), Rect(0, 0, 1, 1), &tex, Color::white(), &clip);
+    // A half-transparent white quad over the middle.
+    OverlayBatch::Instance().AddQuad(Rect(40, 24, 16, 16), Rect(0, 0, 1, 1), nullptr, Color(1, 1, 1, 0.5f));
+    auto shot = Shot();
+    EXPECT_EQ(At(*shot, 3, 3).r, 255);
+    EXPECT_EQ(At(*shot, 16, 3).g, 255);
+    const Rgb mid = At(*shot, 48, 32);
+    EXPECT_NEAR(mid.r, 128, 2);
+    EXPECT_EQ(mid.b, 255);
+    EXPECT_TRUE(OverlayBatch::Instance().empty()) << "the list is cleared once drawn";
 }

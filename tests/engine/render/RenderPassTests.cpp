@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Transform.h"
+#include "engine/platform/QualitySettings.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshPrimitives.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderModule.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+// The render pass without graphics: culling, visible flags, cameras and what is handed on.
+class RenderPassTest : public EngineFixture {
+protected:
+    Camera* MakeCamera(const Vector3& pos, const Vector3& lookAt) {
+        SceneObject* o = SceneObject::Create("Cam");
+        o->tag = "MainCamera";
+        o->transform()->SetPosition(pos);
+        o->transform()->LookAt(lookAt);
+        return o->AddComponent<Camera>();
+    }
+    MeshRenderer* MakeBox(const Vector3& pos) {
+        SceneObject* o = SceneObject::Create("Box");
+        o->transform()->SetPosition(pos);
+        o->AddComponent<MeshFilter>()->SetSharedMesh(MeshPrimitives::Box());
+        auto* r = o->AddComponent<MeshRenderer>();
+        r->SetSharedMaterial(std::make_shared<Material>("Crumple/Lit"));
+        return r;
+    }
+};
+
+TEST_F(RenderPassTest, RenderersAreVisibleOnlyInsideACamerasViewAndLayers) {
+    Camera* cam = MakeCamera({0, 0, 0}, {0, 0, 1});
+    ASSERT_TRUE(engine->GetModule<RenderModule>()) << "a camera brings the render pass";
+    MeshRenderer* ahead = MakeBox({0, 0, 10});
+    MeshRenderer* behind = MakeBox({0, 0, -10});
+    MeshRenderer* tooFar = MakeBox({0, 0, 2000});
+    MeshRenderer* hiddenLayer = MakeBox({1, 0, 10});
+    hiddenLayer->gameObject()->layer = 5;
+    cam->cullingMask = LayerMask(~(1u << 5));
+    Frames(1);
+    EXPECT_TRUE(ahead->isVisible());
+    EXPECT_FALSE(behind->isVisible());
+    EXPECT_FALSE(tooFar->isVisible());
+    EXPECT_FALSE(hiddenLayer->isVisible());
+    EXPECT_EQ(engine->GetModule<RenderModule>()->stats().visibleRenderers, 1);
+
+    ahead->SetEnabled(false);
+    EXPECT_FALSE(ahead->isVisible());
+    cam->transform()->LookAt({0, 0, -1});
+    Frames(1);
+    EXPECT_TRUE(behind->isVisible());
+}
+
+TEST_F(RenderPassTest, CamerasConvertBetweenWorldScreenAndRays) {
+    Screen::SetSize(200, 100);
+    Camera* cam = MakeCamera({0, 0, 0}, {0, 0, 1});
+    cam->fieldOfView = 90;
+    const Vector3 center = cam->WorldToScreenPoint({0, 0, 5});
+    EXPECT_NEAR(center.x, 100, 1e-3f);
+    EXPECT_NEAR(center.y, 50, 1e-3f);
+    EXPECT_NEAR(center.z, 5, 1e-4f);
+    // 90° vertical: the top edge is at y = z.
+    EXPECT_NEAR(cam->WorldToScreenPoint({0, 5, 5}).y, 100, 1e-3f);
+    EXPECT_NEAR(cam->WorldToScreenPoint({10, 0, 5}).x, 200, 1e-3f) << "aspect 2";
+    const Vector3 back = cam->ScreenToWorldPoint({150, 75, 4});
+    EXPECT_NEAR((cam->WorldToScreenPoint(back) - Vector3(150, 75, 4)).magnitude(), 0, 1e-3f);
+    const Ray ray = cam->ScreenPointToRay({100, 50, 0});
+    EXPECT_NEAR(ray.direction.z, 1, 1e-5f);
+    EXPECT_NEAR(ray.origin.z, cam->nearClipPlane, 1e-4f);
+
+    cam->rect = Rect(0.5f, 0, 0.5f, 1);  // right half
+    EXPECT_NEAR(cam->WorldToScreenPoint({0, 0, 5}).x, 150, 1e-3f);
+    cam->orthographic = true;
+    cam->orthographicSize = 2;
+    EXPECT_NEAR(cam->WorldToScreenPoint({0, 2, 5}).y, 100, 1e-3f);
+    EXPECT_NEAR(cam->ScreenPointToRay({150, 100, 0}).origin.y, 2, 1e-4f);
+    Screen::SetSize(1280, 720);
+}
+
+TEST_F(RenderPassTest, MainCameraAndDepthOrder) {
+    Camera* a = MakeCamera({0, 0, 0}, {0, 0, 1});
+    SceneObject* o = SceneObject::Create("Overlay");
+    auto* b = o->AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(), a);
+    EXPECT_EQ(Camera::allCamerasCount(), 2);
+    b->depth = -1;
+    Frames(1);
+    EXPECT_EQ(engine->GetModule<RenderModule>()->stats().cameras, 2);
+    a->SetEnabled(false);
+    EXPECT_EQ(Camera::main(), nullptr);
+}
+
+TEST_F(RenderPassTest, ShadowCastersAreListedOnlyAtLevelsWithShadows) {
+    MakeCamera({0, 2, -5}, {0, 0, 0});
+    MakeBox({0, 0, 0});
+    MeshRenderer* noCast = MakeBox({2, 0, 0});
+    noCast->shadowCastingMode = ShadowCastingMode::Off;
+    SceneObject* sun = SceneObject::Create("Sun");
+    sun->transform()->SetRotation(Quaternion::Euler(50, 0, 0));
+    auto* l = sun->AddComponent<Light>();
+    l->type = LightType::Directional;
+    l->shadows = LightShadows::Soft;
+    QualitySettings::SetQualityLevel(3);
+    Frames(1);
+    EXPECT_EQ(engine->GetModule<RenderModule>()->stats().shadowCasters, 1);
+    QualitySettings::SetQualityLevel(0);
+    Frames(1);
+    EXPECT_EQ(engine->GetModule<RenderModule>()->stats().shadowCasters, 0);
+    QualitySettings::ResetToDefault();
+}
