@@ -34,7 +34,7 @@ void Usage() {
                  "usage: crumple [--headless] [--frames N] [--frame-time SECONDS]\n"
                  "               [--data-dir DIR] [--content-dir DIR]\n"
                  "       crumple --headless --scenario FILE [--report OUT.json]\n"
-                 "       [--screenshot OUT.png] [--at SECONDS] [--quality 0-3] with either\n");
+                 "       either form with [--screenshot OUT.png] [--at SECONDS] [--quality 0-3]\n");
 }
 
 bool ParseNumber(const std::string& text, double& out) {
