@@ -91,9 +91,8 @@ void AudioModule::UpdateOutput() {
         else device_->SetListener({}, {0, 0, 1}, {0, 1, 0});
     }
     sources_.erase(std::remove_if(sources_.begin(), sources_.end(), [](const Ref<AudioSource>& r) { return !r; }), sources_.end());
-    const auto copy = sources_;
-    for (const auto& r : copy)
-        if (AudioSource* s = r.get(); s && s->isActiveAndEnabled()) s->UpdateOutput(ears, paused_);
+    for (std::size_t i = 0; i < sources_.size(); ++i)
+        if (AudioSource* s = sources_[i].get(); s && s->isActiveAndEnabled()) s->UpdateOutput(ears, paused_);
 }
 
 void AudioModule::OnRender() { UpdateOutput(); }

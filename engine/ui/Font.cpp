@@ -207,6 +207,7 @@ const Texture* Font::PageTexture(int page) {
 void Font::ClearAtlas() {
     glyphs_.clear();
     pages_.clear();
+    ++atlasGeneration_;
 }
 
 } // namespace engine

@@ -69,6 +69,8 @@ public:
 
     // Drops every rasterised glyph (the atlas starts over).
     void ClearAtlas();
+    // Bumped by ClearAtlas, so laid-out text knows its atlas places are gone.
+    unsigned atlasGeneration() const { return atlasGeneration_; }
 
 private:
     struct Impl;
@@ -85,6 +87,7 @@ private:
     std::unique_ptr<Impl> impl_;
     std::vector<Page> pages_;
     std::unordered_map<std::uint64_t, Glyph> glyphs_;
+    unsigned atlasGeneration_ = 0;
 };
 
 } // namespace engine

@@ -45,39 +45,54 @@ TextGenerator::Settings Text::SettingsFor(int pixelSize, const Vector2& extents)
 
 void Text::Populate(UIDrawList& list) {
     drawnLines_ = 0;
-    bestFitSize_ = fontSize;
     RectTransform* rt = rectTransform();
     Font* f = usedFont();
-    if (!rt || !f || text.empty()) return;
+    if (!rt || !f || text.empty()) {
+        bestFitSize_ = fontSize;
+        return;
+    }
     const Rect world = rt->unrotatedWorldRect();
     const Rect local = rt->rect();
     const float scale = local.height > 0 ? world.height / local.height : (local.width > 0 ? world.width / local.width : 1);
     if (scale <= 0) return;
     const Vector2 extents{world.width, world.height};
 
-    TextGenerator gen;
-    int px = static_cast<int>(std::lround(fontSize * scale));
-    if (resizeTextForBestFit) {
-        // Largest size in the limits whose text fits; the smallest when none does.
-        int lo = std::max(1, static_cast<int>(std::lround(std::min(resizeTextMinSize, resizeTextMaxSize) * scale)));
-        int hi = std::max(lo, static_cast<int>(std::lround(std::max(resizeTextMinSize, resizeTextMaxSize) * scale)));
-        int best = lo;
-        while (lo <= hi) {
-            const int mid = (lo + hi) / 2;
-            TextGenerator::Settings s = SettingsFor(mid, extents);
-            s.truncate = false;
-            gen.Populate(text, s, false);
-            if (gen.fits()) {
-                best = mid;
-                lo = mid + 1;
-            } else {
-                hi = mid - 1;
+    const bool wrap = horizontalOverflow == HorizontalWrapMode::Wrap, truncate = verticalOverflow == VerticalWrapMode::Truncate;
+    const bool same = keyValid_ && key_.text == text && key_.font == f && key_.atlas == f->atlasGeneration() &&
+                      key_.fontSize == fontSize && key_.minSize == resizeTextMinSize && key_.maxSize == resizeTextMaxSize &&
+                      key_.scale == scale && key_.lineSpacing == lineSpacing && key_.extents == extents &&
+                      key_.alignment == alignment && key_.wrap == wrap && key_.truncate == truncate &&
+                      key_.bestFit == resizeTextForBestFit;
+    if (!same) {
+        TextGenerator& gen = generator_;
+        int px = static_cast<int>(std::lround(fontSize * scale));
+        bestFitSize_ = fontSize;
+        if (resizeTextForBestFit) {
+            // Largest size in the limits whose text fits; the smallest when none does.
+            int lo = std::max(1, static_cast<int>(std::lround(std::min(resizeTextMinSize, resizeTextMaxSize) * scale)));
+            int hi = std::max(lo, static_cast<int>(std::lround(std::max(resizeTextMinSize, resizeTextMaxSize) * scale)));
+            int best = lo;
+            while (lo <= hi) {
+                const int mid = (lo + hi) / 2;
+                TextGenerator::Settings s = SettingsFor(mid, extents);
+                s.truncate = false;
+                gen.Populate(text, s, false);
+                if (gen.fits()) {
+                    best = mid;
+                    lo = mid + 1;
+                } else {
+                    hi = mid - 1;
+                }
             }
+            px = best;
+            bestFitSize_ = static_cast<int>(std::lround(best / scale));
         }
-        px = best;
-        bestFitSize_ = static_cast<int>(std::lround(best / scale));
+        gen.Populate(text, SettingsFor(px, extents), true);
+        key_ = {text, f, f->atlasGeneration(), fontSize, resizeTextMinSize, resizeTextMaxSize, scale, lineSpacing, extents,
+                alignment, wrap, truncate, resizeTextForBestFit};
+        keyValid_ = true;
     }
-    gen.Populate(text, SettingsFor(px, extents), true);
+    const TextGenerator& gen = generator_;
     drawnLines_ = gen.visibleLineCount();
     const Color c = drawColor();
     const float left = world.x, top = list.screenHeight() - world.yMax();

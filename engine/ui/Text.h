@@ -50,6 +50,20 @@ public:
 
 private:
     TextGenerator::Settings SettingsFor(int pixelSize, const Vector2& extents) const;
+    // The last layout is kept while nothing that shapes it changes (most frames).
+    struct LayoutKey {
+        std::string text;
+        const Font* font = nullptr;
+        unsigned atlas = 0;
+        int fontSize = 0, minSize = 0, maxSize = 0;
+        float scale = 0, lineSpacing = 0;
+        Vector2 extents;
+        TextAnchor alignment = TextAnchor::UpperLeft;
+        bool wrap = false, truncate = false, bestFit = false;
+    };
+    LayoutKey key_;
+    bool keyValid_ = false;
+    TextGenerator generator_;
     int bestFitSize_ = 0;
     int drawnLines_ = 0;
 };

@@ -106,8 +106,9 @@ void UIModule::OnRender() {
 
 void UIModule::SubmitToOverlay() {
     OverlayBatch& batch = OverlayBatch::Instance();
-    std::vector<OverlayBatch::Vertex> corners(4);
-    const std::vector<std::uint32_t> quadIndices{0, 1, 2, 0, 2, 3};
+    static const std::vector<std::uint32_t> quadIndices{0, 1, 2, 0, 2, 3};
+    std::vector<OverlayBatch::Vertex>& corners = corners_;
+    corners.resize(4);
     for (const UIQuad& q : drawList_.quads()) {
         const Texture* texture = nullptr;
         if (q.sprite) texture = q.sprite->texture().get();
@@ -204,7 +205,15 @@ template <typename F> void Walk(const SceneObject& o, const Canvas* owner, WalkS
 } // namespace
 
 template <typename F> void UIModule::WalkCanvases(F&& onGraphic) const {
-    for (Canvas* c : SortedCanvases()) {
+    sorted_.clear();
+    for (const auto& r : canvases_) {
+        Canvas* c = r.get();
+        if (c && c->isActiveAndEnabled() && c->sortingCanvas() == c) sorted_.push_back(c);
+    }
+    std::stable_sort(sorted_.begin(), sorted_.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Handlers called during the walk may add canvases; walk this frame's set.
+    for (std::size_t i = 0; i < sorted_.size(); ++i) {
+        Canvas* c = sorted_[i];
         const WalkState start = c->isRootCanvas() ? WalkState{} : InheritedState(*c->gameObject());
         auto visit = [&](Graphic& g, const WalkState& s) { onGraphic(*c, g, s); };
         Walk(*c->gameObject(), c, start, visit);

@@ -4,6 +4,7 @@
 #include "engine/core/EngineModule.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector2.h"
+#include "engine/render/OverlayBatch.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RaycastResult.h"
 #include "engine/ui/UIDrawList.h"
@@ -63,6 +64,8 @@ private:
 
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Ref<Graphic>> fades_;
+    mutable std::vector<Canvas*> sorted_;  // scratch for the canvas walk
+    std::vector<OverlayBatch::Vertex> corners_;
     UIDrawList drawList_;
     EventSystem events_;
 };
