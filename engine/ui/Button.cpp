@@ -1,6 +1,7 @@
 #include "engine/ui/Button.h"
 
 #include "engine/core/TypeBuilder.h"
+#include "engine/ui/PointerEventData.h"
 
 namespace engine {
 
@@ -14,6 +15,8 @@ void Button::Press() {
     onClick.Invoke();
 }
 
-void Button::OnPointerClick(PointerEventData&) { Press(); }
+void Button::OnPointerClick(PointerEventData& e) {
+    if (e.button() == PointerEventData::InputButton::Left) Press();
+}
 
 } // namespace engine

@@ -23,8 +23,9 @@ public:
 
     explicit EventSystem(UIModule& ui) : ui_(ui) {}
 
-    // Pointer ids: touches from 0, the mouse -1. A touch's hover ends with its release; the
-    // mouse keeps hovering.
+    // Pointer ids: touches from 0, mouse buttons -1 (left), -2 (right), -3 (middle). A touch's
+    // hover ends with its release; the mouse keeps hovering. Controls answer the left button
+    // and touches only.
     void PointerDown(int pointerId, const Vector2& position);
     void PointerMove(int pointerId, const Vector2& position);
     void PointerUp(int pointerId, const Vector2& position);

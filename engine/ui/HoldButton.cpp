@@ -4,6 +4,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/core/TypeBuilder.h"
+#include "engine/ui/PointerEventData.h"
 
 namespace engine {
 
@@ -32,7 +33,7 @@ void HoldButton::Update() {
 
 void HoldButton::OnPointerDown(PointerEventData& e) {
     Selectable::OnPointerDown(e);
-    if (!IsInteractable() || held_) return;
+    if (e.button() != PointerEventData::InputButton::Left || !IsInteractable() || held_) return;
     held_ = true;
     if (sensitivity <= 0) value_ = 1;
     onPress.Invoke();
@@ -40,7 +41,7 @@ void HoldButton::OnPointerDown(PointerEventData& e) {
 
 void HoldButton::OnPointerUp(PointerEventData& e) {
     Selectable::OnPointerUp(e);
-    if (!held_) return;
+    if (e.button() != PointerEventData::InputButton::Left || !held_) return;
     held_ = false;
     if (gravity <= 0) value_ = 0;
     onRelease.Invoke();

@@ -12,8 +12,14 @@ namespace engine {
 // Positions are screen pixels, origin bottom-left, y up.
 class PointerEventData {
 public:
-    // Touches count from 0; the mouse is -1.
+    enum class InputButton { Left, Right, Middle };
+
+    // Touches count from 0; the mouse buttons are -1 (left), -2 (right) and -3 (middle).
     int pointerId = -1;
+    // Touches act as the left button.
+    InputButton button() const {
+        return pointerId == -2 ? InputButton::Right : pointerId == -3 ? InputButton::Middle : InputButton::Left;
+    }
     Vector2 position{};
     // Movement since the last event of this pointer.
     Vector2 delta{};

@@ -3,6 +3,7 @@
 #include "engine/core/TypeBuilder.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/PointerEventData.h"
 
 namespace engine {
 
@@ -65,13 +66,14 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
     g->CrossFadeColor(c * colors.colorMultiplier, instant ? 0 : colors.fadeDuration, true, true);
 }
 
-void Selectable::OnPointerDown(PointerEventData&) {
-    if (!IsInteractable()) return;
+void Selectable::OnPointerDown(PointerEventData& e) {
+    if (e.button() != PointerEventData::InputButton::Left || !IsInteractable()) return;
     pointerDown_ = true;
     EvaluateAndTransition(false);
 }
 
-void Selectable::OnPointerUp(PointerEventData&) {
+void Selectable::OnPointerUp(PointerEventData& e) {
+    if (e.button() != PointerEventData::InputButton::Left) return;
     pointerDown_ = false;
     EvaluateAndTransition(false);
 }

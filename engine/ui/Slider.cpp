@@ -114,7 +114,7 @@ void Slider::UpdateDrag(const Vector2& screenPoint) {
 
 void Slider::OnPointerDown(PointerEventData& e) {
     Selectable::OnPointerDown(e);
-    if (!IsInteractable()) return;
+    if (e.button() != PointerEventData::InputButton::Left || !IsInteractable()) return;
     offset_ = {};
     // Grabbing the handle keeps the value where it is; a press elsewhere on the track jumps.
     if (RectTransform* h = handleRect.get(); h && h->ContainsScreenPoint(e.position)) {
@@ -125,7 +125,7 @@ void Slider::OnPointerDown(PointerEventData& e) {
 }
 
 void Slider::OnDrag(PointerEventData& e) {
-    if (!IsInteractable()) return;
+    if (e.button() != PointerEventData::InputButton::Left || !IsInteractable()) return;
     UpdateDrag(e.position);
 }
 

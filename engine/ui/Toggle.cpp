@@ -1,6 +1,7 @@
 #include "engine/ui/Toggle.h"
 
 #include "engine/core/TypeBuilder.h"
+#include "engine/ui/PointerEventData.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ToggleGroup.h"
 
@@ -66,8 +67,8 @@ void Toggle::OnDisable() {
 
 void Toggle::Start() { PlayEffect(true); }
 
-void Toggle::OnPointerClick(PointerEventData&) {
-    if (!IsInteractable()) return;
+void Toggle::OnPointerClick(PointerEventData& e) {
+    if (e.button() != PointerEventData::InputButton::Left || !IsInteractable()) return;
     SetIsOn(!isOn_);
 }
 

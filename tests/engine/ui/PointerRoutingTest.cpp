@@ -48,23 +48,28 @@ TEST_F(PointerRoutingTest, ClickReachesTheTopMostButtonAndOnlyWhenReleasedOnIt) 
     EXPECT_EQ(under, 0);
     events().Click(0, Centre(-70, 0));
     EXPECT_EQ(under, 1);
+    // The mouse clicks with its left button only.
+    events().Click(-2, Centre(50, 0));
+    EXPECT_EQ(over, 1);
+    events().Click(-1, Centre(50, 0));
+    EXPECT_EQ(over, 2);
 
     // Pressed on the button, released elsewhere: no click.
     events().PointerDown(0, Centre(50, 0));
     events().PointerMove(0, Centre(300, 250));
     events().PointerUp(0, Centre(300, 250));
-    EXPECT_EQ(over, 1);
+    EXPECT_EQ(over, 2);
 
     // Not interactable, directly or through a group: no click; a group that does not block lets
     // the pointer through to what lies below.
     top->interactable = false;
     events().Click(0, Centre(50, 0));
-    EXPECT_EQ(over, 1);
+    EXPECT_EQ(over, 2);
     top->interactable = true;
     auto* group = top->gameObject()->AddComponent<CanvasGroup>();
     group->interactable = false;
     events().Click(0, Centre(50, 0));
-    EXPECT_EQ(over, 1);
+    EXPECT_EQ(over, 2);
     group->blocksRaycasts = false;
     events().Click(0, Centre(50, 0));
     EXPECT_EQ(under, 2);
@@ -79,7 +84,7 @@ TEST_F(PointerRoutingTest, ClickReachesTheTopMostButtonAndOnlyWhenReleasedOnIt) 
     ui->UpdateLayout();
     events().Click(0, Centre(50, 0));
     EXPECT_EQ(popupClicks, 1);
-    EXPECT_EQ(over, 1);
+    EXPECT_EQ(over, 2);
     EXPECT_TRUE(events().IsPointerOverGameObject(0));
     events().Click(0, Centre(390, 290));
     EXPECT_FALSE(events().IsPointerOverGameObject(0));
