@@ -6,6 +6,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputModule.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
@@ -87,6 +89,34 @@ std::vector<Canvas*> UIModule::SortedCanvases() const {
 void UIModule::OnBeginFrame() {
     // Pointers are routed against the layout the player sees.
     UpdateLayout();
+    if (Engine::Current().GetModule<InputModule>()) RouteInput();
+}
+
+void UIModule::RouteInput() {
+    if (Input::mousePresent()) {
+        const Vector3 m = Input::mousePosition();
+        const Vector2 p{m.x, m.y};
+        const bool moved = p != lastMouse_;
+        lastMouse_ = p;
+        for (int b = 0; b < 3; ++b) {
+            const int id = -1 - b;
+            if (Input::GetMouseButtonDown(b)) events_.PointerDown(id, p);
+            else if (moved && (b == 0 || Input::GetMouseButton(b))) events_.PointerMove(id, p);  // the left one also hovers
+            if (Input::GetMouseButtonUp(b)) events_.PointerUp(id, p);
+        }
+        const Vector2 wheel = Input::mouseScrollDelta();
+        if (wheel != Vector2::zero()) events_.Scroll(p, wheel);
+        if (Input::simulateTouchesWithMouse()) return;  // finger 0 is the mouse's left button
+    }
+    for (const Touch& t : Input::touches()) {
+        switch (t.phase) {
+        case TouchPhase::Began: events_.PointerDown(t.fingerId, t.position); break;
+        case TouchPhase::Moved: events_.PointerMove(t.fingerId, t.position); break;
+        case TouchPhase::Ended:
+        case TouchPhase::Canceled: events_.PointerUp(t.fingerId, t.position); break;
+        case TouchPhase::Stationary: break;
+        }
+    }
 }
 
 void UIModule::OnAfterLateUpdate() {

@@ -17,7 +17,10 @@ class Graphic;
 // The UI's place in the engine loop. Each frame, after all LateUpdates: fades advance, canvas
 // scalers set their scale, layout groups and size fitters place their children, rectangles are
 // written to their Transforms. At render time it draws every canvas, in sorting order, into a
-// draw list (screen pixels) for the overlay. It owns the event system that routes pointers.
+// draw list (screen pixels) for the overlay. It owns the event system that routes pointers:
+// each frame, after the input module, the mouse (buttons as pointers -1, -2, -3, hover and the
+// wheel) where there is one, and the fingers (pointers by finger id) where there is no mouse or
+// the mouse does not stand in for a finger.
 class UIModule : public EngineModule {
 public:
     UIModule();
@@ -61,10 +64,13 @@ public:
 
 private:
     template <typename F> void WalkCanvases(F&& onGraphic) const;
+    // Feeds this frame's mouse and touches from Input to the event system.
+    void RouteInput();
 
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Ref<Graphic>> fades_;
     mutable std::vector<Canvas*> sorted_;  // scratch for the canvas walk
+    Vector2 lastMouse_{-1e9f, -1e9f};
     std::vector<OverlayBatch::Vertex> corners_;
     UIDrawList drawList_;
     EventSystem events_;
