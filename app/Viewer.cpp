@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/DemoScene.h"
+#include "app/LabView.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/MainLoop.h"
@@ -12,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderModule.h"
 #include "engine/render/Texture.h"
+#include "game/lab/ScenarioRunner.h"
 
 using namespace engine;
 
@@ -34,23 +36,51 @@ bool SaveShot(RenderModule& render, const std::string& path) {
               " particles, ", st.drawCalls, " draw calls)");
     return true;
 }
-} // namespace
 
-int Viewer::Run(Engine& engine, const Options& o) {
+// Opens the window (off-screen when headless) and points the renderer at it. False when a
+// screenshot was asked for and cannot be had.
+bool OpenGraphics(Engine& engine, const Viewer::Options& o, std::unique_ptr<Window>& window) {
     Window::Options wo;
     wo.offscreen = o.headless;
     wo.width = o.width;
     wo.height = o.height;
-    auto window = Window::Open(wo);
+    window = Window::Open(wo);
     RenderModule& render = engine.GetOrAddModule<RenderModule>();
     if (!window || !render.UseGraphics(*window)) {
         if (!o.screenshot.empty()) {
             Log::Error("crumple: no OpenGL context, so no screenshot");
-            return 1;
+            return false;
         }
         Log::Warning("crumple: no window; running without pictures");
     }
     if (o.quality >= 0) QualitySettings::SetQualityLevel(o.quality);
+    return true;
+}
+} // namespace
+
+int Viewer::RunScenario(Engine& engine, const Options& o, const std::string& scenarioFile, const std::string& reportFile) {
+    std::unique_ptr<Window> window;
+    if (!OpenGraphics(engine, o, window)) return 1;
+    RenderModule& render = engine.GetOrAddModule<RenderModule>();
+    auto* view = SceneObject::Create("LabView")->AddComponent<LabView>();
+    view->screenshotPath = o.screenshot;
+    view->screenshotAt = static_cast<float>(o.atSeconds);
+    Ref<LabView> viewRef(view);
+    int code = ScenarioRunner::RunFile(scenarioFile, reportFile);
+    const bool shotTaken = viewRef && viewRef->captured();
+    if (code == 0 && !o.screenshot.empty() && !shotTaken) {
+        if (o.atSeconds >= 0) Log::Warning("crumple: the scenario ended before ", o.atSeconds, " s; screenshot of its end");
+        if (!SaveShot(render, o.screenshot)) code = 1;
+    }
+    if (code == 0 && !o.headless && window) MainLoop::Run(engine, -1);
+    render.UseNullBackend();
+    return code;
+}
+
+int Viewer::Run(Engine& engine, const Options& o) {
+    std::unique_ptr<Window> window;
+    if (!OpenGraphics(engine, o, window)) return 1;
+    RenderModule& render = engine.GetOrAddModule<RenderModule>();
     if (Camera::allCameras().empty()) DemoScene::Build();
 
     int code = 0;

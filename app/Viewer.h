@@ -23,4 +23,10 @@ public:
 
     // Returns the process exit code.
     static int Run(engine::Engine& engine, const Options& options);
+    // Runs a crash-lab scenario (see ScenarioRunner) with pictures: the lab view dresses the scene,
+    // the screenshot is taken at `atSeconds` (or when the scenario ends); in a window the scene
+    // stays on screen afterwards until the window is closed. Returns the runner's exit code, or 1
+    // when no screenshot could be taken.
+    static int RunScenario(engine::Engine& engine, const Options& options, const std::string& scenarioFile,
+                           const std::string& reportFile);
 };

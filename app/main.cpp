@@ -111,7 +111,15 @@ int main(int argc, char** argv) {
     if (opt.headless) engine::AudioDevice::PreferNullOutput();
 
     engine::Engine engine;
-    if (!opt.scenario.empty()) return ScenarioRunner::RunFile(opt.scenario, opt.report);
+    if (!opt.scenario.empty()) {
+        if (opt.headless && opt.screenshot.empty()) return ScenarioRunner::RunFile(opt.scenario, opt.report);
+        Viewer::Options v;
+        v.headless = opt.headless;
+        v.screenshot = opt.screenshot;
+        v.atSeconds = opt.atSeconds;
+        v.quality = opt.quality;
+        return Viewer::RunScenario(engine, v, opt.scenario, opt.report);
+    }
     if (!opt.report.empty()) {
         std::fprintf(stderr, "crumple: --report needs --scenario\n");
         return 2;

@@ -1,0 +1,42 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+class Material;
+class Rigidbody;
+}
+
+// What a crash-lab scene looks like on screen: every box collider without a picture of its own
+// gets a box drawn (static boxes grey, car bodies painted), each car's nodes and beams are drawn
+// as debug lines coloured by how far the node's rest position moved (green none, yellow 5 cm,
+// red 15 cm and more), a sun and a camera framing the cars, and a screenshot at a chosen time.
+class LabView : public engine::Behaviour {
+    ENGINE_COMPONENT(LabView, engine::Behaviour)
+public:
+    // Registered fields.
+    bool showNodes = true;
+    std::string screenshotPath;  // empty: no screenshot from here
+    float screenshotAt = -1;     // game seconds; below 0: none
+
+    bool captured() const { return captured_; }
+
+    void Start() override;
+    void LateUpdate() override;
+
+private:
+    void DressNewColliders();
+    void PlaceCamera();
+    void DrawNodes();
+    engine::Routine Capture();
+
+    bool captured_ = false;
+    bool capturing_ = false;
+    engine::Ref<engine::SceneObject> camera_;
+    int dressedFrame_ = -1;
+    std::vector<engine::Ref<engine::Rigidbody>> paintedBodies_;
+    std::shared_ptr<engine::Material> paintByBody_[4];
+};
