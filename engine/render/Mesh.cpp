@@ -175,6 +175,13 @@ void Mesh::RecalculateNormals() {
     VerticesChanged();
 }
 
+CollisionMesh Mesh::ToCollisionMesh() const {
+    CollisionMesh c;
+    c.vertices = vertices_;
+    c.triangles = triangles();
+    return c;
+}
+
 void Mesh::Clear() {
     vertices_.clear();
     normals_.clear();

@@ -10,6 +10,7 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/math/Vector4.h"
+#include "engine/physics/CollisionMesh.h"
 #include "engine/render/GpuResource.h"
 
 namespace engine {
@@ -84,6 +85,10 @@ public:
     // A hint that the vertices change often (streamed buffers).
     bool isDynamic() const { return dynamic_; }
     void MarkDynamic() { dynamic_ = true; }
+
+    // The vertices and every submesh's triangles, for a mesh collider:
+    // `collider->SetMesh(mesh.ToCollisionMesh())`.
+    CollisionMesh ToCollisionMesh() const;
 
     // Empties every list (keeps the name).
     void Clear();

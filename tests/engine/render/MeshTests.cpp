@@ -2,7 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Mesh.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/MeshPrimitives.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -83,4 +85,52 @@ TEST_F(MeshFilterTest, OwnMeshIsACopySoASharedMeshNeverChanges) {
     own->SetVertices(verts);
     EXPECT_EQ(shared->vertices()[1], Vector3(0, 1, 0));
     EXPECT_NE(g->GetMesh(), own);
+}
+
+TEST_F(MeshFilterTest, AMeshColliderTakesARenderMeshWithAllItsSubmeshes) {
+    Mesh m = Quad();
+    ASSERT_TRUE(m.SetTriangles({0, 2, 1}, 1));
+    SceneObject* o = SceneObject::Create("Hull");
+    auto* mc = o->AddComponent<MeshCollider>();
+    mc->SetMesh(m.ToCollisionMesh());
+    ASSERT_TRUE(mc->sharedMesh());
+    EXPECT_EQ(mc->sharedMesh()->vertices, m.vertices());
+    EXPECT_EQ(mc->sharedMesh()->triangles, (std::vector<int>{0, 1, 2, 0, 2, 3, 0, 2, 1}));
+    const unsigned before = mc->meshVersion();
+    mc->SetMesh(MeshPrimitives::Box()->ToCollisionMesh());
+    EXPECT_GT(mc->meshVersion(), before);
+    EXPECT_EQ(mc->sharedMesh()->vertices.size(), 24u);
+}
+
+TEST(MeshPrimitivesTest, EveryPrimitiveFacesOutwardsWithMatchingNormalsAndBounds) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<Mesh> mesh;
+        Vector3 size;
+    };
+    const Case cases[] = {
+        {"box", MeshPrimitives::Box({2, 1, 3}), {2, 1, 3}},
+        {"sphere", MeshPrimitives::Sphere(0.5f, 12, 8), {1, 1, 1}},
+        {"cylinder", MeshPrimitives::Cylinder(0.5f, 2, 12), {1, 2, 1}},
+        {"plane", MeshPrimitives::Plane(4, 2, 3), {4, 0, 2}},
+        {"rounded box", MeshPrimitives::RoundedBox({2, 1, 3}, 0.3f, 3), {2, 1, 3}},
+        {"quad", MeshPrimitives::Quad(2, 1), {2, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        const Mesh& m = *c.mesh;
+        ASSERT_EQ(m.normals().size(), m.vertices().size()) << c.name;
+        ASSERT_EQ(m.uv().size(), m.vertices().size()) << c.name;
+        // Each triangle's front (from its winding) agrees with its vertices' normals.
+        const auto t = m.triangles();
+        const auto& v = m.vertices();
+        const auto& n = m.normals();
+        int wrong = 0;
+        for (std::size_t i = 0; i < t.size(); i += 3) {
+            const Vector3 face = Vector3::Cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]);
+            if (face.sqrMagnitude() < 1e-12f) continue;  // the poles of a sphere
+            wrong += Vector3::Dot(face, n[t[i]] + n[t[i + 1]] + n[t[i + 2]]) <= 0;
+        }
+        EXPECT_EQ(wrong, 0) << c.name << ": triangles wound against the normals";
+        EXPECT_NEAR((m.bounds().size() - c.size).magnitude(), 0, 1e-3f) << c.name;
+    }
 }
