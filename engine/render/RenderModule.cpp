@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/GLRenderBackend.h"
+#include "engine/render/LODGroup.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -219,9 +220,17 @@ void RenderModule::BuildView(Camera& cam, CameraView& view, bool markVisible) {
         view.shadowMatrix = SunShadowMatrix(cam, L.sunDirection, view.quality.shadowDistance, view.quality.shadowMapSize);
         FrustumPlanes(view.shadowMatrix, shadowPlanes);
     }
+    // Levels of detail for this camera: renderers of the levels not shown sit out.
+    for (LODGroup* g : LODGroup::enabledGroups()) {
+        if (!g->gameObject()->activeInHierarchy()) continue;
+        const int level = g->LevelFor(cam);
+        for (std::size_t i = 0; i < g->lods.size(); ++i)
+            for (const Ref<Renderer>& r : g->lods[i].renderers)
+                if (Renderer* rr = r.get()) rr->SetLodHidden(static_cast<int>(i) != level);
+    }
     for (Renderer* r : Renderer::enabledRenderers()) {
         SceneObject* o = r->gameObject();
-        if (!o->activeInHierarchy() || !cam.cullingMask.Contains(o->layer)) continue;
+        if (r->lodHidden() || !o->activeInHierarchy() || !cam.cullingMask.Contains(o->layer)) continue;
         const Bounds b = r->bounds();
         const bool inView = r->shadowCastingMode != ShadowCastingMode::ShadowsOnly && BoxInFrustum(planes, b);
         const bool casts = castersWanted && r->shadowCastingMode != ShadowCastingMode::Off && BoxInFrustum(shadowPlanes, b);

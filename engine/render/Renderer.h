@@ -58,6 +58,9 @@ public:
     static const std::vector<Renderer*>& enabledRenderers();
     // Set by the render pass.
     void SetVisible(bool v) { visible_ = v; }
+    // Hidden for the camera being drawn by its level-of-detail group (render pass use).
+    bool lodHidden() const { return lodHidden_; }
+    void SetLodHidden(bool h) { lodHidden_ = h; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -70,6 +73,7 @@ private:
     std::vector<std::shared_ptr<Material>> materials_;
     std::vector<const Material*> owned_;  // per slot: the material this renderer owns there
     bool visible_ = false;
+    bool lodHidden_ = false;
     int registrySlot_ = -1;
 };
 

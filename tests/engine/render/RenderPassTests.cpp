@@ -4,6 +4,7 @@
 #include "engine/platform/QualitySettings.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/LODGroup.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshPrimitives.h"
@@ -111,5 +112,38 @@ TEST_F(RenderPassTest, ShadowCastersAreListedOnlyAtLevelsWithShadows) {
     QualitySettings::SetQualityLevel(0);
     Frames(1);
     EXPECT_EQ(engine->GetModule<RenderModule>()->stats().shadowCasters, 0);
+    QualitySettings::ResetToDefault();
+}
+
+TEST_F(RenderPassTest, LevelsOfDetailSwitchWithDistanceAndTheQualityBias) {
+    QualitySettings::SetQualityLevel(2);  // bias 1
+    Camera* cam = MakeCamera({0, 0, 0}, {0, 0, 1});
+    cam->fieldOfView = 60;
+    MeshRenderer* fine = MakeBox({0, 0, 10});
+    MeshRenderer* coarse = MakeBox({0, 0, 10});
+    SceneObject* o = SceneObject::Create("Lod");
+    o->transform()->SetPosition({0, 0, 10});
+    auto* g = o->AddComponent<LODGroup>();
+    g->size = 2;
+    g->lods = {LOD{0.1f, {Ref<Renderer>(fine)}}, LOD{0.02f, {Ref<Renderer>(coarse)}}};
+    // At 10 m a 2 m object fills 2 / (2 × 10 × tan 30°) = 17 % of the height.
+    EXPECT_NEAR(g->ScreenRelativeHeight(*cam), 0.1732f, 1e-3f);
+    Frames(1);
+    EXPECT_TRUE(fine->isVisible());
+    EXPECT_FALSE(coarse->isVisible());
+
+    o->transform()->SetPosition({0, 0, 20});  // 8.7 %: the coarse level
+    Frames(1);
+    EXPECT_FALSE(fine->isVisible());
+    EXPECT_TRUE(coarse->isVisible());
+
+    QualitySettings::SetQualityLevel(3);  // bias 1.5: 13 %, fine again
+    Frames(1);
+    EXPECT_TRUE(fine->isVisible());
+
+    o->transform()->SetPosition({0, 0, 500});  // below the last level: nothing
+    Frames(1);
+    EXPECT_FALSE(fine->isVisible());
+    EXPECT_FALSE(coarse->isVisible());
     QualitySettings::ResetToDefault();
 }
