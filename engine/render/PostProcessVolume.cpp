@@ -1,5 +1,7 @@
 #include "engine/render/PostProcessVolume.h"
 
+#include <algorithm>
+
 #include "engine/core/TypeBuilder.h"
 
 namespace engine {
@@ -15,11 +17,36 @@ ENGINE_REGISTER(PostProcessVolume) {
     t.Field("vignette", &PostProcessVolume::vignette);
 }
 
+namespace {
+// Enabled volumes in the order they were enabled.
+std::vector<PostProcessVolume*>& Enabled() {
+    static std::vector<PostProcessVolume*> v;
+    return v;
+}
+} // namespace
+
+PostProcessVolume::~PostProcessVolume() {
+    if (registered_) OnDisable();
+}
+
+void PostProcessVolume::OnEnable() {
+    if (registered_) return;
+    registered_ = true;
+    Enabled().push_back(this);
+}
+
+void PostProcessVolume::OnDisable() {
+    if (!registered_) return;
+    registered_ = false;
+    auto& v = Enabled();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
 PostProcessVolume* PostProcessVolume::For(const SceneObject& cameraObject) {
-    for (PostProcessVolume* v : cameraObject.GetComponents<PostProcessVolume>())
-        if (v->isActiveAndEnabled()) return v;
-    for (PostProcessVolume* v : SceneObject::FindObjectsOfType<PostProcessVolume>())
-        if (v->isGlobal && v->isActiveAndEnabled()) return v;
+    for (PostProcessVolume* v : Enabled())
+        if (v->gameObject() == &cameraObject) return v;
+    for (PostProcessVolume* v : Enabled())
+        if (v->isGlobal) return v;
     return nullptr;
 }
 

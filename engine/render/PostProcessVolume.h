@@ -19,8 +19,16 @@ public:
     float saturation = 1.0f;
     float vignette = 0.2f;          // 0 .. 1
 
+    ~PostProcessVolume() override;
+
     // The volume that applies to a camera's object, or null.
     static PostProcessVolume* For(const class SceneObject& cameraObject);
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    bool registered_ = false;
 };
 
 } // namespace engine

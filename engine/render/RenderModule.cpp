@@ -118,6 +118,15 @@ bool RenderModule::UseGraphics(Window& window) {
     return true;
 }
 
+void RenderModule::UseBackend(std::unique_ptr<RenderBackend> backend) {
+    if (!backend) {
+        UseNullBackend();
+        return;
+    }
+    backend_ = std::move(backend);
+    window_ = nullptr;
+}
+
 void RenderModule::UseNullBackend() {
     backend_ = std::make_unique<NullRenderBackend>();
     window_ = nullptr;

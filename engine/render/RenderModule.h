@@ -32,6 +32,8 @@ public:
     bool UseGraphics(Window& window);
     // Back to the backend that draws nothing.
     void UseNullBackend();
+    // Draws with the given backend from now on (another graphics API, or a test's own).
+    void UseBackend(std::unique_ptr<RenderBackend> backend);
     bool drawsPixels() const { return backend_->drawsPixels(); }
     RenderBackend& backend() { return *backend_; }
 

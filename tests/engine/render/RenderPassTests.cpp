@@ -9,6 +9,8 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/NullRenderBackend.h"
+#include "engine/render/PostProcessVolume.h"
 #include "engine/render/RenderModule.h"
 #include "support/EngineFixture.h"
 
@@ -145,5 +147,36 @@ TEST_F(RenderPassTest, LevelsOfDetailSwitchWithDistanceAndTheQualityBias) {
     Frames(1);
     EXPECT_FALSE(fine->isVisible());
     EXPECT_FALSE(coarse->isVisible());
+    QualitySettings::ResetToDefault();
+}
+
+TEST_F(RenderPassTest, PostProcessingNeedsAnEnabledVolumeAndALevelThatHasIt) {
+    // Seen through what the pass hands the backend: a counting backend records the settings.
+    struct Spy : NullRenderBackend {
+        bool post = false;
+        void DrawCamera(const CameraView& v) override { post = v.post.enabled; }
+    };
+    auto spy = std::make_unique<Spy>();
+    Spy* s = spy.get();
+    Camera* cam = MakeCamera({0, 0, 0}, {0, 0, 1});
+    auto& render = *engine->GetModule<RenderModule>();
+    render.UseBackend(std::move(spy));
+    QualitySettings::SetQualityLevel(2);
+    Frames(1);
+    EXPECT_FALSE(s->post) << "no volume";
+    auto* vol = cam->gameObject()->AddComponent<PostProcessVolume>();
+    Frames(1);
+    EXPECT_TRUE(s->post);
+    QualitySettings::SetQualityLevel(1);
+    Frames(1);
+    EXPECT_FALSE(s->post) << "level 1 has no post-processing";
+    QualitySettings::SetQualityLevel(3);
+    vol->SetEnabled(false);
+    Frames(1);
+    EXPECT_FALSE(s->post);
+    SceneObject* global = SceneObject::Create("Global");
+    global->AddComponent<PostProcessVolume>()->isGlobal = true;
+    Frames(1);
+    EXPECT_TRUE(s->post) << "a global volume serves every camera";
     QualitySettings::ResetToDefault();
 }

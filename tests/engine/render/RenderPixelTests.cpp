@@ -215,3 +215,27 @@ TEST_F(RenderPixelTest, OverlayQuadsDrawOverTheSceneInWindowPixelsFromTheTopLeft
     EXPECT_EQ(mid.b, 255);
     EXPECT_TRUE(OverlayBatch::Instance().empty()) << "the list is cleared once drawn";
 }
+
+TEST_F(RenderPixelTest, PointAndSpotLightsLightOnlyWithinTheirReach) {
+    RenderSettings::Get().ambientIntensity = 0;
+    RenderSettings::Get().skyTopColor = RenderSettings::Get().skyHorizonColor = RenderSettings::Get().skyGroundColor = Color::black();
+    auto m = AddQuad("Crumple/Lit", 0, 3);
+    m->SetFloat("_Glossiness", 0);
+    SceneObject* lamp = SceneObject::Create("Lamp");
+    lamp->transform()->SetPosition({0, 0, 2});
+    auto* l = lamp->AddComponent<Light>();
+    l->type = LightType::Point;
+    l->intensity = 3;
+    l->range = 5;
+    EXPECT_GT(At(*Shot(), 48, 32).r, 100);
+    l->range = 0.5f;  // the quad is 1 m away
+    EXPECT_LT(At(*Shot(), 48, 32).r, 5);
+    // A spot light pointing away lights nothing; turned towards the quad it does.
+    l->range = 5;
+    l->type = LightType::Spot;
+    l->spotAngle = 40;
+    lamp->transform()->SetRotation(Quaternion::LookRotation(Vector3::back()));
+    EXPECT_LT(At(*Shot(), 48, 32).r, 5);
+    lamp->transform()->SetRotation(Quaternion::LookRotation(Vector3::forward()));
+    EXPECT_GT(At(*Shot(), 48, 32).r, 100);
+}
