@@ -54,6 +54,8 @@ bool OpenGraphics(Engine& engine, const Viewer::Options& o, std::unique_ptr<Wind
         Log::Warning("crumple: no window; running without pictures");
     }
     if (o.quality >= 0) QualitySettings::SetQualityLevel(o.quality);
+    if (window && window->offscreen() && !o.headless)
+        Log::Warning("crumple: no display, so the window is off-screen; use --headless --screenshot OUT.png to see it");
     return true;
 }
 } // namespace
