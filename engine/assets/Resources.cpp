@@ -18,9 +18,13 @@ struct LoaderEntry {
     std::vector<std::string> extensions;
     Resources::Loader loader;
 };
+struct Cached {
+    std::shared_ptr<Asset> asset;
+    bool fromFile = false;  // can be loaded again, so it may be released
+};
 struct State {
     std::map<std::type_index, LoaderEntry> loaders;
-    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>> cache;
+    std::map<std::pair<std::type_index, std::string>, Cached> cache;
 };
 State& S() {
     static State s;
@@ -87,12 +91,12 @@ void Resources::RegisterLoaderTyped(std::type_index type, std::vector<std::strin
 
 void Resources::AddTyped(std::type_index type, const std::string& path, std::shared_ptr<Asset> asset) {
     if (asset && asset->path().empty()) asset->SetPath(path);
-    S().cache[{type, path}] = std::move(asset);
+    S().cache[{type, path}] = {std::move(asset), false};
 }
 
 std::shared_ptr<Asset> Resources::LoadTyped(std::type_index type, const std::string& path, bool required) {
     State& s = S();
-    if (auto it = s.cache.find({type, path}); it != s.cache.end()) return it->second;
+    if (auto it = s.cache.find({type, path}); it != s.cache.end()) return it->second.asset;
     if (!SafeRelative(path)) {
         Log::Error("Resources: refused path \"", path, "\" (it must stay inside the content folder)");
         return nullptr;
@@ -109,7 +113,7 @@ std::shared_ptr<Asset> Resources::LoadTyped(std::type_index type, const std::str
         std::shared_ptr<Asset> asset = lit->second.loader(path, file);
         if (!asset) return nullptr;  // the loader logged why
         asset->SetPath(path);
-        s.cache[{type, path}] = asset;
+        s.cache[{type, path}] = {asset, true};
         return asset;
     }
     if (required) Log::Error("Resources: no asset at \"", path, "\"");
@@ -147,7 +151,7 @@ std::vector<std::shared_ptr<Asset>> Resources::LoadAllTyped(std::type_index type
     }
     // Assets made in code under the folder count too.
     const std::string prefix = folder.empty() ? "" : folder + "/";
-    for (const auto& [key, asset] : S().cache) {
+    for (const auto& [key, entry] : S().cache) {
         if (key.first != type || key.second.compare(0, prefix.size(), prefix) != 0) continue;
         const std::string rest = key.second.substr(prefix.size());
         if (recursive || rest.find('/') == std::string::npos) paths.push_back(key.second);
@@ -164,8 +168,7 @@ int Resources::UnloadUnusedAssets() {
     auto& cache = S().cache;
     for (auto it = cache.begin(); it != cache.end();) {
         // Assets made in code have no file to come back from; keep them.
-        if (it->second.use_count() == 1 && !it->second->path().empty() &&
-            Exists(it->second->path() + ".json") ) {
+        if (it->second.fromFile && it->second.asset.use_count() == 1) {
             it = cache.erase(it);
             ++n;
         } else {

@@ -36,6 +36,7 @@ Engine::~Engine() {
     activeScene_.reset();
     persistentScene_.reset();
     modules_.clear();
+    pendingModules_.clear();
     g_current = nullptr;
 }
 
@@ -47,9 +48,24 @@ Engine& Engine::Current() {
 bool Engine::HasCurrent() { return g_current != nullptr; }
 
 void Engine::AddModule(std::unique_ptr<EngineModule> module) {
-    modules_.push_back(std::move(module));
+    pendingModules_.push_back(std::move(module));
+    if (moduleLoopDepth_ == 0) MergePendingModules();
+}
+
+void Engine::MergePendingModules() {
+    if (pendingModules_.empty()) return;
+    for (auto& m : pendingModules_) modules_.push_back(std::move(m));
+    pendingModules_.clear();
     std::stable_sort(modules_.begin(), modules_.end(),
                      [](const auto& a, const auto& b) { return a->order() < b->order(); });
+}
+
+// Runs one hook on every module; the list does not change under the loop.
+template <typename F> void Engine::ForEachModule(F&& hook) {
+    ++moduleLoopDepth_;
+    for (std::size_t i = 0; i < modules_.size(); ++i) hook(*modules_[i]);
+    --moduleLoopDepth_;
+    if (moduleLoopDepth_ == 0) MergePendingModules();
 }
 
 void Engine::RunFrames(int n, double realDeltaSeconds) {
@@ -60,7 +76,7 @@ void Engine::Frame(double realDeltaSeconds) {
     ++time_.frameCount;
 
     // 1. Input.
-    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->OnBeginFrame();
+    ForEachModule([](EngineModule& m) { m.OnBeginFrame(); });
 
     // 2. Time.
     double real = std::isfinite(realDeltaSeconds) ? realDeltaSeconds : 0.0;
@@ -81,8 +97,8 @@ void Engine::Frame(double realDeltaSeconds) {
         time_.fixedTime += time_.fixedDeltaTime;
         DispatchFixedUpdate();
         routines_.ResumeFixedStep();
-        for (std::size_t i = 0; i < modules_.size(); ++i)
-            modules_[i]->OnPhysicsStep(static_cast<float>(time_.fixedDeltaTime));
+        const float step = static_cast<float>(time_.fixedDeltaTime);
+        ForEachModule([step](EngineModule& m) { m.OnPhysicsStep(step); });
         time_.inFixedStep = false;
         time_.accumulator -= time_.fixedDeltaTime;
         ++steps;
@@ -92,24 +108,24 @@ void Engine::Frame(double realDeltaSeconds) {
         time_.accumulator = std::fmod(time_.accumulator, time_.fixedDeltaTime);  // drop the backlog
     }
     if (time_.accumulator < 0) time_.accumulator = 0;
-    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->OnAfterPhysicsSteps();
+    ForEachModule([](EngineModule& m) { m.OnAfterPhysicsSteps(); });
 
     // 4. Start, Update, routines, LateUpdate.
     RunStarts();
     DispatchUpdate();
     routines_.ResumeFrame();
     DispatchLateUpdate();
-    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->OnAfterLateUpdate();
+    ForEachModule([](EngineModule& m) { m.OnAfterLateUpdate(); });
 
     // 5. Rendering and UI, then routines waiting for the end of the frame.
-    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->OnRender();
+    ForEachModule([](EngineModule& m) { m.OnRender(); });
     routines_.ResumeEndOfFrame();
 
     // 6. Deferred destruction, then a requested scene load.
     CollectDueDelayed();
     ProcessDestroyQueue();
     Compact();
-    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->OnEndOfFrame();
+    ForEachModule([](EngineModule& m) { m.OnEndOfFrame(); });
     if (sceneLoadPending_) PerformSceneLoad();
 }
 
@@ -355,13 +371,13 @@ void Engine::RequestSceneLoad(const std::string& name, int buildIndex) {
 void Engine::PerformSceneLoad() {
     if (!sceneLoadPending_) return;
     sceneLoadPending_ = false;
-    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->OnSceneUnloading(*activeScene_);
+    ForEachModule([this](EngineModule& m) { m.OnSceneUnloading(*activeScene_); });
     while (!activeScene_->roots().empty()) DestroyObjectNow(activeScene_->roots().back().get());
     ProcessDestroyQueue();
     Compact();
     activeScene_ = std::make_unique<Scene>(pendingSceneName_, pendingSceneIndex_);
     SceneManager::Populate(*activeScene_);
-    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->OnSceneLoaded(*activeScene_);
+    ForEachModule([this](EngineModule& m) { m.OnSceneLoaded(*activeScene_); });
     SceneManager::sceneLoaded.Invoke(*activeScene_);
 }
 

@@ -47,6 +47,8 @@ public:
     template <typename T> T* GetModule() const {
         for (const auto& m : modules_)
             if (auto* t = dynamic_cast<T*>(m.get())) return t;
+        for (const auto& m : pendingModules_)
+            if (auto* t = dynamic_cast<T*>(m.get())) return t;
         return nullptr;
     }
     template <typename T> T& GetOrAddModule() {
@@ -56,6 +58,7 @@ public:
         AddModule(std::move(owned));
         return ref;
     }
+    // A module added while modules' hooks run joins once that round of hooks is over.
     void AddModule(std::unique_ptr<EngineModule> module);
 
     void Quit() { quitRequested_ = true; }
@@ -92,6 +95,10 @@ private:
     std::unique_ptr<Scene> activeScene_;
     std::unique_ptr<Scene> persistentScene_;
     std::vector<std::unique_ptr<EngineModule>> modules_;
+    std::vector<std::unique_ptr<EngineModule>> pendingModules_;
+    int moduleLoopDepth_ = 0;
+    template <typename F> void ForEachModule(F&& hook);
+    void MergePendingModules();
 
     std::vector<Component*> lists_[3];
     std::vector<Component*> pendingStart_;

@@ -200,6 +200,13 @@ TEST_F(Templates, BadContentLogsFileAndFieldAndLoadsTheRest) {
     EXPECT_FALSE(Resources::Load<Template>("Broken"));
     EXPECT_TRUE(log.Contains("Broken.json: malformed JSON", LogLevel::Error));
     EXPECT_FALSE(Resources::Load<Template>("../outside"));
+    // Released when nobody holds it (it can be loaded again); assets made in code stay.
+    Resources::Add<Template>("Made/InCode", Template::FromObject(*SceneObject::Create("made")));
+    std::weak_ptr<Template> weakBad = bad;
+    bad.reset();
+    EXPECT_GE(Resources::UnloadUnusedAssets(), 1);
+    EXPECT_TRUE(weakBad.expired());
+    EXPECT_TRUE(Resources::TryLoad<Template>("Made/InCode"));
     EXPECT_TRUE(log.Contains("refused path", LogLevel::Error));
 }
 
