@@ -1,5 +1,6 @@
 // Scenario files: what they say, and a clear message naming the field when they are wrong.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -84,7 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ScenarioCommand : public EngineFixture {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "crumple_scenario_test";
+    // One folder per test process: ctest runs the tests of this fixture side by side.
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("crumple_scenario_test_" + std::to_string(::getpid()) + "_" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
     void SetUp() override {
         EngineFixture::SetUp();
         std::filesystem::create_directories(dir);
