@@ -2,6 +2,7 @@
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
 #include <cassert>
@@ -2311,7 +2312,11 @@ struct AabbCollector : btBroadphaseAabbCallback {
 };
 
 struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
-    using ClosestRayResultCallback::ClosestRayResultCallback;
+    // The exact GJK ray test: the default approximate one loses centimetres against large shapes
+    // (a short ray onto a 400 m box), which wheel casts cannot afford.
+    ClosestRay(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
     int triangle = -1;
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         triangle = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -2371,6 +2376,45 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
     auto test = [&](int slot, const btCollisionObject* obj, const btTransform& pose) {
         ColliderRec* r = m.Rec(slot);
         if (!r || !r->shape || !mask.Contains(r->layer) || (r->trigger && !hitTriggers)) return;
+        if (r->shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            // Boxes (grounds, walls) exactly: a slab test in the box's frame.
+            const auto* box = static_cast<const btBoxShape*>(r->shape.get());
+            const btVector3 half = box->getHalfExtentsWithMargin();
+            const btTransform inv = pose.inverse();
+            const btVector3 o = inv * from, d = inv.getBasis() * (to - from);
+            btScalar enter = 0, leave = 1;
+            int axis = -1;
+            btScalar sign = 0;
+            for (int i = 0; i < 3; ++i) {
+                if (std::fabs(d[i]) < btScalar(1e-12)) {
+                    if (o[i] < -half[i] || o[i] > half[i]) return;
+                    continue;
+                }
+                btScalar t0 = (-half[i] - o[i]) / d[i], t1 = (half[i] - o[i]) / d[i];
+                btScalar s = -1;
+                if (t0 > t1) {
+                    std::swap(t0, t1);
+                    s = 1;
+                }
+                if (t0 > enter) {
+                    enter = t0;
+                    axis = i;
+                    sign = s;
+                }
+                leave = std::min(leave, t1);
+                if (enter > leave) return;
+            }
+            if (axis < 0) return;  // starts inside the box: not reported, as for other shapes
+            btVector3 local(0, 0, 0);
+            local[axis] = sign;
+            RaycastHit h;
+            h.point = En(from + (to - from) * enter);
+            h.normal = En((pose.getBasis() * local).normalized());
+            h.distance = enter * reach;
+            h.collider = Ref<Collider>(r->collider);
+            hits.push_back(std::move(h));
+            return;
+        }
         ClosestRay res(from, to);
         btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(obj), r->shape.get(), pose, res);
         if (!res.hasHit()) return;
