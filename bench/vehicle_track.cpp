@@ -1,4 +1,4 @@
-// Track runs of each catalogue car on a flat test track: 0-100 km/h, top speed, braking from
+// Track runs of each catalogue car (built by the car builder) on a flat test track: 0-100 km/h, top speed, braking from
 // 100 km/h, and steady cornering at 50 km/h on a 40 m radius. Each benchmark is one scripted run;
 // the results are the counters (the timing is the cost of simulating the run).
 #include <benchmark/benchmark.h>
@@ -16,84 +16,35 @@
 #include "engine/math/Quaternion.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
-#include "packages/vehicle/VehicleAssembler.h"
+#include "engine/platform/Paths.h"
+#include "engine/assets/Template.h"
+#include "game/lab/CarBuilder.h"
+#include "game/softbody/SolverSettings.h"
 #include "packages/vehicle/VehicleController.h"
 
 using namespace engine;
 using vehicle::VehicleController;
-using vehicle::VehicleSetup;
 
 namespace {
 
+// The catalogue's cars as the car builder makes their templates (soft-body nodes included).
 struct CarDef {
     std::string name;
-    float mass;
-    Vector3 box;  // chassis box size
-    VehicleSetup setup;
+    CarSpec spec;
+    std::shared_ptr<Template> tmpl;
 };
 
-std::vector<CarDef> Cars() {
-    std::vector<CarDef> cars;
-    {
-        CarDef c{"Hatch", 1100, {1.7f, 0.6f, 3.9f}, {}};
-        c.setup.peakTorque = 140;
-        c.setup.revLimiterRpm = 6300;
-        c.setup.frontAxle = 1.25f;
-        c.setup.rearAxle = -1.25f;
-        cars.push_back(c);
-    }
-    {
-        CarDef c{"Sedan", 1420, {1.78f, 0.6f, 4.55f}, {}};
-        c.setup.peakTorque = 210;
-        c.setup.revLimiterRpm = 6200;
-        c.setup.frontAxle = 1.4f;
-        c.setup.rearAxle = -1.35f;
-        c.setup.track = 1.55f;
-        c.setup.wheelRadius = 0.32f;
-        c.setup.springStiffness = 42000;
-        c.setup.damperStiffness = 3400;
-        c.setup.forwardGears = {3.3f, 1.95f, 1.35f, 1.03f, 0.82f};
-        c.setup.finalGearRatio = 3.9f;
-        c.setup.aerodynamicDrag = 0.62f;
-        c.setup.brakeTorque = 2900;
-        cars.push_back(c);
-    }
-    {
-        CarDef c{"Pickup", 2050, {1.85f, 0.7f, 5.1f}, {}};
-        c.setup.drive = VehicleSetup::DriveType::AllWheelDrive;
-        c.setup.peakTorque = 360;
-        c.setup.revLimiterRpm = 5200;
-        c.setup.frontAxle = 1.6f;
-        c.setup.rearAxle = -1.55f;
-        c.setup.track = 1.6f;
-        c.setup.wheelRadius = 0.38f;
-        c.setup.wheelInertia = 1.8f;
-        c.setup.springLength = 0.28f;
-        c.setup.springStiffness = 62000;
-        c.setup.damperStiffness = 5200;
-        c.setup.forwardGears = {3.8f, 2.2f, 1.45f, 1.0f, 0.78f};
-        c.setup.finalGearRatio = 3.7f;
-        c.setup.aerodynamicDrag = 1.05f;
-        c.setup.brakeTorque = 4300;
-        cars.push_back(c);
-    }
-    {
-        CarDef c{"Coupe", 1350, {1.8f, 0.5f, 4.3f}, {}};
-        c.setup.drive = VehicleSetup::DriveType::RearWheelDrive;
-        c.setup.peakTorque = 320;
-        c.setup.revLimiterRpm = 7200;
-        c.setup.frontAxle = 1.35f;
-        c.setup.rearAxle = -1.3f;
-        c.setup.track = 1.56f;
-        c.setup.wheelRadius = 0.32f;
-        c.setup.springStiffness = 50000;
-        c.setup.damperStiffness = 4000;
-        c.setup.grip = 1.1f;
-        c.setup.forwardGears = {3.1f, 2.05f, 1.5f, 1.17f, 0.95f, 0.8f};
-        c.setup.finalGearRatio = 3.6f;
-        c.setup.aerodynamicDrag = 0.58f;
-        c.setup.brakeTorque = 3300;
-        cars.push_back(c);
+std::vector<CarDef>& Cars() {
+    static std::vector<CarDef> cars;
+    if (cars.empty()) {
+        Engine e;  // the builder needs a running engine
+        for (const std::string& name : CarBuilder::PresetNames()) {
+            CarDef c;
+            c.name = name;
+            CarBuilder::Preset(name, c.spec);
+            c.tmpl = CarBuilder::BuildTemplate(c.spec);
+            cars.push_back(c);
+        }
     }
     return cars;
 }
@@ -110,17 +61,11 @@ void Track(int across, int along) {
 }
 
 VehicleController* MakeCar(const CarDef& def, const Vector3& at) {
-    auto* body = SceneObject::Create(def.name);
-    body->transform()->SetPosition(at + Vector3(0, 0.45f, 0));
-    auto* box = body->AddComponent<BoxCollider>();
-    box->SetSize(def.box);
-    box->SetCenter({0, 0.25f, 0});
-    auto* rb = body->AddComponent<Rigidbody>();
-    rb->SetMass(def.mass);
-    rb->SetCenterOfMass({0, 0.1f, 0.1f});
-    auto* car = vehicle::VehicleAssembler::Assemble(*body, def.setup);
-    car->input.enabled = false;
-    return car;
+    if (!SolverSettings::Instance) SceneObject::Create("SolverSettings")->AddComponent<SolverSettings>();
+    SceneObject* car = SceneObject::Instantiate(*def.tmpl, at + Vector3(0, def.spec.groundToOrigin + 0.01f, 0), Quaternion::identity());
+    auto* vc = car->GetComponent<VehicleController>();
+    vc->input.enabled = false;
+    return vc;
 }
 
 void Step(Engine& e, int frames = 1) { e.RunFrames(frames, 0.02); }
@@ -158,7 +103,7 @@ Results Run(const CarDef& def) {
         Track(2, 6);
         VehicleController* car = MakeCar(def, {0, 0, -80});
         Step(e, 25);
-        car->vehicleRigidbody->SetVelocity(car->transform()->forward() * (100 / 3.6f));
+        for (auto* b : car->gameObject()->GetComponentsInChildren<Rigidbody>()) b->SetVelocity(car->transform()->forward() * (100 / 3.6f));
         for (auto* w : car->ActiveWheels()) w->angularVelocity = 100 / 3.6f / w->radius;
         const Vector3 from = car->transform()->position();
         car->input.SetBrakes(1);
@@ -174,7 +119,7 @@ Results Run(const CarDef& def) {
         const Vector3 centre(radius, 0, 40);
         VehicleController* car = MakeCar(def, {0, 0, 40});
         Step(e, 25);
-        car->vehicleRigidbody->SetVelocity(car->transform()->forward() * speed);
+        for (auto* b : car->gameObject()->GetComponentsInChildren<Rigidbody>()) b->SetVelocity(car->transform()->forward() * speed);
         for (auto* w : car->ActiveWheels()) w->angularVelocity = speed / w->radius;
         int samples = 0;
         for (int i = 0; i < 1500; ++i) {
@@ -185,7 +130,7 @@ Results Run(const CarDef& def) {
             const Vector3 target(centre.x + radius * std::sin(ahead), 0, centre.z + radius * std::cos(ahead));
             const Vector3 local = car->transform()->InverseTransformPoint(target);
             const float alpha = std::atan2(local.x, local.z);
-            const float wheelbase = def.setup.frontAxle - def.setup.rearAxle;
+            const float wheelbase = car->wheels[0]->transform()->localPosition().z - car->wheels[2]->transform()->localPosition().z;
             const float want = std::atan(2 * wheelbase * std::sin(alpha) / 9.0f) * 57.29578f;
             const Vector3 lv = car->LocalVelocity();
             const float slip = lv.z > 3 ? std::atan2(lv.x, lv.z) * 57.29578f : 0;

@@ -59,7 +59,8 @@ void Powertrain::Simulate(float dt, int substeps, const Inputs& in, std::span<Wh
             const float k = std::max(clutch.stiffness, 1.0f);
             const float slip = engine.AngularVelocity() - inputSpeed;
             const float nextSlip = (slip + h * (netEngine / Ie + loadTerm)) / (1.0f + h * k * (1.0f / Ie + j));
-            const float limit = clutch.engagement * std::max(clutch.torqueCapacity, 0.0f);
+            float limit = clutch.engagement * std::max(clutch.torqueCapacity, 0.0f);
+            if (in.wheelTorqueLimit >= 0) limit = std::min(limit, in.wheelTorqueLimit / std::max(std::fabs(ratio) * eff, 1e-3f));
             clutchTorque = std::clamp(k * nextSlip, -limit, limit);
             clutch.slipping = std::fabs(k * nextSlip) > limit;
         } else {

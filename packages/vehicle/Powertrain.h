@@ -33,6 +33,7 @@ public:
     struct Inputs {
         float throttle = 0;
         float clutch = 0;
+        float wheelTorqueLimit = -1;  // N·m at the driven wheels together (traction control), < 0: none
     };
     // Runs one physics step of dt seconds in `substeps` sub-steps over the given wheels (the
     // driven ones take torque by their power coefficient; switched-off wheels are skipped).

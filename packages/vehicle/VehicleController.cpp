@@ -38,6 +38,8 @@ ENGINE_REGISTER(VehicleController) {
     t.Field("airDensity", &VehicleController::airDensity);
     t.Field("substeps", &VehicleController::substeps);
     t.Field("tractionControl", &VehicleController::tractionControl);
+    t.Field("replaceBodyDrag", &VehicleController::replaceBodyDrag);
+    t.Field("carriedWeight", &VehicleController::carriedWeight);
 }
 
 namespace {
@@ -56,10 +58,9 @@ void Forget(VehicleController* c) {
 }
 // Contact speed below which a tyre holds the car like static friction instead of sliding.
 constexpr float kHoldSpeed = 0.6f;
-// Share of a contact's speed a tyre may take away in one step. A push at the ground also rolls and
-// pitches the body, so the contact point reacts faster than the mass alone would say; taking it
-// all at once would overshoot and flip sign every step.
-constexpr float kStopGain = 0.4f;
+// Share of a contact's speed a tyre may take away in one step (all of it at once would overshoot
+// and flip sign every step).
+constexpr float kStopGain = 0.5f;
 } // namespace
 
 VehicleController* VehicleController::Active() { return ActiveRef().get(); }
@@ -199,24 +200,25 @@ void VehicleController::Simulate(float dt) {
         SimulateWheel(i, dt);
     }
 
-    // Traction control: the engine never gets more throttle than the driven tyres can put down
-    // at their grip peak in the present gear.
+    // Traction control: no more torque at the driven wheels than their tyres hold at the grip
+    // peak in the present gear, and less while one already spins so that it can grip again.
     float engineThrottle = throttle_;
+    float wheelLimit = -1;
     tractionControlActive = false;
     const float ratio = std::fabs(gearbox.TotalRatio()) * gearbox.Efficiency();
     if (tractionControl && ratio > 0 && throttle_ > 0) {
         float power = 0;
         for (WheelController* w : stepWheels_) power += std::max(w->powerCoefficient, 0.0f);
-        float axle = -1;  // largest total wheel torque (N·m) the driven tyres hold
         for (WheelController* w : stepWheels_) {
             if (w->powerCoefficient <= 0 || !w->isGrounded) continue;
             const float share = w->powerCoefficient / power;
-            const float t = std::max(w->radius, 0.05f) * w->PeakForce() / share;
-            axle = axle < 0 ? t : std::min(axle, t);
+            const bool spinning = w->slipRatio > 1.5f * w->tyre.peakSlip;
+            const float t = std::max(w->radius, 0.05f) * w->PeakForce() * (spinning ? 0.7f : 1.0f) / share;
+            wheelLimit = wheelLimit < 0 ? t : std::min(wheelLimit, t);
         }
         const float available = powertrain.engine.CurveTorque(powertrain.engine.rpm) * powertrain.engine.PowerFactor();
-        if (axle >= 0 && available > 1) {
-            const float cap = std::clamp(axle / ratio / available, 0.0f, 1.0f);
+        if (wheelLimit >= 0 && available > 1) {
+            const float cap = std::clamp(wheelLimit / ratio / available, 0.0f, 1.0f);
             if (throttle_ > cap) {
                 engineThrottle = cap;
                 tractionControlActive = true;
@@ -224,7 +226,7 @@ void VehicleController::Simulate(float dt) {
         }
     }
 
-    powertrain.Simulate(dt, substeps, {engineThrottle, clutch}, stepWheels_);
+    powertrain.Simulate(dt, substeps, {engineThrottle, clutch, wheelLimit}, stepWheels_);
 
     // Tyre forces: each wheel's own, then, when the car is nearly still, a hold like static friction
     // shared by load: sideways by every wheel, along the slope by the braked wheels.
@@ -249,21 +251,42 @@ void VehicleController::Simulate(float dt) {
             const float grip = w.load * w.DamageGripFactor();
             const float gx = Vector3::Dot(gravity, c.forward), gy = Vector3::Dot(gravity, c.right);
             const float side = grip * std::max(w.tyre.sideGrip, 0.0f);
-            const float mass = rb->mass() * w.load / groundLoad;
-            forces_[i].y = std::clamp(-mass * (kStopGain * c.vy / dt + gy), -side, side);
+            const float share = w.load / groundLoad;
+            const float mass = rb->mass() * share;
+            const float reacting = PointMass(c.point, c.right) * share;
+            forces_[i].y = std::clamp(-(reacting * kStopGain * c.vy / dt + mass * gy), -side, side);
             if (held(w)) {
                 const float hold = std::min(grip * std::max(w.tyre.forwardGrip, 0.0f), w.brakeTorque / std::max(w.radius, 0.05f));
-                const float share = rb->mass() * w.load / heldLoad;
-                forces_[i].x = std::clamp(-share * (kStopGain * c.vx / dt + gx), -hold, hold);
+                const float heldShare = w.load / heldLoad;
+                const float reactingX = PointMass(c.point, c.forward) * heldShare;
+                forces_[i].x = std::clamp(-(reactingX * kStopGain * c.vx / dt + rb->mass() * heldShare * gx), -hold, hold);
             }
         }
-        ApplyTyreForce(i, forces_[i].x, forces_[i].y, dt, still && held(w), still);
+        ApplyTyreForce(i, forces_[i].x, forces_[i].y, dt, w.load / groundLoad, still && held(w), still);
     }
 
     // Air resistance at the centre of mass.
     const Vector3 v = rb->velocity();
     const float drag = 0.5f * std::max(airDensity, 0.0f) * std::max(aerodynamicDrag, 0.0f) * v.magnitude();
     if (drag > 0) rb->AddForce(v * -drag);
+    if (carriedAge_-- <= 0) {
+        carried_.clear();
+        for (engine::Rigidbody* b : gameObject()->GetComponentsInChildren<engine::Rigidbody>())
+            if (b != rb) carried_.emplace_back(b);
+        carriedAge_ = 50;
+    }
+    const Vector3 g = gravity.sqrMagnitude() > 1e-6f ? gravity.normalized() : Vector3::down();
+    const Vector3 along = v - g * Vector3::Dot(v, g);
+    const bool grounded = IsGrounded();
+    // Give back what the bodies' damping takes from the car's motion along the ground.
+    if (replaceBodyDrag && grounded && rb->drag() > 0) rb->AddForce(along * (rb->mass() * rb->drag()));
+    for (const auto& ref : carried_) {
+        engine::Rigidbody* b = ref.get();
+        if (!b || b->isKinematic()) continue;
+        if (replaceBodyDrag && grounded && b->drag() > 0) b->AddForce(along * (b->mass() * b->drag()));
+        // Parts that float on their joints (no gravity of their own) still weigh on the car.
+        if (carriedWeight && !b->useGravity()) rb->AddForceAtPosition(gravity * b->mass(), b->worldCenterOfMass());
+    }
 
     simulated_ = true;
     Transmission::Drive drive;
@@ -278,6 +301,17 @@ void VehicleController::Simulate(float dt) {
     engineSound.Update(dt, powertrain.engine.rpm, powertrain.engine.load, powertrain.engine.isRunning);
     const float tilt = std::acos(std::clamp(transform()->up().y, -1.0f, 1.0f)) * Mathf::Rad2Deg;
     flipOverModule.Update(dt, tilt, Speed(), IsGrounded());
+}
+
+float VehicleController::PointMass(const Vector3& point, const Vector3& direction) const {
+    const engine::Rigidbody* rb = vehicleRigidbody.get();
+    const Vector3 arm = Vector3::Cross(point - rb->worldCenterOfMass(), direction);
+    const Vector3 local = Quaternion::Inverse(rb->rotation()) * arm;
+    const Vector3 inertia = rb->inertiaTensor();
+    float k = 1.0f / std::max(rb->mass(), 1e-3f);
+    k += local.x * local.x / std::max(inertia.x, 1e-3f) + local.y * local.y / std::max(inertia.y, 1e-3f) +
+         local.z * local.z / std::max(inertia.z, 1e-3f);
+    return 1.0f / k;
 }
 
 void VehicleController::SimulateWheel(std::size_t index, float dt) {
@@ -377,20 +411,20 @@ void VehicleController::SimulateWheel(std::size_t index, float dt) {
     w.BeginTyreStep(c.vx, c.vy, load, mu);
 }
 
-void VehicleController::ApplyTyreForce(std::size_t index, float fx, float fy, float dt, bool holdX, bool holdY) {
+void VehicleController::ApplyTyreForce(std::size_t index, float fx, float fy, float dt, float share, bool holdX,
+                                       bool holdY) {
     WheelController& w = *stepWheels_[index];
     const Contact& c = contacts_[index];
     // Never more force than stops the slide within this step: the tyre forces are stiff, and the
-    // body only learns of them once per step. The mass is this wheel's share of the car.
-    const float g = std::max(std::fabs(Vector3::Dot(engine::Physics::gravity(), c.normal)), 1.0f);
-    const float mass = w.load / g;
+    // body only learns of them once per step. The mass is this wheel's share of how the body
+    // answers a push at the contact (rolling and pitching included).
     if (!holdY) {
-        const float stopY = -kStopGain * mass * c.vy / dt;
+        const float stopY = -kStopGain * PointMass(c.point, c.right) * share * c.vy / dt;
         if (fy * stopY > 0 && std::fabs(fy) > std::fabs(stopY)) fy = stopY;
     }
     // A turning wheel sets its own force through its spin; a locked one drags like a sideways slide.
     if (!holdX && w.angularVelocity == 0) {
-        const float stopX = -kStopGain * mass * c.vx / dt;
+        const float stopX = -kStopGain * PointMass(c.point, c.forward) * share * c.vx / dt;
         if (fx * stopX > 0 && std::fabs(fx) > std::fabs(stopX)) fx = stopX;
     }
     w.longitudinalForce = c.forward * fx;

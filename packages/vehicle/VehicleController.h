@@ -47,6 +47,13 @@ public:
     float airDensity = 1.2f;         // kg/m³
     int substeps = 8;                // sub-steps of wheel spin per physics step, [1, 64]
     bool tractionControl = true;     // no more throttle than the driven tyres can put down
+    // While the car drives on its wheels, its own air drag stands in for the linear damping
+    // ("drag") of its body and of the bodies it carries, which would otherwise hold it back like a
+    // parachute; their damping of motion relative to the car, and in the air, stays.
+    bool replaceBodyDrag = true;
+    // Bodies below the car that float on their joints without gravity of their own (crumple
+    // nodes) still weigh on it: their weight is put on the car body, so the tyres feel the whole car.
+    bool carriedWeight = true;
 
     // --- State ---
     bool tractionControlActive = false;
@@ -93,7 +100,9 @@ private:
     void FindParts();
     void ApplyDriverRequests();
     void SimulateWheel(std::size_t index, float dt);
-    void ApplyTyreForce(std::size_t index, float fx, float fy, float dt, bool holdX, bool holdY);
+    void ApplyTyreForce(std::size_t index, float fx, float fy, float dt, float share, bool holdX, bool holdY);
+    // How much mass the body shows to a push at a world point along a direction (kg).
+    float PointMass(const engine::Vector3& point, const engine::Vector3& direction) const;
 
     // Per-wheel frame of the step (same order as ActiveWheels).
     struct Contact {
@@ -104,6 +113,8 @@ private:
     std::vector<WheelController*> stepWheels_;
     std::vector<Contact> contacts_;
     std::vector<engine::Vector2> forces_;
+    std::vector<engine::Ref<engine::Rigidbody>> carried_;
+    int carriedAge_ = 0;
     float throttle_ = 0, brake_ = 0, handbrake_ = 0;
     bool reversing_ = false;
     bool simulated_ = false;
