@@ -1,5 +1,6 @@
 #include "game/lab/CarBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/assets/ObjectSerializer.h"
@@ -18,10 +19,13 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/softbody/BeamSolver.h"
+#include "game/softbody/FollowWheel.h"
 #include "game/softbody/PostProcessJpint.h"
 #include "game/softbody/TheSolver.h"
 #include "game/vehicle_parts/CarCustomizer.h"
 #include "game/vehicle_parts/Sparkles.h"
+#include "packages/vehicle/VehicleAssembler.h"
+#include "packages/vehicle/VehicleController.h"
 
 using engine::Vector3;
 
@@ -30,8 +34,13 @@ std::vector<std::string> CarBuilder::PresetNames() { return {"Hatch", "Sedan", "
 bool CarBuilder::Preset(const std::string& name, CarSpec& out) {
     CarSpec s;
     s.name = name;
+    vehicle::VehicleSetup& v = s.vehicle;
     if (name == "Hatch") {
         // The defaults: a small five-door.
+        v.peakTorque = 175;
+        v.revLimiterRpm = 6300;
+        v.finalGearRatio = 4.3f;
+        v.aerodynamicDrag = 0.95f;
     } else if (name == "Sedan") {
         s.length = 4.55f;
         s.width = 1.78f;
@@ -39,6 +48,15 @@ bool CarBuilder::Preset(const std::string& name, CarSpec& out) {
         s.roofFront = 0.55f;
         s.roofRear = -0.95f;
         s.bodyMass = 1350;
+        v.peakTorque = 235;
+        v.revLimiterRpm = 6200;
+        v.wheelRadius = 0.32f;
+        v.springStiffness = 41000;
+        v.damperStiffness = 3300;
+        v.forwardGears = {3.3f, 1.95f, 1.35f, 1.03f, 0.82f};
+        v.finalGearRatio = 3.9f;
+        v.aerodynamicDrag = 0.85f;
+        v.brakeTorque = 2800;
     } else if (name == "Pickup") {
         s.length = 5.1f;
         s.width = 1.85f;
@@ -49,6 +67,18 @@ bool CarBuilder::Preset(const std::string& name, CarSpec& out) {
         s.roofFront = 0.9f;
         s.roofRear = -0.2f;
         s.bodyMass = 1700;
+        v.drive = vehicle::VehicleSetup::DriveType::AllWheelDrive;
+        v.peakTorque = 380;
+        v.revLimiterRpm = 5200;
+        v.wheelRadius = 0.38f;
+        v.wheelInertia = 1.8f;
+        v.springLength = 0.28f;
+        v.springStiffness = 52000;
+        v.damperStiffness = 4600;
+        v.forwardGears = {3.8f, 2.2f, 1.45f, 1.0f, 0.78f};
+        v.finalGearRatio = 3.7f;
+        v.aerodynamicDrag = 1.6f;
+        v.brakeTorque = 4000;
     } else if (name == "Coupe") {
         s.length = 4.3f;
         s.width = 1.8f;
@@ -59,6 +89,17 @@ bool CarBuilder::Preset(const std::string& name, CarSpec& out) {
         s.roofFront = 0.3f;
         s.roofRear = -0.9f;
         s.bodyMass = 1250;
+        v.drive = vehicle::VehicleSetup::DriveType::RearWheelDrive;
+        v.peakTorque = 330;
+        v.revLimiterRpm = 7200;
+        v.wheelRadius = 0.32f;
+        v.springStiffness = 46000;
+        v.damperStiffness = 3800;
+        v.grip = 1.1f;
+        v.forwardGears = {3.1f, 2.05f, 1.5f, 1.17f, 0.95f, 0.8f};
+        v.finalGearRatio = 3.6f;
+        v.aerodynamicDrag = 0.78f;
+        v.brakeTorque = 3300;
     } else {
         engine::Log::Error("CarBuilder: no car called \"", name, "\"");
         return false;
@@ -187,6 +228,50 @@ void PruneDefaults(nlohmann::json& object) {
         for (nlohmann::json& child : object["children"]) PruneDefaults(child);
 }
 
+// The vehicle package's parts: wheels under the axle nodes, each following its node through a
+// pivot (FollowWheel), lamps at the corners, and the controller on the body.
+void AddVehicle(const CarSpec& s, engine::SceneObject* car, const std::vector<NodePlan>& plan,
+                const std::vector<PostProcessJpint*>& nodes) {
+    vehicle::VehicleSetup v = s.vehicle;
+    const float hl = s.length / 2;
+    v.frontAxle = hl - 0.65f;
+    v.rearAxle = -(hl - 0.65f);
+    v.track = s.width - 2 * s.nodeRadius - 0.1f;
+    // At rest the springs carry the body and its nodes (whose weight the vehicle puts on the body),
+    // and the origin stays groundToOrigin up.
+    const float carried = s.bodyMass + s.nodeMass * static_cast<float>(nodes.size());
+    const float sag = carried * 9.81f / 4 / std::max(v.springStiffness, 1.0f);
+    v.anchorHeight = v.springLength + v.wheelRadius - sag - s.groundToOrigin;
+    v.frontLamps = hl - 0.05f;
+    v.rearLamps = -(hl - 0.05f);
+    v.lampSpacing = s.width - 0.45f;
+    v.lampHeight = (s.bumperHeight + s.beltHeight) / 2 - s.groundToOrigin;
+    // Weight where a car has it: half a metre above the ground, ahead of mid-wheelbase by the
+    // engine (more so when the front wheels drive).
+    if (auto* body = car->GetComponent<engine::Rigidbody>()) {
+        const float ahead = (v.frontAxle - v.rearAxle) * (v.drive == vehicle::VehicleSetup::DriveType::FrontWheelDrive ? 0.12f : 0.05f);
+        body->SetCenterOfMass({0, 0.55f - s.groundToOrigin, ahead});
+    }
+    vehicle::VehicleController* vc = vehicle::VehicleAssembler::Assemble(*car, v);
+    // The car's sounds go through the vehicle mixer (its "attenuation" is the car's level).
+    vc->soundMixer = engine::Resources::Load<engine::AudioMixer>("Audio/Mixers/Vehicle");
+    for (const auto& ref : vc->wheels) {
+        vehicle::WheelController* w = ref.get();
+        // The node the wheel hangs on: the axle station's low node on its side.
+        const Vector3 at = w->transform()->localPosition();
+        const std::string station = at.z > 0 ? "FrontAxle_Low" : "RearAxle_Low";
+        const std::string wanted = station + (at.x < 0 ? "L" : "R");
+        PostProcessJpint* node = nullptr;
+        for (std::size_t i = 0; i < plan.size(); ++i)
+            if (plan[i].name == wanted) node = nodes[i];
+        engine::SceneObject* pivot = Child(car, w->gameObject()->name + "_Pivot", at);
+        auto* follow = w->gameObject()->AddComponent<FollowWheel>();
+        follow->newPivot = pivot->transform();
+        if (node) follow->yellowTarget = node->transform();
+        else engine::Log::Error("CarBuilder: no node ", wanted, " for ", w->gameObject()->name);
+    }
+}
+
 } // namespace
 
 nlohmann::json CarBuilder::BuildJson(const CarSpec& s) {
@@ -204,8 +289,9 @@ nlohmann::json CarBuilder::BuildJson(const CarSpec& s) {
     // The chassis box carries the car and stops a crumple once the nodes have travelled
     // crushFront / crushSide; the cabin box does the same for the roof.
     const float chassisTop = s.beltHeight - 0.05f;
-    AddBox(car, "Chassis", {0, ground + chassisTop / 2, 0},
-           {2 * (hw - s.crushSide), chassisTop, 2 * (hl - s.crushFront)});
+    const float chassisBottom = s.drivable ? s.clearance : 0.0f;  // a drivable car stands on its wheels
+    AddBox(car, "Chassis", {0, ground + (chassisBottom + chassisTop) / 2, 0},
+           {2 * (hw - s.crushSide), chassisTop - chassisBottom, 2 * (hl - s.crushFront)});
     const float cabinBottom = chassisTop, cabinTop = s.height - 0.2f;
     const float cabinFront = s.roofFront - 0.1f, cabinRear = s.roofRear + 0.1f;
     AddBox(car, "Cabin", {0, ground + (cabinBottom + cabinTop) / 2, (cabinFront + cabinRear) / 2},
@@ -246,6 +332,7 @@ nlohmann::json CarBuilder::BuildJson(const CarSpec& s) {
     LinkNodes(s, plan, nodes);
     beams->ReadBeams();
     // Driving parts (the vehicle controller, wheels, lights) go onto `car` here, before saving.
+    if (s.drivable) AddVehicle(s, car, plan, nodes);
 
     nlohmann::json tree = engine::ObjectSerializer::SaveTree(*car);
     tree.erase("active");

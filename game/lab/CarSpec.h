@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "packages/vehicle/VehicleSetup.h"
+
 // The measurements and tuning of one procedurally built car (metres, kilograms, newtons).
 // The body's origin sits groundToOrigin above the ground when the car rests on its chassis box.
 struct CarSpec {
@@ -32,4 +34,11 @@ struct CarSpec {
     float jointDamper = 20000;     // N·s/m: little rebound off a wall
     float jointMaxForce = 1.5e5f;  // N per axis
     float linkRange = 1.25f;       // nodes closer than this are linked by a beam
+
+    // Driving: the car stands on four wheels (vehicle package) with its chassis box `clearance`
+    // above the ground, the origin still groundToOrigin up. The wheels' places, the suspension's
+    // height and the lamps follow from the measurements above; the rest of `vehicle` is tuning.
+    bool drivable = true;
+    float clearance = 0.16f;
+    vehicle::VehicleSetup vehicle;
 };

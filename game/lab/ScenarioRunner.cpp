@@ -1,5 +1,6 @@
 #include "game/lab/ScenarioRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "game/softbody/PostProcessJpint.h"
 #include "game/softbody/SolverSettings.h"
 #include "game/softbody/TheSolver.h"
+#include "packages/vehicle/VehicleController.h"
 
 using engine::Vector3;
 using nlohmann::json;
@@ -139,7 +141,7 @@ bool ScenarioRunner::Parse(const json& doc, const std::string& file, Scenario& o
             c.name = "car" + std::to_string(i);
             Reader cr((*cars)[i], "cars[" + std::to_string(i) + "]", file, ok);
             if (!cr.IsObject()) continue;
-            cr.RejectUnknown({"name", "template", "position", "yaw", "speed", "velocity", "inputs"});
+            cr.RejectUnknown({"name", "template", "position", "yaw", "speed", "velocity", "gearbox", "inputs"});
             cr.Text("name", c.name, false);
             if (!names.insert(c.name).second) cr.Fail(cr.Name("name"), "\"" + c.name + "\" names another car too");
             cr.Text("template", c.templatePath, true);
@@ -151,7 +153,39 @@ bool ScenarioRunner::Parse(const json& doc, const std::string& file, Scenario& o
             const Vector3 heading = engine::Quaternion::Euler(0, c.yaw, 0) * Vector3::forward();
             c.velocity = heading * speed;
             cr.Vec("velocity", c.velocity, false);
-            if (const json* inputs = cr.List("inputs", false)) c.inputs = *inputs;
+            std::string gearbox = "Automatic";
+            cr.Text("gearbox", gearbox, false);
+            if (gearbox == "Manual") c.manualGearbox = true;
+            else if (gearbox != "Automatic") cr.Fail(cr.Name("gearbox"), "expected \"Automatic\" or \"Manual\"");
+            if (const json* inputs = cr.List("inputs", false)) {
+                ScenarioDriver::Input held;
+                for (std::size_t k = 0; k < inputs->size(); ++k) {
+                    Reader ir((*inputs)[k], cr.Name("inputs[" + std::to_string(k) + "]"), file, ok);
+                    if (!ir.IsObject()) continue;
+                    ir.RejectUnknown({"t", "throttle", "brake", "steer", "handbrake", "gear"});
+                    ScenarioDriver::Input in = held;
+                    in.gear = ScenarioDriver::kNoGear;
+                    ir.Number("t", in.time, true, false, true);
+                    if (!c.inputs.empty() && in.time < c.inputs.back().time)
+                        ir.Fail(ir.Name("t"), "entries must be in time order");
+                    auto unit = [&](const char* key, float& v, float lo) {
+                        ir.Number(key, v, false);
+                        if (v < lo || v > 1) ir.Fail(ir.Name(key), lo < 0 ? "must be in [-1, 1]" : "must be in [0, 1]");
+                    };
+                    unit("throttle", in.throttle, 0);
+                    unit("brake", in.brake, 0);
+                    unit("steer", in.steer, -1);
+                    unit("handbrake", in.handbrake, 0);
+                    if (ir.Has("gear")) {
+                        const json& g = (*inputs)[k]["gear"];
+                        if (!g.is_number_integer() || g.get<int>() < -9 || g.get<int>() > 9)
+                            ir.Fail(ir.Name("gear"), "expected a whole number from -9 to 9");
+                        else in.gear = g.get<int>();
+                    }
+                    held = in;
+                    c.inputs.push_back(in);
+                }
+            }
             s.cars.push_back(std::move(c));
         }
     }
@@ -181,6 +215,13 @@ ScenarioRunner::CarReport ScenarioRunner::Measure(const engine::SceneObject& car
         r.velocity = body->velocity();
     }
     if (auto* solver = car.GetComponent<TheSolver>()) r.solverSteps = solver->stepsSolved();
+    if (auto* vc = car.GetComponent<vehicle::VehicleController>()) {
+        r.speed = vc->Speed();
+        r.gear = vc->powertrain.transmission.gear;
+        r.engineRpm = vc->EngineRpm();
+        r.groundedWheels = vc->GroundedWheelCount();
+    }
+    if (auto* driver = car.GetComponent<ScenarioDriver>()) r.maxSpeed = driver->maxSpeed;
     if (auto* beams = car.GetComponentInChildren<BeamSolver>(true)) {
         r.beams = static_cast<int>(beams->beams.size());
         for (const BeamSolver::Connection& b : beams->beams)
@@ -226,8 +267,16 @@ bool ScenarioRunner::Run(const Scenario& s, Report& report) {
         car->name = c.name;
         for (PostProcessJpint* node : car->GetComponentsInChildren<PostProcessJpint>(true)) node->isDebug = true;
         for (engine::Rigidbody* body : car->GetComponentsInChildren<engine::Rigidbody>(true)) body->SetVelocity(c.velocity);
-        if (!c.inputs.empty())
-            engine::Log::Warning("scenario ", s.name, ": car \"", c.name, "\": driver inputs are not driven yet; ignored");
+        if (auto* vc = car->GetComponent<vehicle::VehicleController>()) {
+            // Scripted, never the player's keys; wheels rolling with the car.
+            vc->input.enabled = false;
+            vc->transmissionType = c.manualGearbox ? vehicle::TransmissionType::Manual : vehicle::TransmissionType::Automatic;
+            const Vector3 local = car->transform()->InverseTransformDirection(c.velocity);
+            for (vehicle::WheelController* w : vc->ActiveWheels()) w->angularVelocity = local.z / std::max(w->radius, 0.05f);
+            car->AddComponent<ScenarioDriver>()->inputs = c.inputs;
+        } else if (!c.inputs.empty()) {
+            engine::Log::Warning("scenario ", s.name, ": car \"", c.name, "\" cannot be driven; its inputs are ignored");
+        }
         cars.emplace_back(car);
     }
 
@@ -273,6 +322,11 @@ json ScenarioRunner::ToJson(const Report& report) {
         car["contactStarts"] = c.contactStarts;
         car["position"] = vec(c.position);
         car["velocity"] = vec(c.velocity);
+        car["speed"] = c.speed;
+        car["maxSpeed"] = c.maxSpeed;
+        car["gear"] = c.gear;
+        car["engineRpm"] = c.engineRpm;
+        car["groundedWheels"] = c.groundedWheels;
         json nodes = json::array();
         for (const NodeReport& n : c.nodeDamage)
             nodes.push_back({{"name", n.name}, {"initialPos", vec(n.initialPos)}, {"displacement", n.displacement}});

@@ -6,6 +6,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
+#include "game/lab/ScenarioDriver.h"
 
 namespace engine {
 class SceneObject;
@@ -22,7 +23,14 @@ class SceneObject;
 // "fixedStep" (s, default 0.02), "gravity" (m/s², default (0, -9.81, 0)), "boxes", a box's
 // "name" and "rotation" (Euler degrees) and a car's "name", "yaw" (degrees about up) and its
 // speed are optional. A car moves either with "speed" (m/s along its heading) or "velocity"
-// (m/s, world). "inputs" (driver inputs over time) is accepted and not driven yet.
+// (m/s, world). A car's "gearbox" ("Automatic", the default, or "Manual") and "inputs", its
+// driver over time, are optional:
+//   "inputs": [{"t": 0, "throttle": 1}, {"t": 4, "throttle": 0, "brake": 0.8, "steer": -0.5},
+//              {"t": 6, "handbrake": 1, "gear": -1}]
+// Each entry takes effect at its time "t" (s from the start) and holds until the next; a value it
+// does not give carries over (all start at 0). throttle, brake and handbrake are in [0, 1], steer
+// in [-1, 1] (positive right); "gear" asks for a gear at that moment (-1 reverse, 0 neutral,
+// 1 and up). Without inputs a car rolls with no one at the controls.
 class ScenarioRunner {
 public:
     struct Box {
@@ -37,7 +45,8 @@ public:
         engine::Vector3 position{};
         float yaw = 0;             // degrees about up
         engine::Vector3 velocity{};  // world m/s at the start
-        nlohmann::json inputs = nlohmann::json::array();  // driver inputs, kept for later use
+        bool manualGearbox = false;
+        std::vector<ScenarioDriver::Input> inputs;  // complete entries, in time order
     };
     struct Scenario {
         std::string name;
@@ -66,6 +75,13 @@ public:
         int contactStarts = 0;        // contact starts on the car's nodes
         engine::Vector3 position{};   // car body at the end (world)
         engine::Vector3 velocity{};   // car body at the end (world m/s)
+        // Driving (cars with a vehicle controller): speed at the end and the highest, gear and
+        // engine rpm at the end, wheels on the ground at the end.
+        float speed = 0;
+        float maxSpeed = 0;
+        int gear = 0;
+        float engineRpm = 0;
+        int groundedWheels = 0;
         std::vector<NodeReport> nodeDamage;
     };
     struct Report {
