@@ -106,6 +106,43 @@ private:
 
 } // namespace
 
+bool ScenarioRunner::ReadInputs(const json& inputs, const std::string& where, const std::string& file,
+                                std::vector<ScenarioDriver::Input>& out) {
+    bool ok = true;
+    out.clear();
+    if (!inputs.is_array()) {
+        Reader(inputs, where, file, ok).Fail(where, "expected a list");
+        return false;
+    }
+    ScenarioDriver::Input held;
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+        Reader ir(inputs[k], where + "[" + std::to_string(k) + "]", file, ok);
+        if (!ir.IsObject()) continue;
+        ir.RejectUnknown({"t", "throttle", "brake", "steer", "handbrake", "gear"});
+        ScenarioDriver::Input in = held;
+        in.gear = ScenarioDriver::kNoGear;
+        ir.Number("t", in.time, true, false, true);
+        if (!out.empty() && in.time < out.back().time) ir.Fail(ir.Name("t"), "entries must be in time order");
+        auto unit = [&](const char* key, float& v, float lo) {
+            ir.Number(key, v, false);
+            if (v < lo || v > 1) ir.Fail(ir.Name(key), lo < 0 ? "must be in [-1, 1]" : "must be in [0, 1]");
+        };
+        unit("throttle", in.throttle, 0);
+        unit("brake", in.brake, 0);
+        unit("steer", in.steer, -1);
+        unit("handbrake", in.handbrake, 0);
+        if (ir.Has("gear")) {
+            const json& g = inputs[k]["gear"];
+            if (!g.is_number_integer() || g.get<int>() < -9 || g.get<int>() > 9)
+                ir.Fail(ir.Name("gear"), "expected a whole number from -9 to 9");
+            else in.gear = g.get<int>();
+        }
+        held = in;
+        out.push_back(in);
+    }
+    return ok;
+}
+
 bool ScenarioRunner::Parse(const json& doc, const std::string& file, Scenario& out) {
     bool ok = true;
     Scenario s;
@@ -158,33 +195,9 @@ bool ScenarioRunner::Parse(const json& doc, const std::string& file, Scenario& o
             if (gearbox == "Manual") c.manualGearbox = true;
             else if (gearbox != "Automatic") cr.Fail(cr.Name("gearbox"), "expected \"Automatic\" or \"Manual\"");
             if (const json* inputs = cr.List("inputs", false)) {
-                ScenarioDriver::Input held;
-                for (std::size_t k = 0; k < inputs->size(); ++k) {
-                    Reader ir((*inputs)[k], cr.Name("inputs[" + std::to_string(k) + "]"), file, ok);
-                    if (!ir.IsObject()) continue;
-                    ir.RejectUnknown({"t", "throttle", "brake", "steer", "handbrake", "gear"});
-                    ScenarioDriver::Input in = held;
-                    in.gear = ScenarioDriver::kNoGear;
-                    ir.Number("t", in.time, true, false, true);
-                    if (!c.inputs.empty() && in.time < c.inputs.back().time)
-                        ir.Fail(ir.Name("t"), "entries must be in time order");
-                    auto unit = [&](const char* key, float& v, float lo) {
-                        ir.Number(key, v, false);
-                        if (v < lo || v > 1) ir.Fail(ir.Name(key), lo < 0 ? "must be in [-1, 1]" : "must be in [0, 1]");
-                    };
-                    unit("throttle", in.throttle, 0);
-                    unit("brake", in.brake, 0);
-                    unit("steer", in.steer, -1);
-                    unit("handbrake", in.handbrake, 0);
-                    if (ir.Has("gear")) {
-                        const json& g = (*inputs)[k]["gear"];
-                        if (!g.is_number_integer() || g.get<int>() < -9 || g.get<int>() > 9)
-                            ir.Fail(ir.Name("gear"), "expected a whole number from -9 to 9");
-                        else in.gear = g.get<int>();
-                    }
-                    held = in;
-                    c.inputs.push_back(in);
-                }
+                c.inputs = *inputs;
+                std::vector<ScenarioDriver::Input> script;
+                if (!ReadInputs(*inputs, cr.Name("inputs"), file, script)) ok = false;
             }
             s.cars.push_back(std::move(c));
         }
@@ -273,7 +286,9 @@ bool ScenarioRunner::Run(const Scenario& s, Report& report) {
             vc->transmissionType = c.manualGearbox ? vehicle::TransmissionType::Manual : vehicle::TransmissionType::Automatic;
             const Vector3 local = car->transform()->InverseTransformDirection(c.velocity);
             for (vehicle::WheelController* w : vc->ActiveWheels()) w->angularVelocity = local.z / std::max(w->radius, 0.05f);
-            car->AddComponent<ScenarioDriver>()->inputs = c.inputs;
+            std::vector<ScenarioDriver::Input> script;
+            ReadInputs(c.inputs, "cars." + c.name + ".inputs", s.name, script);
+            car->AddComponent<ScenarioDriver>()->inputs = std::move(script);
         } else if (!c.inputs.empty()) {
             engine::Log::Warning("scenario ", s.name, ": car \"", c.name, "\" cannot be driven; its inputs are ignored");
         }

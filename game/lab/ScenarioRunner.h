@@ -45,8 +45,8 @@ public:
         engine::Vector3 position{};
         float yaw = 0;             // degrees about up
         engine::Vector3 velocity{};  // world m/s at the start
+        nlohmann::json inputs = nlohmann::json::array();  // the driver's script, as in the file
         bool manualGearbox = false;
-        std::vector<ScenarioDriver::Input> inputs;  // complete entries, in time order
     };
     struct Scenario {
         std::string name;
@@ -95,6 +95,10 @@ public:
     // Reads a scenario from JSON; false when something is wrong, with every problem logged as
     // an error naming the field ("cars[1].speed: expected a number").
     static bool Parse(const nlohmann::json& doc, const std::string& file, Scenario& out);
+    // A car's "inputs" list as complete entries in time order (see above); false when an entry is
+    // wrong, each problem logged with its field under `where` ("cars[0].inputs").
+    static bool ReadInputs(const nlohmann::json& inputs, const std::string& where, const std::string& file,
+                           std::vector<ScenarioDriver::Input>& out);
     // Reads a scenario file from disk (any path); false, logged, when it is missing or bad.
     static bool Load(const std::string& path, Scenario& out);
 

@@ -108,12 +108,14 @@ TEST(ScenarioInputs, BadEntriesAreRefusedWithTheFieldNamed) {
                                        {"inputs", json::array({{{"t", 0}, {"throttle", 1}, {"steer", -0.5}}, {{"t", 2}, {"brake", 0.5}, {"gear", 2}}})}}})}};
     ScenarioRunner::Scenario s;
     ASSERT_TRUE(ScenarioRunner::Parse(doc, "good.json", s));
-    ASSERT_EQ(s.cars[0].inputs.size(), 2u);
     EXPECT_TRUE(s.cars[0].manualGearbox);
-    const auto& second = s.cars[0].inputs[1];
+    std::vector<ScenarioDriver::Input> script;
+    ASSERT_TRUE(ScenarioRunner::ReadInputs(s.cars[0].inputs, "cars[0].inputs", "good.json", script));
+    ASSERT_EQ(script.size(), 2u);
+    const auto& second = script[1];
     EXPECT_FLOAT_EQ(second.throttle, 1);
     EXPECT_FLOAT_EQ(second.steer, -0.5f);
     EXPECT_FLOAT_EQ(second.brake, 0.5f);
     EXPECT_EQ(second.gear, 2);
-    EXPECT_EQ(s.cars[0].inputs[0].gear, ScenarioDriver::kNoGear);
+    EXPECT_EQ(script[0].gear, ScenarioDriver::kNoGear);
 }
