@@ -255,6 +255,7 @@ void AddVehicle(const CarSpec& s, engine::SceneObject* car, const std::vector<No
     vehicle::VehicleController* vc = vehicle::VehicleAssembler::Assemble(*car, v);
     // The car's sounds go through the vehicle mixer (its "attenuation" is the car's level).
     vc->soundMixer = engine::Resources::Load<engine::AudioMixer>("Audio/Mixers/Vehicle");
+    vc->engineSound.clip = engine::Resources::Load<engine::AudioClip>("Sounds/Engine");
     for (const auto& ref : vc->wheels) {
         vehicle::WheelController* w = ref.get();
         // The node the wheel hangs on: the axle station's low node on its side.

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/AudioSource.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+
 namespace vehicle {
 
 void EngineSoundMixer::Update(float dt, float rpm, float load, bool running) {
@@ -28,6 +32,36 @@ void EngineSoundMixer::Update(float dt, float rpm, float load, bool running) {
         l.volume = volume * std::sqrt(w);
         l.currentPitch = std::clamp(l.pitch * std::max(rpm, 1.0f) / std::max(l.rpm, 1.0f), 0.3f, 3.0f);
     }
+}
+
+void EngineSoundMixer::Attach(engine::SceneObject& car, std::shared_ptr<engine::AudioMixerGroup> group) {
+    sources_.clear();
+    if (!clip) return;
+    // A copied car brings its sound object along; it is taken over rather than doubled.
+    engine::Transform* holder = car.transform()->Find("EngineSound");
+    engine::SceneObject* o = holder ? holder->gameObject() : engine::SceneObject::Create("EngineSound", car.transform());
+    std::vector<engine::AudioSource*> existing = o->GetComponents<engine::AudioSource>();
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        engine::AudioSource* a = i < existing.size() ? existing[i] : o->AddComponent<engine::AudioSource>();
+        a->clip = clip;
+        a->outputAudioMixerGroup = group;
+        a->loop = true;
+        a->playOnAwake = false;
+        a->spatialBlend = 1;
+        a->minDistance = 3;
+        a->maxDistance = 80;
+        a->volume = 0;
+        if (!a->isPlaying()) a->Play();
+        sources_.emplace_back(a);
+    }
+}
+
+void EngineSoundMixer::Apply() {
+    for (std::size_t i = 0; i < sources_.size() && i < layers.size(); ++i)
+        if (engine::AudioSource* a = sources_[i].get()) {
+            a->volume = layers[i].volume;
+            a->pitch = std::clamp(layers[i].currentPitch, 0.3f, 3.0f);
+        }
 }
 
 } // namespace vehicle

@@ -106,7 +106,17 @@ void VehicleController::OnDestroy() {
     if (engine::Engine::HasCurrent()) VehicleSimulation::Get().Remove(*this);
 }
 
-void VehicleController::Update() { input.ReadProviders(); }
+void VehicleController::Start() {
+    // The engine's sound goes through the car's own mixer ("Engine" group, else its master).
+    std::shared_ptr<engine::AudioMixerGroup> group;
+    if (soundMixer) group = soundMixer->FindGroup("Engine") ? soundMixer->FindGroup("Engine") : soundMixer->master();
+    engineSound.Attach(*gameObject(), group);
+}
+
+void VehicleController::Update() {
+    input.ReadProviders();
+    engineSound.Apply();
+}
 
 // --- Queries ---
 

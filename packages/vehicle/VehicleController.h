@@ -94,6 +94,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    void Start() override;
     void Update() override;
 
 private:
