@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "packages/vehicle/AnalogGauge.h"
 #include "packages/vehicle/EngineSoundMixer.h"
 #include "packages/vehicle/LightsManager.h"
 #include "packages/vehicle/MobileInputProvider.h"
@@ -176,4 +177,25 @@ TEST(EngineSoundMixer, LayersFollowRpmAndLoad) {
     m.baseVolume = 0.6f;
     settle(4500, 1, false);
     EXPECT_LT(m.volume, 1e-4f);
+}
+
+TEST_F(EngineFixture, AnalogGaugeTurnsItsNeedleAcrossTheDial) {
+    auto* dial = engine::SceneObject::Create("Rev counter");
+    auto* needle = engine::SceneObject::Create("Needle", dial->transform());
+    auto* g = dial->AddComponent<vehicle::AnalogGauge>();
+    g->needle = needle;
+    g->maxValue = 8000;
+    EXPECT_FLOAT_EQ(g->AngleFor(0), 135);
+    EXPECT_FLOAT_EQ(g->AngleFor(4000), 0);
+    EXPECT_FLOAT_EQ(g->AngleFor(9000), -135);  // pinned at the end stop
+    g->SetValue(4000);
+    Frames(1);
+    EXPECT_GT(g->shownValue, 0);
+    EXPECT_LT(g->shownValue, 4000) << "the needle eases";
+    Frames(100);
+    EXPECT_NEAR(g->shownValue, 4000, 1);
+    const engine::Vector3 up = needle->transform()->localRotation() * engine::Vector3::up();
+    EXPECT_NEAR(up.y, 1, 1e-3f);
+    g->SetValue(NAN);
+    EXPECT_FLOAT_EQ(g->value, 4000);
 }
