@@ -25,14 +25,15 @@ struct CarSpec {
 
     // Nodes: mass, collider radius, the joint's pull toward the rest position. A contact makes
     // the body count five times heavier for a node's joint, so the node must be heavy enough
-    // (about 1 % of the body) for the contact solver to hold it against a wall; the spring is
-    // set so a 5 m/s wall hit just reaches the first beam yield at the bumper (a dent of about
-    // 0.2 m) while 15 m/s folds the front down to the chassis box.
+    // (about 1 % of the body) for the contact solver to hold it against a wall. The spring is
+    // stiff enough that a car rolling into a wall at 5 m/s stays below the first beam yield but
+    // for a corner or so, and the force cap low enough that 15 m/s folds the front down to the
+    // chassis box.
     float nodeMass = 12;
     float nodeRadius = 0.12f;
-    float jointSpring = 2e5f;      // N/m, for a 1200 kg body (the presets scale it with the mass)
+    float jointSpring = 2e6f;      // N/m, for a 1200 kg body (the presets scale it with the mass)
     float jointDamper = 20000;     // N·s/m: little rebound off a wall
-    float jointMaxForce = 1.5e5f;  // N per axis
+    float jointMaxForce = 5e5f;    // N per axis
     float linkRange = 1.25f;       // nodes closer than this are linked by a beam
 
     // Driving: the car stands on four wheels (vehicle package) with its chassis box `clearance`
