@@ -1,5 +1,7 @@
 #pragma once
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -33,6 +35,15 @@ template <typename E> struct EnumNames;
 template <typename E> concept NamedEnum = requires { EnumNames<E>::names(); };
 
 namespace detail {
+// The shortest decimal that reads back as the same float, so 1.1f is written 1.1, not
+// 1.100000023841858.
+inline double Shortest(float v) {
+    char buf[32];
+    char* end = std::to_chars(buf, buf + sizeof buf - 1, v).ptr;
+    *end = '\0';
+    return std::strtod(buf, nullptr);
+}
+
 inline bool ReadFloats(const nlohmann::json& j, float* out, int n) {
     if (!j.is_array() || static_cast<int>(j.size()) != n) return false;
     for (int i = 0; i < n; ++i) {
@@ -70,7 +81,10 @@ template <typename T> struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v
         }
         v = j.get<T>();
     }
-    static void Save(const T& v, nlohmann::json& j, SaveContext&) { j = v; }
+    static void Save(const T& v, nlohmann::json& j, SaveContext&) {
+        if constexpr (std::is_same_v<T, float>) j = detail::Shortest(v);
+        else j = v;
+    }
     static void Remap(T&, const CopyContext&) {}
 };
 
@@ -123,7 +137,9 @@ template <> struct FieldCodec<Vector2> {
         if (detail::ReadFloats(j, a, 2)) v = {a[0], a[1]};
         else ctx.Error(f, "expected [x, y]");
     }
-    static void Save(const Vector2& v, nlohmann::json& j, SaveContext&) { j = {v.x, v.y}; }
+    static void Save(const Vector2& v, nlohmann::json& j, SaveContext&) {
+        j = {detail::Shortest(v.x), detail::Shortest(v.y)};
+    }
     static void Remap(Vector2&, const CopyContext&) {}
 };
 
@@ -133,7 +149,9 @@ template <> struct FieldCodec<Vector3> {
         if (detail::ReadFloats(j, a, 3)) v = {a[0], a[1], a[2]};
         else ctx.Error(f, "expected [x, y, z]");
     }
-    static void Save(const Vector3& v, nlohmann::json& j, SaveContext&) { j = {v.x, v.y, v.z}; }
+    static void Save(const Vector3& v, nlohmann::json& j, SaveContext&) {
+        j = {detail::Shortest(v.x), detail::Shortest(v.y), detail::Shortest(v.z)};
+    }
     static void Remap(Vector3&, const CopyContext&) {}
 };
 
@@ -143,7 +161,9 @@ template <> struct FieldCodec<Vector4> {
         if (detail::ReadFloats(j, a, 4)) v = {a[0], a[1], a[2], a[3]};
         else ctx.Error(f, "expected [x, y, z, w]");
     }
-    static void Save(const Vector4& v, nlohmann::json& j, SaveContext&) { j = {v.x, v.y, v.z, v.w}; }
+    static void Save(const Vector4& v, nlohmann::json& j, SaveContext&) {
+        j = {detail::Shortest(v.x), detail::Shortest(v.y), detail::Shortest(v.z), detail::Shortest(v.w)};
+    }
     static void Remap(Vector4&, const CopyContext&) {}
 };
 
@@ -155,7 +175,9 @@ template <> struct FieldCodec<Quaternion> {
         else if (detail::ReadFloats(j, a, 3)) v = Quaternion::Euler(a[0], a[1], a[2]);
         else ctx.Error(f, "expected [x, y, z, w] or Euler degrees [x, y, z]");
     }
-    static void Save(const Quaternion& v, nlohmann::json& j, SaveContext&) { j = {v.x, v.y, v.z, v.w}; }
+    static void Save(const Quaternion& v, nlohmann::json& j, SaveContext&) {
+        j = {detail::Shortest(v.x), detail::Shortest(v.y), detail::Shortest(v.z), detail::Shortest(v.w)};
+    }
     static void Remap(Quaternion&, const CopyContext&) {}
 };
 
@@ -171,7 +193,9 @@ template <> struct FieldCodec<Color> {
             else ctx.Error(f, "bad colour \"" + j.get<std::string>() + "\"");
         } else ctx.Error(f, "expected [r, g, b, a] or \"#RRGGBB\"");
     }
-    static void Save(const Color& v, nlohmann::json& j, SaveContext&) { j = {v.r, v.g, v.b, v.a}; }
+    static void Save(const Color& v, nlohmann::json& j, SaveContext&) {
+        j = {detail::Shortest(v.r), detail::Shortest(v.g), detail::Shortest(v.b), detail::Shortest(v.a)};
+    }
     static void Remap(Color&, const CopyContext&) {}
 };
 
@@ -182,7 +206,9 @@ template <> struct FieldCodec<Rect> {
         if (detail::ReadFloats(j, a, 4)) v = Rect(a[0], a[1], a[2], a[3]);
         else ctx.Error(f, "expected [x, y, width, height]");
     }
-    static void Save(const Rect& v, nlohmann::json& j, SaveContext&) { j = {v.x, v.y, v.width, v.height}; }
+    static void Save(const Rect& v, nlohmann::json& j, SaveContext&) {
+        j = {detail::Shortest(v.x), detail::Shortest(v.y), detail::Shortest(v.width), detail::Shortest(v.height)};
+    }
     static void Remap(Rect&, const CopyContext&) {}
 };
 
