@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/FieldCodec.h"
 #include "engine/assets/ObjectSerializer.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/SerializationContext.h"
@@ -241,4 +242,20 @@ TEST_F(Scenes, LoadByNameAndIndexAtEndOfFrameWithSurvivors) {
     EXPECT_TRUE(log.Contains("no scene named \"Nowhere\"", LogLevel::Error));
     Frames(1);
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "Map");
+}
+
+TEST(FieldCodecFloat, WritesShortestDecimalThatReadsBackExactly) {
+    for (float v : {1.1f, 0.57f, -0.36f, 1200.f, 3.4028235e38f, 1e-30f, 0.1f + 0.2f}) {
+        nlohmann::json j;
+        SaveContext save;
+        FieldCodec<float>::Save(v, j, save);
+        float back = 0;
+        LoadContext load("t");
+        FieldCodec<float>::Load(back, nlohmann::json::parse(j.dump()), load, "v");
+        EXPECT_EQ(back, v) << j.dump();
+    }
+    nlohmann::json j;
+    SaveContext save;
+    FieldCodec<Vector3>::Save(Vector3(1.1f, 0.57f, 2.9f), j, save);
+    EXPECT_EQ(j.dump(), "[1.1,0.57,2.9]");
 }
