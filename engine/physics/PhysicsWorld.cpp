@@ -2350,6 +2350,53 @@ namespace {
 bool WantTriggers(QueryTriggerInteraction q, bool global) {
     return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && global);
 }
+
+// Broadphase candidates along the segment, swept by a box of the given half extent (0 for rays).
+template <typename M>
+std::vector<const btCollisionObject*> SweepCandidates(M& m, const btVector3& from, const btVector3& to, btScalar half) {
+    std::vector<const btCollisionObject*> objects;
+    CandidateCollector cb;
+    cb.out = &objects;
+    const btVector3 rayDir = (to - from).normalized();
+    for (int i = 0; i < 3; ++i) {
+        cb.m_rayDirectionInverse[i] = rayDir[i] == 0 ? BT_LARGE_FLOAT : 1 / rayDir[i];
+        cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0;
+    }
+    cb.m_lambda_max = rayDir.dot(to - from);
+    m.broadphase->rayTest(from, to, cb, btVector3(-half, -half, -half), btVector3(half, half, half));
+    return objects;
+}
+
+// Calls test(slot, object, pose) for each collider shape of the candidates: every child of a
+// body's compound, or the static collider itself.
+template <typename M, typename F> void ForEachCandidateShape(M& m, const std::vector<const btCollisionObject*>& objects, F&& test) {
+    for (const btCollisionObject* obj : objects) {
+        if (obj->getUserIndex() == kKindBody) {
+            const auto* b = static_cast<const PhysicsBody*>(obj->getUserPointer());
+            for (int slot : b->colliders) test(slot, obj, obj->getWorldTransform() * m.slots[static_cast<std::size_t>(slot)].childInBody);
+        } else if (obj->getUserIndex() == kKindStatic) {
+            test(obj->getUserIndex2(), obj, obj->getWorldTransform());
+        }
+    }
+}
+
+// True when the probe sphere placed at `at` touches the shape placed at `pose`.
+template <typename M>
+bool ProbeTouches(M& m, btSphereShape& probe, const btTransform& at, const btCollisionObject* obj,
+                  const btCollisionShape* shape, const btTransform& pose) {
+    btCollisionObject probeObj;
+    probeObj.setCollisionShape(&probe);
+    probeObj.setWorldTransform(at);
+    btCollisionObjectWrapper w0(nullptr, &probe, &probeObj, at, -1, -1);
+    btCollisionObjectWrapper w1(nullptr, shape, obj, pose, -1, -1);
+    btCollisionAlgorithm* algo = m.dispatcher->findAlgorithm(&w0, &w1, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+    if (!algo) return false;
+    OverlapResult res(&w0, &w1);
+    algo->processCollision(&w0, &w1, m.world->getDispatchInfo(), &res);
+    algo->~btCollisionAlgorithm();
+    m.dispatcher->freeCollisionAlgorithm(algo);
+    return res.hit;
+}
 } // namespace
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
@@ -2361,16 +2408,8 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
     const float reach = std::min(maxDistance, 2 * worldBoundsExtent);
     const Vector3 dir = direction.normalized();
     const btVector3 from = Bt(origin), to = Bt(origin + dir * reach);
-    std::vector<const btCollisionObject*> objects;
-    CandidateCollector cb;
-    cb.out = &objects;
     const btVector3 rayDir = (to - from).normalized();
-    for (int i = 0; i < 3; ++i) {
-        cb.m_rayDirectionInverse[i] = rayDir[i] == 0 ? BT_LARGE_FLOAT : 1 / rayDir[i];
-        cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0;
-    }
-    cb.m_lambda_max = rayDir.dot(to - from);
-    m.broadphase->rayTest(from, to, cb);
+    const std::vector<const btCollisionObject*> objects = SweepCandidates(m, from, to, 0);
     const bool hitTriggers = WantTriggers(triggers, queriesHitTriggers);
     const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
     auto test = [&](int slot, const btCollisionObject* obj, const btTransform& pose) {
@@ -2428,14 +2467,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
         h.collider = Ref<Collider>(r->collider);
         hits.push_back(std::move(h));
     };
-    for (const btCollisionObject* obj : objects) {
-        if (obj->getUserIndex() == kKindBody) {
-            const auto* b = static_cast<const PhysicsBody*>(obj->getUserPointer());
-            for (int slot : b->colliders) test(slot, obj, obj->getWorldTransform() * m.slots[static_cast<std::size_t>(slot)].childInBody);
-        } else if (obj->getUserIndex() == kKindStatic) {
-            test(obj->getUserIndex2(), obj, obj->getWorldTransform());
-        }
-    }
+    ForEachCandidateShape(m, objects, test);
     std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return hits;
 }
@@ -2459,16 +2491,8 @@ std::vector<RaycastHit> PhysicsWorld::SphereCastAll(const Vector3& origin, float
     const btVector3 from = Bt(origin), to = Bt(origin + dir * reach);
     const btScalar r = std::max(radius, 1e-4f);
     btSphereShape sphere(r);
-    std::vector<const btCollisionObject*> objects;
-    CandidateCollector cb;
-    cb.out = &objects;
     const btVector3 rayDir = (to - from).normalized();
-    for (int i = 0; i < 3; ++i) {
-        cb.m_rayDirectionInverse[i] = rayDir[i] == 0 ? BT_LARGE_FLOAT : 1 / rayDir[i];
-        cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0;
-    }
-    cb.m_lambda_max = rayDir.dot(to - from);
-    m.broadphase->rayTest(from, to, cb, btVector3(-r, -r, -r), btVector3(r, r, r));
+    const std::vector<const btCollisionObject*> objects = SweepCandidates(m, from, to, r);
     const bool hitTriggers = WantTriggers(triggers, queriesHitTriggers);
     const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
     btSphereShape probe(r);
@@ -2476,21 +2500,7 @@ std::vector<RaycastHit> PhysicsWorld::SphereCastAll(const Vector3& origin, float
         ColliderRec* rec = m.Rec(slot);
         if (!rec || !rec->shape || !mask.Contains(rec->layer) || (rec->trigger && !hitTriggers)) return;
         // Shapes the sphere already overlaps at the start are not hits.
-        {
-            btCollisionObject probeObj;
-            probeObj.setCollisionShape(&probe);
-            probeObj.setWorldTransform(fromT);
-            btCollisionObjectWrapper w0(nullptr, &probe, &probeObj, fromT, -1, -1);
-            btCollisionObjectWrapper w1(nullptr, rec->shape.get(), obj, pose, -1, -1);
-            btCollisionAlgorithm* algo = m.dispatcher->findAlgorithm(&w0, &w1, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
-            if (algo) {
-                OverlapResult res(&w0, &w1);
-                algo->processCollision(&w0, &w1, m.world->getDispatchInfo(), &res);
-                algo->~btCollisionAlgorithm();
-                m.dispatcher->freeCollisionAlgorithm(algo);
-                if (res.hit) return;
-            }
-        }
+        if (ProbeTouches(m, probe, fromT, obj, rec->shape.get(), pose)) return;
         btCollisionWorld::ClosestConvexResultCallback res(from, to);
         btCollisionWorld::objectQuerySingle(&sphere, fromT, toT, const_cast<btCollisionObject*>(obj), rec->shape.get(), pose, res, 0);
         if (!res.hasHit()) return;
@@ -2503,14 +2513,7 @@ std::vector<RaycastHit> PhysicsWorld::SphereCastAll(const Vector3& origin, float
         h.collider = Ref<Collider>(rec->collider);
         hits.push_back(std::move(h));
     };
-    for (const btCollisionObject* obj : objects) {
-        if (obj->getUserIndex() == kKindBody) {
-            const auto* b = static_cast<const PhysicsBody*>(obj->getUserPointer());
-            for (int slot : b->colliders) test(slot, obj, obj->getWorldTransform() * m.slots[static_cast<std::size_t>(slot)].childInBody);
-        } else if (obj->getUserIndex() == kKindStatic) {
-            test(obj->getUserIndex2(), obj, obj->getWorldTransform());
-        }
-    }
+    ForEachCandidateShape(m, objects, test);
     std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return hits;
 }
@@ -2536,32 +2539,14 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
     m.broadphase->aabbTest(Bt(center) - btVector3(r, r, r), Bt(center) + btVector3(r, r, r), cb);
     const bool hitTriggers = WantTriggers(triggers, queriesHitTriggers);
     btSphereShape probe(r);
-    btCollisionObject probeObj;
     const btTransform at(btQuaternion::getIdentity(), Bt(center));
-    probeObj.setCollisionShape(&probe);
-    probeObj.setWorldTransform(at);
     std::vector<int> found;
     auto test = [&](int slot, const btCollisionObject* obj, const btTransform& pose) {
         ColliderRec* rec = m.Rec(slot);
         if (!rec || !rec->shape || !mask.Contains(rec->layer) || (rec->trigger && !hitTriggers)) return;
-        btCollisionObjectWrapper w0(nullptr, &probe, &probeObj, at, -1, -1);
-        btCollisionObjectWrapper w1(nullptr, rec->shape.get(), obj, pose, -1, -1);
-        btCollisionAlgorithm* algo = m.dispatcher->findAlgorithm(&w0, &w1, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
-        if (!algo) return;
-        OverlapResult res(&w0, &w1);
-        algo->processCollision(&w0, &w1, m.world->getDispatchInfo(), &res);
-        algo->~btCollisionAlgorithm();
-        m.dispatcher->freeCollisionAlgorithm(algo);
-        if (res.hit) found.push_back(slot);
+        if (ProbeTouches(m, probe, at, obj, rec->shape.get(), pose)) found.push_back(slot);
     };
-    for (const btCollisionObject* obj : objects) {
-        if (obj->getUserIndex() == kKindBody) {
-            const auto* b = static_cast<const PhysicsBody*>(obj->getUserPointer());
-            for (int slot : b->colliders) test(slot, obj, obj->getWorldTransform() * m.slots[static_cast<std::size_t>(slot)].childInBody);
-        } else if (obj->getUserIndex() == kKindStatic) {
-            test(obj->getUserIndex2(), obj, obj->getWorldTransform());
-        }
-    }
+    ForEachCandidateShape(m, objects, test);
     // In the order the colliders joined the world.
     std::sort(found.begin(), found.end(), [&](int a, int b) { return m.slots[static_cast<std::size_t>(a)].id < m.slots[static_cast<std::size_t>(b)].id; });
     for (int slot : found) out.push_back(m.slots[static_cast<std::size_t>(slot)].collider);
