@@ -1198,6 +1198,23 @@ void PhysicsWorld::Impl::SyncJoint(PhysicsJoint& j) {
     if (rebuild) BuildJoint(j);
 }
 
+namespace {
+// The joint's primary axis and its secondary axis made orthogonal to it, both unit length, in
+// the frame of the joint's own body (falls back to x, and to any perpendicular, when degenerate).
+void JointAxes(const ConfigurableJoint& cj, btVector3& X, btVector3& Y) {
+    X = Bt(cj.axis);
+    Y = Bt(cj.secondaryAxis);
+    if (X.length2() < 1e-12f) X = btVector3(1, 0, 0);
+    X.normalize();
+    Y -= X * X.dot(Y);
+    if (Y.length2() < 1e-12f) {
+        btVector3 q;
+        btPlaneSpace1(X, Y, q);
+    }
+    Y.normalize();
+}
+} // namespace
+
 void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverBody* pool, btScalar h) {
     if (!j.a || h <= 0) return;
     ConfigurableJoint& cj = *j.joint;
@@ -1229,15 +1246,8 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverB
     if (invMA == 0 && invMB == 0) return;
 
     // Joint axes in the world, from A's frame.
-    btVector3 X = Bt(cj.axis), Y = Bt(cj.secondaryAxis);
-    if (X.length2() < 1e-12f) X = btVector3(1, 0, 0);
-    X.normalize();
-    Y -= X * X.dot(Y);
-    if (Y.length2() < 1e-12f) {
-        btVector3 q;
-        btPlaneSpace1(X, Y, q);
-    }
-    Y.normalize();
+    btVector3 X, Y;
+    JointAxes(cj, X, Y);
     const btVector3 Z = X.cross(Y);
     const btMatrix3x3 basisLocal(X.x(), Y.x(), Z.x(), X.y(), Y.y(), Z.y(), X.z(), Y.z(), Z.z());
     const btMatrix3x3 basisWorld = objA.getBasis() * basisLocal;
@@ -1394,15 +1404,8 @@ void PhysicsWorld::Impl::Project(PhysicsJoint& j) {
     const btTransform objB = j.b ? BodyObjectPose(*j.b) : btTransform::getIdentity();
     const btVector3 pA = objA * Bt(Vector3::Scale(cj.anchor, j.a->rb->transform()->lossyScale()));
     const btVector3 pB = j.b ? objB * Bt(Vector3::Scale(cj.connectedAnchor, j.b->rb->transform()->lossyScale())) : Bt(cj.connectedAnchor);
-    btVector3 X = Bt(cj.axis), Y = Bt(cj.secondaryAxis);
-    if (X.length2() < 1e-12f) X = btVector3(1, 0, 0);
-    X.normalize();
-    Y -= X * X.dot(Y);
-    if (Y.length2() < 1e-12f) {
-        btVector3 q;
-        btPlaneSpace1(X, Y, q);
-    }
-    Y.normalize();
+    btVector3 X, Y;
+    JointAxes(cj, X, Y);
     const btVector3 axes[3] = {objA.getBasis() * X, objA.getBasis() * Y, objA.getBasis() * X.cross(Y)};
     const ConfigurableJointMotion m[3] = {cj.xMotion, cj.yMotion, cj.zMotion};
     const btVector3 d = pA - pB;
