@@ -13,7 +13,7 @@ class VehicleController;
 }
 class MissionPopup;
 
-// Where the mission runtime meets the rest of the play scene: the gameplay canvas, the player
+// Where the scoring and mission runtime meet the rest of the play scene: the gameplay canvas, the player
 // camera, the player's car and the analytics layer. Each call does nothing when its counterpart
 // is absent from the scene.
 struct MissionFlow {
@@ -30,6 +30,8 @@ struct MissionFlow {
     static void ResetCameraToTps();
     // The player's car: the spawner's current car, else the active vehicle.
     static vehicle::VehicleController* PlayerCar();
+    // The vehicle the player camera follows, else the active vehicle.
+    static vehicle::VehicleController* FollowedVehicle();
     // Medal picture of star index i (0 = first star), or null.
     static std::shared_ptr<engine::Sprite> RewardIcon(int i);
     // The pause popup's restart (reloads the play scene) and back-to-menu.

@@ -10,11 +10,13 @@
 #include "engine/tween/Tweener.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
+#include "game/modes/MissionFlow.h"
 #include "game/state/ExpManager.h"
 #include "game/state/GameData.h"
 #include "game/state/NextCarDisplay.h"
 #include "game/state/NumberFormat.h"
 #include "game/state/TextCase.h"
+#include "game/ui/BeamCanvas.h"
 #include "packages/localization/LocalizationTable.h"
 #include "packages/vehicle/VehicleController.h"
 
@@ -97,7 +99,7 @@ void StuntScoreCanvas::OnDestroy() {
     if (Instance.get() == this) Instance.Reset();
 }
 
-vehicle::VehicleController* StuntScoreCanvas::FollowedVehicle() { return vehicle::VehicleController::Active(); }
+vehicle::VehicleController* StuntScoreCanvas::FollowedVehicle() { return MissionFlow::FollowedVehicle(); }
 
 StuntScoreCanvas::Stunt StuntScoreCanvas::DetectStunt(const vehicle::VehicleController& v) {
     if (!v.IsGrounded()) return Stunt::Flying;
@@ -231,6 +233,7 @@ engine::Routine StuntScoreCanvas::PayoutDisplay(float amount) {
 }
 
 void StuntScoreCanvas::ButtonUnlock() {
+    if (BeamCanvas* canvas = BeamCanvas::Instance.get()) canvas->OpenUnlocked(openedIndex);
     if (!newAllOpened && carDisplay) carDisplay->gameObject()->SetActive(true);
     if (tapToUnlock) tapToUnlock->SetActive(false);
     for (const auto& t : tweens)
