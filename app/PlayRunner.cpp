@@ -186,6 +186,7 @@ private:
     std::vector<std::string> failures_;
     json marks_ = json::array();
     std::vector<bool> done_;
+    std::vector<bool> shotTaken_;
     int nextFinger_ = 0;
     bool aborted_ = false;
 };
@@ -285,9 +286,11 @@ void PlayRun::AfterFrame(double now) {
         }
         marks_.push_back(std::move(m));
     }
-    for (const PlayRunner::Shot& shot : opt_.shots)
-        if (shot.at <= now + 1e-9 && shot.at > now - engine_.time().unscaledDeltaTime - 1e-9)
-            if (!Viewer::SaveShot(shot.path)) Fail("no screenshot for " + shot.path);
+    for (std::size_t i = 0; i < opt_.shots.size(); ++i)
+        if (!shotTaken_[i] && opt_.shots[i].at <= now + 1e-9) {
+            shotTaken_[i] = true;
+            if (!Viewer::SaveShot(opt_.shots[i].path)) Fail("no screenshot for " + opt_.shots[i].path);
+        }
 }
 
 int PlayRun::Go() {
@@ -305,6 +308,7 @@ int PlayRun::Go() {
         engine::InputModule::eventTap = [&pending](const engine::InputEvent& e) { pending.push_back(PlayScript::EventToJson(e)); };
 
     done_.assign(script_.steps.size(), false);
+    shotTaken_.assign(opt_.shots.size(), false);
     const bool live = opt_.script.empty();
     const double length = live ? -1 : script_.Length();
     double now = 0;
@@ -355,6 +359,8 @@ int PlayRun::Go() {
     engine::InputModule::eventTap = nullptr;
     for (std::size_t i = 0; i < script_.steps.size(); ++i)
         if (!done_[i] && !aborted_) Fail("steps[" + std::to_string(script_.steps[i].entry) + "] at " + std::to_string(script_.steps[i].at) + " s never came: the run ended at " + std::to_string(now) + " s");
+    for (std::size_t i = 0; i < opt_.shots.size(); ++i)
+        if (!shotTaken_[i] && !aborted_) Fail("the screenshot at " + std::to_string(opt_.shots[i].at) + " s never came: the run ended at " + std::to_string(now) + " s");
 
     json report;
     report["script"] = live ? json(nullptr) : json(opt_.script);
