@@ -12,6 +12,8 @@
 #include "game/state/GameData.h"
 #include "game/state/GuiData.h"
 #include "game/state/SessionData.h"
+#include "game/vehicles/SpawnPoints.h"
+#include "game/vehicles/VehicleSpawner.h"
 #include "packages/services/AdsManager.h"
 
 using engine::SceneObject;
@@ -23,6 +25,7 @@ ENGINE_REGISTER(GamemodeSelector) {
     t.Field("GarageObjects", &GamemodeSelector::GarageObjects);
     t.Field("menuGui", &GamemodeSelector::menuGui);
     t.Field("playmodeGui", &GamemodeSelector::playmodeGui);
+    t.Field("spawner", &GamemodeSelector::spawner);
     t.Field("cameraWaypoints", &GamemodeSelector::cameraWaypoints);
 }
 
@@ -150,12 +153,26 @@ void GamemodeSelector::OnDestroy() {
 }
 
 void GamemodeSelector::ShowPlaymode(int mapIndex) {
-    (void)mapIndex;
     const PublishPreset* p = Preset();
     DestroyObject(playmodeGui);
     SceneObject* group = PlaymodeObjects.get();
     if (p && p->guiData && p->guiData->playmodeGui && group) SceneObject::Instantiate(*p->guiData->playmodeGui, group->transform());
     else engine::Log::Error("GamemodeSelector: no gameplay canvas (preset guiData.playmodeGui) or no play group");
+    VehicleSpawner* sp = spawner.get();
+    const std::shared_ptr<engine::Template> points =
+        p && mapIndex < static_cast<int>(p->scenes.size()) ? p->scenes[static_cast<std::size_t>(mapIndex)].spawnPoints : nullptr;
+    if (sp && points) {
+        SceneObject* set = SceneObject::Instantiate(*points, sp->transform());
+        if (SpawnPoints* list = set->GetComponent<SpawnPoints>()) {
+            sp->spawnPoints = list->spawnPoints;
+        } else {
+            // A bare set: its children are the points, in order.
+            sp->spawnPoints.clear();
+            for (const auto& child : set->children()) sp->spawnPoints.emplace_back(child->transform());
+        }
+    } else {
+        engine::Log::Error("GamemodeSelector: no vehicle spawner or no spawn point set for map ", mapIndex);
+    }
     if (group) group->SetActive(true);
     DestroyObject(MenuObjects);
     DestroyObject(GarageObjects);

@@ -6,6 +6,7 @@
 namespace engine {
 class SceneObject;
 }
+class VehicleSpawner;
 
 // The scene flow of a map scene. When the scene is created it keeps the object group that matches
 // SessionData's game state (menu, garage or play), fills it from the preset (canvas, spawn points,
@@ -19,6 +20,8 @@ public:
     // Placeholders replaced by the preset's menu and gameplay canvases.
     engine::Ref<engine::SceneObject> menuGui;
     engine::Ref<engine::SceneObject> playmodeGui;
+    // The scene's vehicle spawner; it gets the map's spawn points.
+    engine::Ref<VehicleSpawner> spawner;
     // Placeholder replaced by the map's menu camera path.
     engine::Ref<engine::SceneObject> cameraWaypoints;
 

@@ -53,9 +53,8 @@ void BeamCanvas::OnDestroy() {
 void BeamCanvas::Start() {
     SessionData* session = SessionData::Instance.get();
     if (!session) return;
-    // The stored settings are applied by the settings screen when the canvas has one; each
-    // setting's own write applies it too, so a canvas without it runs on the values in force.
-    if (isReadSettings && !settings) engine::Log::Info("BeamCanvas: no settings screen in \"", gameObject()->name, "\"");
+    // Applying the stored settings is the settings screen's read routine; a canvas without that
+    // screen runs on the values in force (each setting applies itself when it is written).
     if (SceneObject* help = popupHelpPC.get(); help && !engine::Application::isMobilePlatform() &&
                                                session->CurrentGameState == SessionData::GameStates::Playmode &&
                                                session->CurrentMode == SessionData::Modes::Free)

@@ -6,6 +6,7 @@
 #include "engine/ui/HoldButton.h"
 #include "engine/ui/Joystick.h"
 #include "game/state/GameData.h"
+#include "packages/carkit/CarKitInputManager.h"
 #include "packages/vehicle/MobileInputProvider.h"
 
 using engine::SceneObject;
@@ -22,9 +23,13 @@ ENGINE_REGISTER(DriveControls) {
     t.Field("buttonsGroup", &DriveControls::buttonsGroup);
     t.Field("wheelGroup", &DriveControls::wheelGroup);
     t.Method("SelectScheme", &DriveControls::SelectScheme);
+    t.Method("ChangeCamera", &DriveControls::ChangeCamera);
 }
 
+void DriveControls::ChangeCamera() { carkit::CarKitInputManager::ChangeCamera(); }
+
 void DriveControls::Awake() {
+    carkit::CarKitInputManager::Get().changeCameraKey = "c";
     engine::Ref<DriveControls> self(this);
     listener_ = GameData::inputReselectRequested.AddListener([self] {
         if (DriveControls* d = self.get()) d->SelectScheme();

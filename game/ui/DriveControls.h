@@ -15,6 +15,7 @@ class MobileInputProvider;
 // The HUD's touch driving controls, fed into the touch input provider every frame: gas, brake and
 // handbrake pedals, and steering by the scheme of the ControlType setting (left/right buttons, an
 // on-screen wheel, or tilting the device). The groups of the schemes not in use are hidden.
+// The keyboard's camera key is C (the touch provider's right blinker moves to V).
 class DriveControls : public engine::Behaviour {
     ENGINE_COMPONENT(DriveControls, engine::Behaviour)
 public:
@@ -31,6 +32,8 @@ public:
 
     // Takes the steering scheme from the ControlType setting (0 wheel, 1 buttons, 2 tilt).
     void SelectScheme();
+    // The HUD's camera button: the next camera mode.
+    void ChangeCamera();
 
     void Awake() override;
     void Update() override;

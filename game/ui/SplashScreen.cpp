@@ -27,7 +27,10 @@ void SplashScreen::Start() {
     } else {
         engine::Log::Error("SplashScreen: the preset has no menu canvas");
     }
-    if (engine::Image* img = image.get(); img && preset && !preset->splash.empty()) {
-        if (auto sprite = engine::Resources::TryLoad<engine::Sprite>(preset->splash)) img->sprite = sprite;
+    if (engine::Image* img = image.get()) {
+        auto sprite = preset && !preset->splash.empty() ? engine::Resources::TryLoad<engine::Sprite>(preset->splash) : nullptr;
+        if (sprite) img->sprite = sprite;
+        // Without a picture the image would be a blank box: the loading screen stands alone.
+        else img->gameObject()->SetActive(false);
     }
 }
