@@ -37,9 +37,9 @@ bool SaveShot(RenderModule& render, const std::string& path) {
     return true;
 }
 
-// Opens the window (off-screen when headless) and points the renderer at it. False when a
-// screenshot was asked for and cannot be had.
-bool OpenGraphics(Engine& engine, const Viewer::Options& o, std::unique_ptr<Window>& window) {
+} // namespace
+
+bool Viewer::OpenGraphics(Engine& engine, const Viewer::Options& o, std::unique_ptr<Window>& window) {
     Window::Options wo;
     wo.offscreen = o.headless;
     wo.width = o.width;
@@ -58,7 +58,6 @@ bool OpenGraphics(Engine& engine, const Viewer::Options& o, std::unique_ptr<Wind
         Log::Warning("crumple: no display, so the window is off-screen; use --headless --screenshot OUT.png to see it");
     return true;
 }
-} // namespace
 
 int Viewer::RunScenario(Engine& engine, const Options& o, const std::string& scenarioFile, const std::string& reportFile) {
     std::unique_ptr<Window> window;

@@ -14,6 +14,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Paths.h"
 #include "game/lab/ScenarioRunner.h"
+#include "app/FreeRideCommand.h"
 #include "app/Viewer.h"
 
 namespace {
@@ -23,6 +24,8 @@ struct Options {
     long frames = -1;
     double frameSeconds = 1.0 / 60.0;
     std::string scenario;
+    std::string freeRide;
+    std::string shots;
     std::string report;
     std::string screenshot;
     double atSeconds = -1;
@@ -34,6 +37,7 @@ void Usage() {
                  "usage: crumple [--headless] [--frames N] [--frame-time SECONDS]\n"
                  "               [--data-dir DIR] [--content-dir DIR]\n"
                  "       crumple --headless --scenario FILE [--report OUT.json]\n"
+                 "       crumple [--headless] --free-ride FILE [--report OUT.json] [--shots DIR]\n"
                  "       either form with [--screenshot OUT.png] [--at SECONDS] [--quality 0-3]\n");
 }
 
@@ -84,6 +88,10 @@ int main(int argc, char** argv) {
             const std::string* v = value(a.c_str());
             if (!v) return 2;
             (a == "--scenario" ? opt.scenario : opt.report) = *v;
+        } else if (a == "--free-ride" || a == "--shots") {
+            const std::string* v = value(a.c_str());
+            if (!v) return 2;
+            (a == "--free-ride" ? opt.freeRide : opt.shots) = *v;
         } else if (a == "--screenshot") {
             const std::string* v = value("--screenshot");
             if (!v) return 2;
@@ -120,8 +128,14 @@ int main(int argc, char** argv) {
         v.quality = opt.quality;
         return Viewer::RunScenario(engine, v, opt.scenario, opt.report);
     }
+    if (!opt.freeRide.empty()) {
+        Viewer::Options v;
+        v.headless = opt.headless;
+        v.quality = opt.quality;
+        return FreeRideCommand::Run(engine, v, opt.freeRide, opt.report, opt.shots);
+    }
     if (!opt.report.empty()) {
-        std::fprintf(stderr, "crumple: --report needs --scenario\n");
+        std::fprintf(stderr, "crumple: --report needs --scenario or --free-ride\n");
         return 2;
     }
     if (engine::SceneManager::sceneCountInBuildSettings() == 0) {
