@@ -5,7 +5,7 @@
 namespace engine {
 class Engine;
 class Window;
-}
+} // namespace engine
 
 // Shows the loaded scene: in a window on the real clock, or headless on SDL's off-screen driver
 // with fixed frame times, and takes a PNG screenshot when asked. When the scene has no camera it
