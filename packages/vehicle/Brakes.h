@@ -10,19 +10,18 @@ public:
     float maxTorque = 2400;        // N·m per wheel of coefficient 1 at full pedal
     float handbrakeTorque = 3500;  // N·m per wheel of handbrake coefficient 1
     bool abs = true;
-    // Share of the service brake applied while neither pedal is pressed, [0, 1]: 1 holds a car
-    // on its start line until the driver gives throttle.
-    float brakeOffThrottle = 0;
 
     template <class V> void Fields(V& v) {
         v("maxTorque", maxTorque);
         v("handbrakeTorque", handbrakeTorque);
         v("abs", abs);
-        v("brakeOffThrottle", brakeOffThrottle);
     }
 
     // --- State ---
     bool absActive = false;  // ABS held back a wheel last step
+    // Share of the service brake applied while neither pedal is pressed, [0, 1], set at run time
+    // (not stored): 1 holds a car on its start line until the driver gives throttle.
+    float brakeOffThrottle = 0;
 };
 
 } // namespace vehicle
