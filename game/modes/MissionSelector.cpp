@@ -1,6 +1,7 @@
 #include "game/modes/MissionSelector.h"
 
 #include "engine/assets/Resources.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/ui/Sprite.h"
@@ -8,11 +9,13 @@
 #include "game/modes/MissionToSelect.h"
 #include "game/state/GameConstants.h"
 #include "game/state/GameData.h"
+#include "game/state/GamemodeSelector.h"
 #include "game/state/NumberFormat.h"
 #include "game/state/PrefsSaver.h"
 #include "game/state/SessionData.h"
 #include "game/ui/BeamCanvas.h"
 #include "packages/localization/LocalizationTable.h"
+#include "packages/services/AdsManager.h"
 #include "packages/services/AnalyticsManager.h"
 
 using localization::LocalizationTable;
@@ -30,6 +33,7 @@ ENGINE_REGISTER(MissionSelector) {
     t.Field("isReady", &MissionSelector::isReady);
     t.Field("scrollRect", &MissionSelector::scrollRect);
     t.Method("JumpScrollToCurrentMission", &MissionSelector::JumpScrollToCurrentMission);
+    t.Method("Open", &MissionSelector::Open);
     t.Method("ButtonBack", &MissionSelector::ButtonBack);
     t.Method("ButtonDrive", &MissionSelector::ButtonDrive);
 }
@@ -133,11 +137,26 @@ void MissionSelector::SelectMission(MissionToSelect* tile) {
     }
 }
 
+void MissionSelector::Open() {
+    engine::Ref<MissionSelector> self(this);
+    Gate([self] {
+        if (BeamCanvas* canvas = BeamCanvas::Instance.get()) {
+            if (canvas->popupMain) canvas->popupMain->SetActive(false);
+            if (canvas->popupModes) canvas->popupModes->SetActive(false);
+        }
+        if (SessionData* s = SessionData::Instance.get()) s->CurrentMode = SessionData::Modes::Mission;
+        if (self) self->gameObject()->SetActive(true);
+    });
+}
+
 void MissionSelector::ButtonBack() {
     engine::Ref<MissionSelector> self(this);
     Gate([self] {
         if (self) self->gameObject()->SetActive(false);
-        if (BeamCanvas* canvas = BeamCanvas::Instance.get(); canvas && canvas->popupModes) canvas->popupModes->SetActive(true);
+        BeamCanvas* canvas = BeamCanvas::Instance.get();
+        if (!canvas) return;
+        // Back to the modes popup, or to the main menu when the canvas has none.
+        if (engine::SceneObject* back = canvas->popupModes ? canvas->popupModes.get() : canvas->popupMain.get()) back->SetActive(true);
     });
 }
 
@@ -151,8 +170,14 @@ void MissionSelector::ButtonDrive() {
         }
         if (self) self->gameObject()->SetActive(false);
         BeamCanvas* canvas = BeamCanvas::Instance.get();
-        if (!canvas) return;
-        engine::SceneObject* next = canvas->fromGarage ? canvas->popupCars.get() : canvas->popupGarage.get();
-        if (next) next->SetActive(true);
+        engine::SceneObject* next = !canvas ? nullptr : canvas->fromGarage ? canvas->popupCars.get() : canvas->popupGarage.get();
+        if (next) {
+            next->SetActive(true);
+            return;
+        }
+        // A menu without car choice drives the current car straight to the mission.
+        if (canvas && canvas->popupLoading) canvas->popupLoading->SetActive(true);
+        engine::Time::SetTimeScale(1);
+        services::AdsManager::ShowInterstitial("load_game", [] { GamemodeSelector::LoadPlayModeWithDelay(); });
     });
 }

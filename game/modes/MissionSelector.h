@@ -44,6 +44,9 @@ public:
     void SelectMission(MissionToSelect* tile);
     // Selects the tile of the session's mission and scrolls its row into view.
     void JumpScrollToCurrentMission();
+    // The menu's Missions button, through the action gate: the main (or modes) popup gives way to
+    // the mission list; the mode becomes Mission.
+    void Open();
     void ButtonBack();
     void ButtonDrive();
 
