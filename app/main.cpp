@@ -18,6 +18,7 @@
 #include "engine/platform/Paths.h"
 #include "game/lab/ScenarioRunner.h"
 #include "app/PlayRunner.h"
+#include "app/FreeRideCommand.h"
 #include "app/Viewer.h"
 
 namespace {
@@ -27,6 +28,8 @@ struct Options {
     long frames = -1;
     double frameSeconds = 1.0 / 60.0;
     std::string scenario;
+    std::string freeRide;
+    std::string shots;
     std::string report;
     std::string screenshot;
     double atSeconds = -1;
@@ -41,6 +44,7 @@ void Usage() {
                  "usage: crumple [--headless] [--frames N] [--frame-time SECONDS]\n"
                  "               [--data-dir DIR] [--content-dir DIR]\n"
                  "       crumple --headless --scenario FILE [--report OUT.json]\n"
+                 "       crumple [--headless] --free-ride FILE [--report OUT.json] [--shots DIR]\n"
                  "       either form with [--screenshot OUT.png] [--at SECONDS] [--quality 0-3]\n"
                  "       crumple [--headless] --play FILE [--report OUT.json] [--screenshot-at SECONDS:OUT.png ...]\n"
                  "               [--record OUT.json]\n"
@@ -95,6 +99,10 @@ int main(int argc, char** argv) {
             const std::string* v = value(a.c_str());
             if (!v) return 2;
             (a == "--scenario" ? opt.scenario : opt.report) = *v;
+        } else if (a == "--free-ride" || a == "--shots") {
+            const std::string* v = value(a.c_str());
+            if (!v) return 2;
+            (a == "--free-ride" ? opt.freeRide : opt.shots) = *v;
         } else if (a == "--screenshot") {
             const std::string* v = value("--screenshot");
             if (!v) return 2;
@@ -137,8 +145,8 @@ int main(int argc, char** argv) {
 
     engine::Engine engine;
     if (!opt.play.empty() || !opt.record.empty()) {
-        if (!opt.scenario.empty()) {
-            std::fprintf(stderr, "crumple: --play and --record do not go with --scenario\n");
+        if (!opt.scenario.empty() || !opt.freeRide.empty()) {
+            std::fprintf(stderr, "crumple: --play and --record do not go with --scenario or --free-ride\n");
             return 2;
         }
         if (opt.play.empty() && opt.headless) {
@@ -167,8 +175,14 @@ int main(int argc, char** argv) {
         v.quality = opt.quality;
         return Viewer::RunScenario(engine, v, opt.scenario, opt.report);
     }
+    if (!opt.freeRide.empty()) {
+        Viewer::Options v;
+        v.headless = opt.headless;
+        v.quality = opt.quality;
+        return FreeRideCommand::Run(engine, v, opt.freeRide, opt.report, opt.shots);
+    }
     if (!opt.report.empty()) {
-        std::fprintf(stderr, "crumple: --report needs --scenario or --play\n");
+        std::fprintf(stderr, "crumple: --report needs --scenario, --play or --free-ride\n");
         return 2;
     }
     if (engine::SceneManager::sceneCountInBuildSettings() == 0) {

@@ -1,0 +1,3 @@
+#include "game/lab/MapScene.h"
+
+void BuildHighlands(MapScene&) {}
