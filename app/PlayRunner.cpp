@@ -27,6 +27,7 @@
 #include "game/softbody/BeamSolver.h"
 #include "game/softbody/PostProcessJpint.h"
 #include "game/modes/Mission.h"
+#include "game/modes/MissionListener.h"
 #include "game/modes/MissionsManager.h"
 #include "game/state/ExpManager.h"
 #include "game/state/GameConstants.h"
@@ -414,8 +415,11 @@ json MissionState() {
     MissionsManager* manager = MissionsManager::Instance.get();
     Mission* m = manager ? manager->currentMission.get() : nullptr;
     if (!m) return nullptr;
+    json goals = json::array();
+    for (const auto& l : m->listeners)
+        if (MissionListener* g = l.get()) goals.push_back({{"value", g->GetValue()}, {"target", g->GetTarget()}});
     return {{"index", m->missionIndex}, {"stars", m->currentStars}, {"started", m->isStarted}, {"triggered", m->isTriggered},
-            {"over", m->isOver}, {"won", m->isWin}, {"timeLeft", m->time}};
+            {"over", m->isOver}, {"won", m->isWin}, {"timeLeft", m->time}, {"goals", goals}};
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"
 #include "game/modes/IMissionHelper.h"
 #include "game/modes/Mission.h"
@@ -21,6 +22,9 @@ ENGINE_REGISTER(MissionsManager) {
 void MissionsManager::Awake() {
     Instance = this;
     isDebug = false;
+    // The manager may come with the gameplay canvas; its missions live in the world, not in
+    // screen space.
+    if (transform()->parent()) transform()->SetParent(nullptr, false);
     SessionData* session = SessionData::Instance.get();
     if (!session || session->CurrentGameState == SessionData::GameStates::Menu ||
         session->CurrentMode != SessionData::Modes::Mission)
