@@ -463,6 +463,8 @@ json PlayRunner::Snapshot() {
     s["mission"] = MissionState();
     json stored = json::object();
     stored[GameConstants::TotalExp] = PrefsSaver::GetFloat(GameConstants::TotalExp, 0);
+    stored[GameConstants::CurrentCar] = PrefsSaver::GetInt(GameConstants::CurrentCar, 0);
+    stored[GameConstants::CarsOpened] = PrefsSaver::GetInt(GameConstants::CarsOpened, 0);
     if (auto data = GameData::missionsData())
         for (std::size_t i = 0; i < data->missions.size(); ++i) {
             const std::string key = GameConstants::MissionStarsKey(static_cast<int>(i));
