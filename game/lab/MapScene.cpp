@@ -41,6 +41,16 @@ std::string MapScene::Texture(const std::string& name, std::shared_ptr<engine::T
     return path;
 }
 
+std::string MapScene::Sphere(float radius, int segments, int rings) {
+    const std::string path = "Maps/" + name_ + "/Meshes/Sphere_" + std::to_string(static_cast<int>(std::lround(radius * 100))) + "_" +
+                             std::to_string(segments) + "_" + std::to_string(rings);
+    if (!meshTriangles_.count(path)) {
+        jsonFiles[path + ".json"] = {{"primitive", "sphere"}, {"radius", R(radius)}, {"segments", segments}, {"rings", rings}};
+        meshTriangles_[path] = engine::MeshPrimitives::Sphere(radius, segments, rings)->triangleCount();
+    }
+    return path;
+}
+
 std::string MapScene::UnitBox() {
     if (unitBox_.empty()) {
         unitBox_ = "Maps/" + name_ + "/Meshes/UnitBox";
