@@ -203,5 +203,14 @@ void MapScene::Finish(json worldObjects, json respawnVolumes, json parkedCars, c
                                     Object("RespawnTriggers", Vector3::zero(), {}, json::array(), std::move(respawnVolumes)),
                                     Object("ParkedCars", Vector3::zero(), {}, json::array(), std::move(parkedCars))}));
     play["active"] = false;
-    jsonFiles["scenes/" + name_ + ".json"] = {{"objects", json::array({world, menu, garage, play})}};
+    json selector = Object("GamemodeSelector", Vector3::zero(), {},
+                           json::array({{{"type", "GamemodeSelector"},
+                                         {"MenuObjects", "MenuObjects"},
+                                         {"PlaymodeObjects", "PlaymodeObjects"},
+                                         {"GarageObjects", "GarageObjects"},
+                                         {"menuGui", "MenuObjects/menuGui"},
+                                         {"playmodeGui", "PlaymodeObjects/playmodeGui"},
+                                         {"spawner", "PlaymodeObjects/VehicleSpawner"},
+                                         {"cameraWaypoints", "MenuObjects/cameraWaypoints"}}}));
+    jsonFiles["scenes/" + name_ + ".json"] = {{"objects", json::array({selector, world, menu, garage, play})}};
 }
