@@ -20,7 +20,8 @@
 //               {"t": 7, "action": "sitIn", "index": 0}, {"t": 8, "screenshot": "chase"}]}
 // "car" (catalogue index) and "spawn" default to 0, "frameTime" to 1/60 s. Actions: "respawn",
 // "replace" (with "car"), "extraCar" (optional "car"), "changeCar", "sitIn" ("index" of a
-// spawned car), "changeCamera", "resetCamera", "drag" ("x", "y": the two-float drag), "resetOrbit".
+// spawned car), "changeCamera", "resetCamera", "drag" ("x", "y": the two-float drag), "resetOrbit",
+// "closeHelp" (closes the keyboard help as its close button does).
 class FreeRide {
 public:
     struct Event {
@@ -74,8 +75,9 @@ public:
     // garage groups gone). False (logged) when the map cannot be loaded.
     static bool EnterPlay(const std::string& map, int car, int spawn);
 
-    // Runs the script in the running engine (screenshots go to shotsDir and need a renderer with
-    // pictures); false when the map did not load or no car appeared.
+    // Runs the script in the running engine. Screenshots go to shotsDir and need a renderer with
+    // pictures (a missing picture fails the run); with no shotsDir they are skipped. False when
+    // the map did not load, no car appeared or a screenshot failed.
     static bool Run(const Script& script, const std::string& shotsDir, Report& report);
     static nlohmann::json ToJson(const Report& report);
     // The command-line run: 0 on success, 1 for a bad script or a failed run, 3 when the report

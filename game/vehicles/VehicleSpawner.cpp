@@ -1,6 +1,7 @@
 #include "game/vehicles/VehicleSpawner.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
@@ -15,6 +16,7 @@
 #include "game/softbody/PostProcessJpint.h"
 #include "game/state/GameData.h"
 #include "game/state/SessionData.h"
+#include "game/ui/BeamCanvas.h"
 #include "game/vehicle_parts/CarCustomizer.h"
 #include "packages/carkit/CarCollisionReporter.h"
 #include "packages/traffic/TrafficVehicle.h"
@@ -142,6 +144,7 @@ void VehicleSpawner::RespawnVehicle() {
     lastCar = car;
     spawnedCars[static_cast<std::size_t>(curCarIndex)] = Ref<SceneObject>(car);
     DynamicMeshForAll();
+    if (BeamCanvas* hud = BeamCanvas::Instance.get()) hud->CloseBroken();
     if (auto* custom = car->GetComponent<CarCustomizer>()) custom->respawnDelta = SpawnOffset(index);
 }
 
@@ -154,22 +157,27 @@ void VehicleSpawner::ReplaceCar() {
     RespawnVehicle();
 }
 
-bool VehicleSpawner::IsSpotTaken(const Vector3& p) {
+bool VehicleSpawner::IsSpotTaken(const Vector3& p, float radius) {
     const Vector3 from = p + Vector3::up() * 10;
-    // Every hit counts: a car's body may be met before the nodes inside it.
+    // Every hit counts: a car's body may be met before the nodes inside it. The sweep reaches far
+    // below any map rather than to infinity (a sweep needs an end).
     for (const engine::RaycastHit& hit :
-         engine::Physics::SphereCastAll(from, kOccupancyRadius, Vector3::down(), engine::Physics::kInfinity, engine::Physics::AllLayers)) {
+         engine::Physics::SphereCastAll(from, radius, Vector3::down(), kOccupancySweep, engine::Physics::AllLayers)) {
         engine::Collider* c = hit.collider.get();
         if (!c) continue;
         SceneObject* o = c->gameObject();
-        if (o->GetComponent<PostProcessJpint>() || o->name == "DynamicMesh" || o->GetComponentInParent<vehicle::VehicleController>(true))
+        if (o->GetComponent<PostProcessJpint>() || IsCollisionHull(*o) || o->GetComponentInParent<vehicle::VehicleController>(true))
             return true;
     }
     return false;
 }
 
 Vector3 VehicleSpawner::FindFreeSpot(Vector3 p, const Vector3& forward) {
-    for (int i = 0; i < kOccupancyTries && IsSpotTaken(p); ++i) p += forward * kOccupancyStep;
+    if (!IsSpotTaken(p, kOccupancyRadius)) return p;
+    // Each spot further on is tested again, with a sphere that the car one step behind does not
+    // reach, so a third car never lands inside the second.
+    p += forward * kOccupancyStep;
+    for (int i = 1; i < kOccupancyTries && IsSpotTaken(p, kOccupancyStep * 0.5f); ++i) p += forward * kOccupancyStep;
     return p;
 }
 
@@ -185,10 +193,12 @@ void VehicleSpawner::SpawnExtraCar() {
     if (!car) return;
     spawnedCars.emplace_back(car);
     usedCarIndexes.push_back(index);
-    StartRoutine([](Ref<VehicleSpawner> self) -> engine::Routine {
+    // The new car is parked until it is chosen. The timed call switches off this very car (not
+    // whichever is newest then), so two cars added at once never leave the first one driving.
+    StartRoutine([](Ref<VehicleSpawner> self, Ref<SceneObject> added) -> engine::Routine {
         co_await engine::WaitForSeconds(0);
-        if (self) self->DisableLastSpawned();
-    }(Ref<VehicleSpawner>(this)));
+        if (self && added && added.get() != self->lastCar.get()) SetController(added.get(), false);
+    }(Ref<VehicleSpawner>(this), Ref<SceneObject>(car)));
     DynamicMeshForAll();
     if (auto* custom = car->GetComponent<CarCustomizer>()) custom->respawnDelta = SpawnOffset(index);
     StartRoutine([](Ref<VehicleSpawner> self) -> engine::Routine {
@@ -213,6 +223,7 @@ void VehicleSpawner::SelectCar(int newIndex) {
     if (!car) return;
     SetController(car, true);
     TargetCamera(*car);
+    if (BeamCanvas* hud = BeamCanvas::Instance.get()) hud->CloseBroken();
 }
 
 void VehicleSpawner::SelectLastSpawned() { SelectCar(GetNumOfVehicles() - 1); }
@@ -238,11 +249,25 @@ void VehicleSpawner::SitInTheCar(SceneObject* car) {
     SetCar(savedCar);
 }
 
+bool VehicleSpawner::IsCollisionHull(const SceneObject& o) {
+    for (const auto& c : o.components())
+        if (c && c->GetType().name() == collisionHullType) return true;
+    return false;
+}
+
 void VehicleSpawner::SetCollisionHullActive(SceneObject& car, bool active, bool includeInactive) {
-    engine::Transform* hull = car.transform()->Find("DynamicMesh");
-    if (!hull) return;
-    if (!includeInactive && !hull->gameObject()->activeInHierarchy()) return;
-    hull->gameObject()->SetActive(active);
+    // Depth first, the car's own object included; the first hull found is the car's.
+    std::vector<SceneObject*> open{&car};
+    while (!open.empty()) {
+        SceneObject* o = open.back();
+        open.pop_back();
+        if (!includeInactive && !o->activeInHierarchy()) continue;
+        if (IsCollisionHull(*o)) {
+            o->SetActive(active);
+            return;
+        }
+        for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) open.push_back(it->get());
+    }
 }
 
 void VehicleSpawner::DynamicMeshForAll() {
