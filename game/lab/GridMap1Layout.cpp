@@ -173,19 +173,27 @@ void BuildGridMap1(MapScene& map) {
         world.push_back(MapScene::Object("Walls", Vector3::zero(), {}, json::array(), walls));
     }
 
-    // A crate stack straight ahead of the "Center" spawn point, and containers beside it.
+    // Straight ahead of the "Center" spawn point: a kicker ramp, then a wall to crash into.
+    {
+        json lane = json::array();
+        lane.push_back(map.MeshPiece("CenterRamp", {0, 0, 30}, Wedge(9, 1.2f, 7), {rampPaint}, true, -90));
+        lane.push_back(map.Box("CenterWall", {0, 1.5f, 85}, {16, 3, 1}, concrete));
+        world.push_back(MapScene::Object("CenterLane", Vector3::zero(), {}, json::array(), lane));
+    }
+
+    // A crate stack and containers beside it.
     {
         json stack = json::array();
         int n = 0;
         for (int row = 0; row < 4; ++row)
             for (int i = 0; i < 4 - row; ++i)
-                stack.push_back(map.Box("Crate" + std::to_string(n++), {(i - (3 - row) * 0.5f) * 1.22f, 0.6f + row * 1.2f, 35},
+                stack.push_back(map.Box("Crate" + std::to_string(n++), {-28 + (i - (3 - row) * 0.5f) * 1.22f, 0.6f + row * 1.2f, 40},
                                         {1.18f, 1.2f, 1.18f}, crate, 0, 40));
-        stack.push_back(map.Box("ContainerA", {16, 1.3f, 40}, {2.5f, 2.6f, 6}, containerRed));
-        stack.push_back(map.Box("ContainerB", {19, 1.3f, 40}, {2.5f, 2.6f, 6}, containerBlue));
-        stack.push_back(map.Box("ContainerC", {17.5f, 3.9f, 40}, {2.5f, 2.6f, 6}, containerBlue, 4));
+        stack.push_back(map.Box("ContainerA", {24, 1.3f, 45}, {2.5f, 2.6f, 6}, containerRed));
+        stack.push_back(map.Box("ContainerB", {27, 1.3f, 45}, {2.5f, 2.6f, 6}, containerBlue));
+        stack.push_back(map.Box("ContainerC", {25.5f, 3.9f, 45}, {2.5f, 2.6f, 6}, containerBlue, 4));
         for (int i = 0; i < 2; ++i) {
-            const float x = -8.0f + 16 * i;
+            const float x = -20.0f + 40 * i;
             stack.push_back(map.Pillar("YardPost" + std::to_string(i), {x, 0, 28}, 0.12f, 6, metal));
             stack.push_back(map.Lamp("YardLamp" + std::to_string(i), {x, 6.2f, 28}, "#FFE9C4", 24, 1.4f));
         }

@@ -41,6 +41,16 @@ std::string MapScene::Texture(const std::string& name, std::shared_ptr<engine::T
     return path;
 }
 
+std::string MapScene::Sphere(float radius, int segments, int rings) {
+    const std::string path = "Maps/" + name_ + "/Meshes/Sphere_" + std::to_string(static_cast<int>(std::lround(radius * 100))) + "_" +
+                             std::to_string(segments) + "_" + std::to_string(rings);
+    if (!meshTriangles_.count(path)) {
+        jsonFiles[path + ".json"] = {{"primitive", "sphere"}, {"radius", R(radius)}, {"segments", segments}, {"rings", rings}};
+        meshTriangles_[path] = engine::MeshPrimitives::Sphere(radius, segments, rings)->triangleCount();
+    }
+    return path;
+}
+
 std::string MapScene::UnitBox() {
     if (unitBox_.empty()) {
         unitBox_ = "Maps/" + name_ + "/Meshes/UnitBox";
@@ -193,5 +203,14 @@ void MapScene::Finish(json worldObjects, json respawnVolumes, json parkedCars, c
                                     Object("RespawnTriggers", Vector3::zero(), {}, json::array(), std::move(respawnVolumes)),
                                     Object("ParkedCars", Vector3::zero(), {}, json::array(), std::move(parkedCars))}));
     play["active"] = false;
-    jsonFiles["scenes/" + name_ + ".json"] = {{"objects", json::array({world, menu, garage, play})}};
+    json selector = Object("GamemodeSelector", Vector3::zero(), {},
+                           json::array({{{"type", "GamemodeSelector"},
+                                         {"MenuObjects", "MenuObjects"},
+                                         {"PlaymodeObjects", "PlaymodeObjects"},
+                                         {"GarageObjects", "GarageObjects"},
+                                         {"menuGui", "MenuObjects/menuGui"},
+                                         {"playmodeGui", "PlaymodeObjects/playmodeGui"},
+                                         {"spawner", "PlaymodeObjects/VehicleSpawner"},
+                                         {"cameraWaypoints", "MenuObjects/cameraWaypoints"}}}));
+    jsonFiles["scenes/" + name_ + ".json"] = {{"objects", json::array({selector, world, menu, garage, play})}};
 }

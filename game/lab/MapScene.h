@@ -50,6 +50,8 @@ public:
     std::string Material(const std::string& name, const std::string& colour, float gloss = 0.2f,
                          const std::string& texture = "");
     std::string Texture(const std::string& name, std::shared_ptr<engine::Texture> texture);
+    // A sphere mesh of this map (shared by all who ask for the same one).
+    std::string Sphere(float radius, int segments, int rings);
     // The shared unit box mesh of this map.
     std::string UnitBox();
 

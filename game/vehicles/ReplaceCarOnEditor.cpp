@@ -4,16 +4,15 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"
-#include "game/state/SessionData.h"
+#include "game/ui/BeamCanvas.h"
 #include "game/vehicle_parts/CarCustomizer.h"
 #include "packages/vehicle/VehicleController.h"
 
 ENGINE_REGISTER(ReplaceCarOnEditor) { t.Field("carTemplate", &ReplaceCarOnEditor::carTemplate); }
 
 void ReplaceCarOnEditor::Start() {
-    // Only in play: menu and garage show the placeholder as it is.
-    SessionData* session = SessionData::Instance.get();
-    if (!session || session->CurrentGameState != SessionData::GameStates::Playmode) return;
+    // Only in play (where the gameplay canvas is): elsewhere the placeholder stays as it is.
+    if (!BeamCanvas::Instance) return;
     if (!carTemplate) {
         engine::Log::Warning("ReplaceCarOnEditor \"", gameObject()->name, "\": no car template; placeholder kept");
         return;

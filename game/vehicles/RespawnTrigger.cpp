@@ -4,8 +4,9 @@
 #include "engine/core/TypeBuilder.h"
 #include "engine/physics/Collider.h"
 #include "game/softbody/PostProcessJpint.h"
-#include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
+#include "engine/core/SceneObject.h"
+#include "game/state/GamemodeSelector.h"
+#include "game/ui/BeamCanvas.h"
 #include "game/vehicles/VehicleSpawner.h"
 
 ENGINE_REGISTER(RespawnTrigger) { t.Field("respawned", &RespawnTrigger::respawned); }
@@ -22,9 +23,9 @@ bool RespawnTrigger::IsDrivenCarNode(const engine::Collider& other) {
 
 void RespawnTrigger::OnTriggerEnter(engine::Collider& other) {
     if (respawned || !IsDrivenCarNode(other)) return;
-    loadingStarted.Invoke();
+    if (BeamCanvas* hud = BeamCanvas::Instance.get())
+        if (engine::SceneObject* loading = hud->popupLoading.get()) loading->SetActive(true);
     engine::Log::Info("OTHER LOADING");
-    // The same map again, in the play state the session still holds.
-    engine::SceneManager::LoadScene(engine::SceneManager::GetActiveScene().name());
+    GamemodeSelector::LoadPlaymode();
     respawned = true;
 }

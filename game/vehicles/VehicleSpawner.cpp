@@ -13,6 +13,7 @@
 #include "game/softbody/PostProcessJpint.h"
 #include "game/state/GameData.h"
 #include "game/state/SessionData.h"
+#include "game/ui/BeamCanvas.h"
 #include "game/vehicle_parts/CarCustomizer.h"
 #include "packages/carkit/CarCollisionReporter.h"
 #include "packages/traffic/TrafficVehicle.h"
@@ -135,6 +136,7 @@ void VehicleSpawner::RespawnVehicle() {
     lastCar = car;
     spawnedCars[static_cast<std::size_t>(curCarIndex)] = Ref<SceneObject>(car);
     DynamicMeshForAll();
+    if (BeamCanvas* hud = BeamCanvas::Instance.get()) hud->CloseBroken();
     if (auto* custom = car->GetComponent<CarCustomizer>()) custom->respawnDelta = SpawnOffset(index);
 }
 
@@ -147,11 +149,12 @@ void VehicleSpawner::ReplaceCar() {
     RespawnVehicle();
 }
 
-bool VehicleSpawner::IsSpotTaken(const Vector3& p) {
+bool VehicleSpawner::IsSpotTaken(const Vector3& p, float radius) {
     const Vector3 from = p + Vector3::up() * 10;
-    // Every hit counts: a car's body may be met before the nodes inside it.
+    // Every hit counts: a car's body may be met before the nodes inside it. The sweep reaches far
+    // below any map rather than to infinity (a sweep needs an end).
     for (const engine::RaycastHit& hit :
-         engine::Physics::SphereCastAll(from, kOccupancyRadius, Vector3::down(), engine::Physics::kInfinity, engine::Physics::AllLayers)) {
+         engine::Physics::SphereCastAll(from, radius, Vector3::down(), kOccupancySweep, engine::Physics::AllLayers)) {
         engine::Collider* c = hit.collider.get();
         if (!c) continue;
         SceneObject* o = c->gameObject();
@@ -162,7 +165,11 @@ bool VehicleSpawner::IsSpotTaken(const Vector3& p) {
 }
 
 Vector3 VehicleSpawner::FindFreeSpot(Vector3 p, const Vector3& forward) {
-    for (int i = 0; i < kOccupancyTries && IsSpotTaken(p); ++i) p += forward * kOccupancyStep;
+    if (!IsSpotTaken(p, kOccupancyRadius)) return p;
+    // Each spot further on is tested again, with a sphere that the car one step behind does not
+    // reach, so a third car never lands inside the second.
+    p += forward * kOccupancyStep;
+    for (int i = 1; i < kOccupancyTries && IsSpotTaken(p, kOccupancyStep * 0.5f); ++i) p += forward * kOccupancyStep;
     return p;
 }
 
@@ -178,10 +185,12 @@ void VehicleSpawner::SpawnExtraCar() {
     if (!car) return;
     spawnedCars.emplace_back(car);
     usedCarIndexes.push_back(index);
-    StartRoutine([](Ref<VehicleSpawner> self) -> engine::Routine {
+    // The new car is parked until it is chosen. The timed call switches off this very car (not
+    // whichever is newest then), so two cars added at once never leave the first one driving.
+    StartRoutine([](Ref<VehicleSpawner> self, Ref<SceneObject> added) -> engine::Routine {
         co_await engine::WaitForSeconds(0);
-        if (self) self->DisableLastSpawned();
-    }(Ref<VehicleSpawner>(this)));
+        if (self && added && added.get() != self->lastCar.get()) SetController(added.get(), false);
+    }(Ref<VehicleSpawner>(this), Ref<SceneObject>(car)));
     DynamicMeshForAll();
     if (auto* custom = car->GetComponent<CarCustomizer>()) custom->respawnDelta = SpawnOffset(index);
     StartRoutine([](Ref<VehicleSpawner> self) -> engine::Routine {
@@ -206,6 +215,7 @@ void VehicleSpawner::SelectCar(int newIndex) {
     if (!car) return;
     SetController(car, true);
     TargetCamera(*car);
+    if (BeamCanvas* hud = BeamCanvas::Instance.get()) hud->CloseBroken();
 }
 
 void VehicleSpawner::SelectLastSpawned() { SelectCar(GetNumOfVehicles() - 1); }

@@ -35,6 +35,7 @@ public:
     static constexpr float kOccupancyStep = 5;
     // Spots tried before an extra car is placed on the last one anyway.
     static constexpr int kOccupancyTries = 32;
+    static constexpr float kOccupancySweep = 2000;  // m the free-spot test looks down
 
     void Awake() override;
     void Start() override;
@@ -73,11 +74,12 @@ public:
     engine::SceneObject* GetCurrentCar() const;
     int GetNumOfVehicles() const { return static_cast<int>(spawnedCars.size()); }
 
-    // Where an extra car for the spawn position p goes: p itself when no car stands there, else
-    // the first spot stepping kOccupancyStep along forward that is free.
+    // Where an extra car for the spawn position p goes: p itself when no car is within
+    // kOccupancyRadius, else the first spot stepping kOccupancyStep along forward where no car
+    // stands (within half a step).
     static engine::Vector3 FindFreeSpot(engine::Vector3 p, const engine::Vector3& forward);
-    // True when a sphere of kOccupancyRadius cast down from 10 m above p touches a car.
-    static bool IsSpotTaken(const engine::Vector3& p);
+    // True when a sphere of the radius (m) cast down from 10 m above p touches a car.
+    static bool IsSpotTaken(const engine::Vector3& p, float radius);
     // Switches a car's collision hull object on or off (the child object named "DynamicMesh";
     // inactive ones are found only when includeInactive).
     static void SetCollisionHullActive(engine::SceneObject& car, bool active, bool includeInactive);
