@@ -84,12 +84,12 @@ TEST_F(PlayScripts, TheFreeRideCrashesPausesRestartsAndReturnsToTheMenu) {
     // The crash left the car dented; the restart brought a fresh one; the menu has no car.
     json crash, restarted;
     for (const auto& m : rep["marks"]) {
-        if (m.value("mark", "") == "through the crate stack") crash = m["state"];
+        if (m.value("mark", "") == "into the wall") crash = m["state"];
         if (m.value("mark", "") == "restarted") restarted = m["state"];
     }
     ASSERT_FALSE(crash.is_null());
     ASSERT_FALSE(restarted.is_null());
-    EXPECT_GT(crash["car"]["damage"]["maxDisplacement"].get<double>(), 0.05);
+    EXPECT_GT(crash["car"]["damage"]["maxDisplacement"].get<double>(), 0.1);
     EXPECT_LT(restarted["car"]["damage"]["maxDisplacement"].get<double>(), 0.01);
     EXPECT_EQ(rep["end"]["state"], "Menu");
     EXPECT_TRUE(rep["end"]["car"].is_null());
@@ -156,7 +156,7 @@ TEST_F(PlayScripts, ARecordingPlaysBackTheSameRun) {
         json withMark = recording;
         json crash;
         for (const auto& m : a["marks"])
-            if (m.value("mark", "") == "through the crate stack") crash = m;
+            if (m.value("mark", "") == "into the wall") crash = m;
         ASSERT_FALSE(crash.is_null());
         withMark["steps"] = json::array({{{"at", crash["at"]}, {"mark", "crash"}}});
         std::ofstream(mid) << withMark.dump();
