@@ -406,7 +406,7 @@ void VehicleCamera::PlaceTop() {
 
 bool VehicleCamera::OccluderBetween(const Vector3& from, const Vector3& to, engine::RaycastHit* hitOut) const {
     vehicle::VehicleController* v = cameraTarget.playerVehicle.get();
-    if (!v) return false;
+    if (!v || (to - from).magnitude() < 1e-3f) return false;
     for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(from, to - from, (to - from).magnitude(), occlusionLayerMask)) {
         engine::Collider* c = hit.collider.get();
         if (!c || c->isTrigger() || c->transform()->IsChildOf(*v->transform())) continue;

@@ -281,9 +281,13 @@ bool FreeRide::Run(const Script& script, const std::string& shotsDir, Report& re
             if (t + 1e-9 >= nextSample) nextSample += 0.25;
         }
         for (const std::string& name : shots) {
+            if (shotsDir.empty()) {
+                note(t, "screenshot " + name + " skipped (no shots folder)");
+                continue;
+            }
             engine::RenderModule* render = engine.GetModule<engine::RenderModule>();
             std::shared_ptr<engine::Texture> shot = render ? render->CaptureScreen() : nullptr;
-            const std::filesystem::path file = std::filesystem::path(shotsDir.empty() ? "." : shotsDir) / (name + ".png");
+            const std::filesystem::path file = std::filesystem::path(shotsDir) / (name + ".png");
             std::error_code ec;
             std::filesystem::create_directories(file.parent_path(), ec);
             if (!shot || !shot->SavePNG(file)) {

@@ -74,8 +74,9 @@ public:
     // garage groups gone). False (logged) when the map cannot be loaded.
     static bool EnterPlay(const std::string& map, int car, int spawn);
 
-    // Runs the script in the running engine (screenshots go to shotsDir and need a renderer with
-    // pictures); false when the map did not load or no car appeared.
+    // Runs the script in the running engine. Screenshots go to shotsDir and need a renderer with
+    // pictures (a missing picture fails the run); with no shotsDir they are skipped. False when
+    // the map did not load, no car appeared or a screenshot failed.
     static bool Run(const Script& script, const std::string& shotsDir, Report& report);
     static nlohmann::json ToJson(const Report& report);
     // The command-line run: 0 on success, 1 for a bad script or a failed run, 3 when the report

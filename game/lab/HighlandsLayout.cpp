@@ -156,7 +156,15 @@ void BuildHighlands(MapScene& map) {
     HeightField::Road upper, lower;
     Straight(upper, lower);
     HeightField::Road link = Link(loop, upper);
-    const std::vector<HeightField::Road> roads = {loop, upper, lower, link};
+    // A level lookout on the summit, facing the valley.
+    HeightField::Road lookout;
+    {
+        const Vector3 toValley = Vector3(-kSummit.x, 0, -kSummit.z).normalized();
+        const float top = Ground(kSummit.x, kSummit.z);
+        lookout.points = {kSummit - toValley * 12 + Vector3(0, top, 0), kSummit + toValley * 12 + Vector3(0, top, 0)};
+        lookout.halfWidth = 6;
+    }
+    const std::vector<HeightField::Road> roads = {loop, upper, lower, link, lookout};
 
     HeightField field(kCells, kCell);
     field.Fill(Ground);
@@ -165,7 +173,7 @@ void BuildHighlands(MapScene& map) {
     json world = json::array();
     world.push_back(map.MeshPiece("Terrain", Vector3::zero(), field.ToMesh(0.8f), {grass, rock}, false));
     json roadObjects = json::array();
-    const char* names[] = {"RoadLoop", "StraightUpper", "StraightLower", "LinkRoad"};
+    const char* names[] = {"RoadLoop", "StraightUpper", "StraightLower", "LinkRoad", "Lookout"};
     for (std::size_t i = 0; i < roads.size(); ++i) {
         roadObjects.push_back(map.MeshPiece(names[i], Vector3::zero(), RoadRibbon(roads[i], field, 3), {asphalt, gravel}, false));
         json lineComps = map.Renderer(map.Mesh(std::string(names[i]) + "Line", RoadLine(roads[i], 3, 6)), {paint}, false);
@@ -235,14 +243,23 @@ void BuildHighlands(MapScene& map) {
                                             alongX ? Vector3(2 * kHalf + 80, 240, 20) : Vector3(20, 240, 2 * kHalf + 80)));
     }
 
-    // Spawn points: the summit (facing the valley), the loop (along the road), the dam end of the straight.
-    const Vector3 summit(kSummit.x - 20, 0, kSummit.z - 20);
-    const Vector3 valley = loop.points.front();
-    const Vector3 valleyNext = loop.points[1];
-    const Vector3 dam = upper.points[2];
-    map.SpawnPoints({{"Summit", {summit.x, field.SurfaceHeight(summit.x, summit.z), summit.z}, Yaw(-summit)},
-                     {"Valley", valley + Vector3(0, 0.3f, 0), Yaw(valleyNext - valley)},
-                     {"Dam", dam + Vector3(0, 0.3f, 0), 90}});
+    // Spawn points, each on level road: the summit lookout (facing the valley), the flattest
+    // stretch of the loop (along the road), the dam end of the straight.
+    std::size_t level = 0;
+    float flattest = 1e9f;
+    for (std::size_t k = 0; k < loop.points.size(); ++k) {
+        const float grade = std::fabs(loop.points[(k + 1) % loop.points.size()].y - loop.points[(k + loop.points.size() - 1) % loop.points.size()].y);
+        if (grade < flattest) {
+            flattest = grade;
+            level = k;
+        }
+    }
+    const Vector3 valley = loop.points[level];
+    const Vector3 valleyNext = loop.points[(level + 1) % loop.points.size()];
+    const Vector3 summit = (lookout.points[0] + lookout.points[1]) * 0.5f;
+    map.SpawnPoints({{"Summit", summit, Yaw(lookout.points[0] - lookout.points[1])},
+                     {"Valley", valley, Yaw(valleyNext - valley)},
+                     {"Dam", upper.points[2], 90}});
 
     MapScene::Sky sky{"#4A78B5", "#CFDCE6", "#5B5A4F", "#C9D6E0", 300, 1100, {40, -140, 0}, 1.1f};
     map.Finish(world, respawn, json::array(), sky, {-160, 60, -380}, {14, 35, 0}, {valley.x, valley.y, valley.z});
