@@ -487,26 +487,20 @@ void VehicleCamera::FixedUpdate() {
 // --- Input and hits ---
 
 void VehicleCamera::OnDrag(const engine::PointerEventData& pointer) {
-    if (cameraMode == CameraMode::TPS) {
-        const Vector3 e = transform()->eulerAngles();
-        if (orbitX == 0) orbitX = Signed(e.y);
-        if (orbitY == 0) orbitY = Signed(e.x);
-    }
-    orbitX += pointer.delta.x * orbitXSpeed / 1000.0f;
-    orbitY -= pointer.delta.y * orbitYSpeed / 1000.0f;
-    orbitY = Mathf::Clamp(orbitY, minOrbitY, maxOrbitY);
-    orbitResetTimer = 2;
+    Orbit(pointer.delta.x * orbitXSpeed / 1000.0f, -pointer.delta.y * orbitYSpeed / 1000.0f);
 }
 
-void VehicleCamera::OnDrag(float x, float y) {
+void VehicleCamera::OnDrag(float x, float y) { Orbit(orbitXSpeed * x / 10.0f, -orbitYSpeed * y / 10.0f); }
+
+void VehicleCamera::Orbit(float yaw, float pitch) {
+    // In the chase view a drag starts from the view as it is.
     if (cameraMode == CameraMode::TPS) {
         const Vector3 e = transform()->eulerAngles();
         if (orbitX == 0) orbitX = Signed(e.y);
         if (orbitY == 0) orbitY = Signed(e.x);
     }
-    orbitX += orbitXSpeed * x / 10.0f;
-    orbitY -= orbitYSpeed * y / 10.0f;
-    orbitY = Mathf::Clamp(orbitY, minOrbitY, maxOrbitY);
+    orbitX += yaw;
+    orbitY = Mathf::Clamp(orbitY + pitch, minOrbitY, maxOrbitY);
     orbitResetTimer = 2;
 }
 

@@ -172,6 +172,8 @@ private:
     void SetupForNewMode();
     void OrbitInput();
     void OrbitReset();
+    // Adds degrees of orbit yaw and pitch from a drag.
+    void Orbit(float yaw, float pitch);
     void PlaceChase();
     void PlaceHood();
     void PlaceTop();

@@ -21,6 +21,7 @@
 #include "game/cameras/VehicleCamera.h"
 #include "game/state/GameData.h"
 #include "game/state/SessionData.h"
+#include "game/ui/BeamCanvas.h"
 #include "game/vehicles/SpawnPoints.h"
 #include "game/vehicles/VehicleSpawner.h"
 #include "packages/vehicle/VehicleController.h"
@@ -60,7 +61,8 @@ struct Reader {
     }
 };
 
-const char* kActions[] = {"respawn", "replace", "extraCar", "changeCar", "sitIn", "changeCamera", "resetCamera", "drag", "resetOrbit"};
+const char* kActions[] = {"respawn", "replace", "extraCar", "changeCar", "sitIn", "changeCamera", "resetCamera", "drag", "resetOrbit",
+                          "closeHelp"};
 
 // A screenshot name is a plain file name: no folders, no way out of the shots folder.
 bool SafeShotName(const std::string& name) {
@@ -270,6 +272,11 @@ bool FreeRide::Run(const Script& script, const std::string& shotsDir, Report& re
                 else if (cam && e.action == "resetCamera") cam->ResetCameraToTps();
                 else if (cam && e.action == "drag") cam->OnDrag(e.x, e.y);
                 else if (cam && e.action == "resetOrbit") cam->ResetOrbit();
+                else if (e.action == "closeHelp") {
+                    // What the keyboard help's close button does.
+                    if (BeamCanvas* hud = BeamCanvas::Instance.get())
+                        if (SceneObject* help = hud->popupHelpPC.get()) help->SetActive(false);
+                }
                 note(t, e.action);
                 acted = true;
             }

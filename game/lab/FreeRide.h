@@ -20,7 +20,8 @@
 //               {"t": 7, "action": "sitIn", "index": 0}, {"t": 8, "screenshot": "chase"}]}
 // "car" (catalogue index) and "spawn" default to 0, "frameTime" to 1/60 s. Actions: "respawn",
 // "replace" (with "car"), "extraCar" (optional "car"), "changeCar", "sitIn" ("index" of a
-// spawned car), "changeCamera", "resetCamera", "drag" ("x", "y": the two-float drag), "resetOrbit".
+// spawned car), "changeCamera", "resetCamera", "drag" ("x", "y": the two-float drag), "resetOrbit",
+// "closeHelp" (closes the keyboard help as its close button does).
 class FreeRide {
 public:
     struct Event {

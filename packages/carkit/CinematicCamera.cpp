@@ -34,7 +34,7 @@ void CinematicCamera::LateUpdate() {
     const engine::Vector3 target = car->transform()->position();
     transform()->SetPositionAndRotation(target, engine::Quaternion::Euler(0, car->transform()->eulerAngles().y + angle_, 0));
     engine::Transform* p = pivot->transform();
-    p->SetLocalPosition({0, height, distance});
+    p->SetLocalPosition({0, height, -distance});  // the swing starts behind the car
     p->LookAt(target);
     // Wide swings look at the car from the side: a longer lens there.
     const float side = std::fabs(std::sin(angle_ * 3.14159265f / 180.0f));

@@ -1,6 +1,9 @@
 #include "packages/carkit/FixedCamera.h"
 
 #include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RaycastHit.h"
 #include "engine/core/TypeBuilder.h"
 #include "packages/vehicle/VehicleController.h"
 
@@ -19,6 +22,19 @@ void FixedCamera::OnDestroy() {
     if (Instance.get() == this) Instance.Reset();
 }
 
+namespace {
+// True when nothing but the car itself stands between the two points.
+bool ClearView(const engine::Vector3& eye, const engine::Transform& car) {
+    const engine::Vector3 to = car.position() - eye;
+    for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(eye, to, to.magnitude(), engine::Physics::DefaultRaycastLayers,
+                                                                     engine::QueryTriggerInteraction::Ignore)) {
+        engine::Collider* c = hit.collider.get();
+        if (c && !c->transform()->IsChildOf(car)) return false;
+    }
+    return true;
+}
+} // namespace
+
 void FixedCamera::ChangePosition() {
     vehicle::VehicleController* car = vehicle::VehicleController::Active();
     if (!car) return;
@@ -27,9 +43,22 @@ void FixedCamera::ChangePosition() {
     ahead.y = 0;
     // At a standstill the rig stands ahead along the car's nose.
     if (ahead.magnitude() < 1) ahead = c->forward();
-    ahead = ahead.normalized();
+    ahead.y = 0;
+    ahead = ahead.magnitude() > 1e-4f ? ahead.normalized() : engine::Vector3::forward();
     const engine::Vector3 side = engine::Vector3::Cross(engine::Vector3::up(), ahead).normalized();
-    transform()->SetPosition(c->position() + ahead * distance + side * sideOffset + engine::Vector3::up() * height);
+    // Ahead beside the path; where a wall or a hill hides the car from there, the other side,
+    // then beside the car, then behind it.
+    const engine::Vector3 spots[] = {ahead * distance + side * sideOffset, ahead * distance - side * sideOffset,
+                                     side * (distance * 0.5f), -side * (distance * 0.5f), -ahead * (distance * 0.5f) + side * sideOffset};
+    engine::Vector3 eye = c->position() + spots[0] + engine::Vector3::up() * height;
+    for (const engine::Vector3& s : spots) {
+        const engine::Vector3 candidate = c->position() + s + engine::Vector3::up() * height;
+        if (ClearView(candidate, *c)) {
+            eye = candidate;
+            break;
+        }
+    }
+    transform()->SetPosition(eye);
     transform()->LookAt(c->position());
 }
 
