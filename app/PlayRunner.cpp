@@ -27,7 +27,10 @@
 #include "game/softbody/BeamSolver.h"
 #include "game/softbody/PostProcessJpint.h"
 #include "game/state/SessionData.h"
+#include "engine/ui/Text.h"
 #include "game/ui/BeamCanvas.h"
+#include "game/ui/MessageObject.h"
+#include "game/ui/MessagesManager.h"
 #include "packages/vehicle/VehicleController.h"
 
 using engine::SceneObject;
@@ -425,6 +428,14 @@ json PlayRunner::Snapshot() {
         s["canvas"] = c->gameObject()->name;
     }
     s["popups"] = popups;
+    json notes = json::array();
+    if (MessagesManager* m = MessagesManager::Instance.get()) {
+        for (const auto& r : m->messagesObjects)
+            if (MessageObject* o = r.get(); o && o->messageText) notes.push_back(o->messageText->text);
+        for (const auto& r : m->messagesQueue)
+            if (MessageObject* o = r.get(); o && o->messageText) notes.push_back(o->messageText->text);
+    }
+    s["notifications"] = notes;
     s["timeScale"] = engine::Time::timeScale();
     s["gameTime"] = engine::Time::timeAsDouble();
     s["car"] = CarState();
@@ -451,6 +462,11 @@ std::vector<std::string> PlayRunner::Check(const json& e, const json& snap) {
     if (auto it = e.find("noPopups"); it != e.end() && it->is_array())
         for (const auto& p : *it)
             if (p.is_string() && has(p.get<std::string>())) out.push_back("popup " + p.dump() + " is open");
+    if (auto it = e.find("notification"); it != e.end() && it->is_string()) {
+        bool found = false;
+        for (const auto& n : snap["notifications"]) found = found || n.get<std::string>().find(it->get<std::string>()) != std::string::npos;
+        if (!found) out.push_back("no notification says " + it->dump() + " (shown: " + snap["notifications"].dump() + ")");
+    }
     if (auto it = e.find("timeScale"); it != e.end() && std::abs(Num(*it) - Num(snap["timeScale"])) > 1e-4)
         out.push_back("time scale is " + snap["timeScale"].dump() + ", expected " + it->dump());
     const json& car = snap["car"];

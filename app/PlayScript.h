@@ -20,7 +20,10 @@
 //      {"at": 4.0, "mark": "after the crash"},            a report entry
 //      {"at": 4.0, "expect": {"scene": "GridMap1", "state": "Playmode", "mode": "Free",
 //                             "popups": ["popupPause"], "noPopups": ["popupMain"], "timeScale": 0,
-//                             "minSpeed": 5, "maxSpeed": 1, "minDamage": 0.01, "car": true}}]}
+//                             "minSpeed": 5, "maxSpeed": 1, "minDamage": 0.01, "maxDamage": 0.5,
+//                             "car": true, "notification": "later version"}}]}
+// Speeds are m/s; damage is the largest distance a node of the driven car moved from its rest
+// place (m); "notification" is part of the text of one on screen or queued.
 // A recorded script adds "frames": [{"dt": seconds, "events": [...]}, ...], the exact frame times
 // and input events of a session; it is replayed frame by frame.
 struct PlayScript {

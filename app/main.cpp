@@ -17,8 +17,8 @@
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Paths.h"
 #include "game/lab/ScenarioRunner.h"
-#include "app/FreeRideCommand.h"
 #include "app/PlayRunner.h"
+#include "app/FreeRideCommand.h"
 #include "app/Viewer.h"
 
 namespace {
@@ -44,11 +44,11 @@ void Usage() {
                  "usage: crumple [--headless] [--frames N] [--frame-time SECONDS]\n"
                  "               [--data-dir DIR] [--content-dir DIR]\n"
                  "       crumple --headless --scenario FILE [--report OUT.json]\n"
+                 "       crumple [--headless] --free-ride FILE [--report OUT.json] [--shots DIR]\n"
                  "       either form with [--screenshot OUT.png] [--at SECONDS] [--quality 0-3]\n"
                  "       crumple [--headless] --play FILE [--report OUT.json] [--screenshot-at SECONDS:OUT.png ...]\n"
                  "               [--record OUT.json]\n"
-                 "       crumple --record OUT.json   (a windowed session's input as a play script)\n"
-                 "       crumple [--headless] --free-ride FILE [--report OUT.json] [--shots DIR]\n");
+                 "       crumple --record OUT.json   (a windowed session's input as a play script)\n");
 }
 
 bool ParseNumber(const std::string& text, double& out) {
@@ -145,8 +145,8 @@ int main(int argc, char** argv) {
 
     engine::Engine engine;
     if (!opt.play.empty() || !opt.record.empty()) {
-        if (!opt.scenario.empty()) {
-            std::fprintf(stderr, "crumple: --play and --record do not go with --scenario\n");
+        if (!opt.scenario.empty() || !opt.freeRide.empty()) {
+            std::fprintf(stderr, "crumple: --play and --record do not go with --scenario or --free-ride\n");
             return 2;
         }
         if (opt.play.empty() && opt.headless) {

@@ -59,30 +59,29 @@ void DestroyObject(engine::Ref<SceneObject>& r) {
 }
 } // namespace
 
+namespace {
+// One scene operation: the new state, optionally a new currentScene, then the load of currentScene
+// (or of the active scene again) and the volume back up.
+enum class Target { CurrentScene, ActiveScene, None };
+void Change(const char* what, States state, Target target, const std::string* scene = nullptr) {
+    SessionData* s = Session(what);
+    if (!s) return;
+    s->CurrentGameState = state;
+    if (scene) s->currentScene = *scene;
+    if (target == Target::CurrentScene) Load(s->currentScene);
+    else if (target == Target::ActiveScene) Load(engine::SceneManager::GetActiveScene().name());
+    GameData::SetVolumeToMixers();
+}
+} // namespace
+
 void GamemodeSelector::LoadMenu() {
-    SessionData* s = Session("LoadMenu");
-    if (!s) return;
-    s->CurrentGameState = States::Menu;
-    s->currentScene = FirstSceneName();
-    Load(s->currentScene);
-    GameData::SetVolumeToMixers();
+    const std::string first = FirstSceneName();
+    Change("LoadMenu", States::Menu, Target::CurrentScene, &first);
 }
 
-void GamemodeSelector::LoadGarage() {
-    SessionData* s = Session("LoadGarage");
-    if (!s) return;
-    s->CurrentGameState = States::Garage;
-    Load(engine::SceneManager::GetActiveScene().name());
-    GameData::SetVolumeToMixers();
-}
+void GamemodeSelector::LoadGarage() { Change("LoadGarage", States::Garage, Target::ActiveScene); }
 
-void GamemodeSelector::LoadPlaymode() {
-    SessionData* s = Session("LoadPlaymode");
-    if (!s) return;
-    s->CurrentGameState = States::Playmode;
-    Load(s->currentScene);
-    GameData::SetVolumeToMixers();
-}
+void GamemodeSelector::LoadPlaymode() { Change("LoadPlaymode", States::Playmode, Target::CurrentScene); }
 
 void GamemodeSelector::LoadPlayModeWithDelay() {
     SessionData* s = Session("LoadPlayModeWithDelay");
@@ -98,28 +97,15 @@ engine::Routine GamemodeSelector::DelayedPlaymode() {
 }
 
 void GamemodeSelector::LoadMapEditor() {
-    SessionData* s = Session("LoadMapEditor");
-    if (!s) return;
-    s->CurrentGameState = States::Playmode;
-    s->currentScene = GameConstants::EditorScene;
-    Load(s->currentScene);
-    GameData::SetVolumeToMixers();
+    const std::string editor = GameConstants::EditorScene;
+    Change("LoadMapEditor", States::Playmode, Target::CurrentScene, &editor);
 }
 
-void GamemodeSelector::LoadSavedMap() {
-    SessionData* s = Session("LoadSavedMap");
-    if (!s) return;
-    s->CurrentGameState = States::Playmode;
-    GameData::SetVolumeToMixers();
-}
+void GamemodeSelector::LoadSavedMap() { Change("LoadSavedMap", States::Playmode, Target::None); }
 
 void GamemodeSelector::ExitMapEditor() {
-    SessionData* s = Session("ExitMapEditor");
-    if (!s) return;
-    s->CurrentGameState = States::Menu;
-    s->currentScene = FirstSceneName();
-    Load(s->currentScene);
-    GameData::SetVolumeToMixers();
+    const std::string first = FirstSceneName();
+    Change("ExitMapEditor", States::Menu, Target::CurrentScene, &first);
 }
 
 int GamemodeSelector::MapIndex() {

@@ -88,6 +88,11 @@ void BeamCanvas::DoOnGUIAction(std::function<void()> action) {
     if (action) action();
 }
 
+void BeamCanvas::Gate(std::function<void()> action) {
+    if (BeamCanvas* c = Instance.get()) c->DoOnGUIAction(std::move(action));
+    else if (action) action();
+}
+
 void BeamCanvas::PauseOn() {
     if (SceneObject* pause = popupPause.get())
         if (PausePopup* p = pause->GetComponent<PausePopup>()) p->PauseOn();

@@ -48,6 +48,8 @@ public:
 
     // Runs `action` behind the cover transition, or at once without one.
     void DoOnGUIAction(std::function<void()> action);
+    // DoOnGUIAction of the live canvas; at once when there is none.
+    static void Gate(std::function<void()> action);
     void PauseOn();
     // Resumes and tells the ad layer that gameplay started again.
     void PauseOff();

@@ -22,12 +22,6 @@ ENGINE_REGISTER(MainPopup) {
 }
 
 namespace {
-// Runs `swap` behind the canvas's cover, or at once without a canvas.
-void Gate(std::function<void()> swap) {
-    if (BeamCanvas* c = BeamCanvas::Instance.get()) c->DoOnGUIAction(std::move(swap));
-    else swap();
-}
-
 // Hides the main popup and shows `target`; without one, says the screen comes later.
 void SwapTo(engine::Ref<SceneObject> self, SceneObject* target, const char* laterKey) {
     if (!target) {
@@ -41,7 +35,7 @@ void SwapTo(engine::Ref<SceneObject> self, SceneObject* target, const char* late
 
 void MainPopup::ButtonDrive() {
     engine::Ref<SceneObject> self(gameObject());
-    Gate([self] {
+    BeamCanvas::Gate([self] {
         BeamCanvas* c = BeamCanvas::Instance.get();
         if (c && c->popupModes) {
             if (SceneObject* me = self.get()) me->SetActive(false);
@@ -66,7 +60,7 @@ void MainPopup::ButtonDrive() {
 
 void MainPopup::ButtonGarage() {
     engine::Ref<SceneObject> self(gameObject());
-    Gate([self] {
+    BeamCanvas::Gate([self] {
         BeamCanvas* c = BeamCanvas::Instance.get();
         SwapTo(self, c ? c->popupGarage.get() : nullptr, "garage_later");
         if (c && c->popupGarage) c->fromGarage = true;
@@ -75,7 +69,7 @@ void MainPopup::ButtonGarage() {
 
 void MainPopup::ButtonSettings() {
     engine::Ref<SceneObject> self(gameObject());
-    Gate([self] {
+    BeamCanvas::Gate([self] {
         BeamCanvas* c = BeamCanvas::Instance.get();
         SwapTo(self, c ? c->popupSettings.get() : nullptr, "settings_later");
     });

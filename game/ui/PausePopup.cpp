@@ -51,59 +51,53 @@ void PausePopup::ButtonResume() {
     services::AdsManager::GamePlayStart();
 }
 
-void PausePopup::Restart(const char* placement) {
-    BeamCanvas* canvas = BeamCanvas::Instance.get();
+void PausePopup::Leave(engine::Ref<PausePopup> popup) {
+    if (PausePopup* p = popup.get()) {
+        p->PauseOff();
+        if (SceneObject* l = p->loadingPopup.get()) l->SetActive(true);
+    }
+    // The next scene starts at normal speed: its slow-motion controls start off.
+    engine::Time::SetTimeScale(1);
+}
+
+void PausePopup::Restart() {
     engine::Ref<PausePopup> self(this);
-    std::string place = placement;
-    auto action = [self, place] {
-        services::AdsManager::ShowInterstitial(place, [self] {
-            if (PausePopup* p = self.get()) {
-                p->PauseOff();
-                if (SceneObject* l = p->loadingPopup.get()) l->SetActive(true);
-            }
-            // The new scene starts at normal speed: its slow-motion controls start off.
-            engine::Time::SetTimeScale(1);
+    BeamCanvas::Gate([self] {
+        services::AdsManager::ShowInterstitial("ad_restart", [self] {
+            Leave(self);
             GamemodeSelector::LoadPlaymode();
         });
-    };
-    if (canvas) canvas->DoOnGUIAction(action);
-    else action();
+    });
 }
 
 void PausePopup::ButtonRestart() {
     if (SessionData* s = SessionData::Instance.get()) services::AnalyticsManager::RestartMenuSpawnpoint(s->currentSpawn);
-    Restart("ad_restart");
+    Restart();
 }
 
 void PausePopup::ButtonRestartFromBreak() {
     if (SessionData* s = SessionData::Instance.get()) services::AnalyticsManager::RestartBreakSpawnpoint(s->currentSpawn);
-    Restart("ad_restart");
+    Restart();
 }
 
 void PausePopup::ButtonRestartFromTryNew() {
     if (SessionData* s = SessionData::Instance.get()) services::AnalyticsManager::RestartTryNewSpawnpoint(s->currentSpawn);
-    Restart("ad_restart");
+    Restart();
 }
 
 void PausePopup::ButtonMenu() {
     engine::Ref<PausePopup> self(this);
-    auto action = [self] {
+    BeamCanvas::Gate([self] {
         GameData::MenuOpened(GameData::MenuOpened() + 1);
-        if (PausePopup* p = self.get()) {
-            p->PauseOff();
-            if (SceneObject* l = p->loadingPopup.get()) l->SetActive(true);
-        }
-        engine::Time::SetTimeScale(1);
+        Leave(self);
         if (SessionData* s = SessionData::Instance.get()) services::AnalyticsManager::ExitSpawnpoint(s->currentSpawn);
         services::AdsManager::ShowInterstitial("load_menu", [] { GamemodeSelector::LoadMenu(); });
-    };
-    if (BeamCanvas* c = BeamCanvas::Instance.get()) c->DoOnGUIAction(action);
-    else action();
+    });
 }
 
 void PausePopup::ButtonSettings() {
     engine::Ref<PausePopup> self(this);
-    auto action = [self] {
+    BeamCanvas::Gate([self] {
         BeamCanvas* c = BeamCanvas::Instance.get();
         SceneObject* settings = c ? c->popupSettings.get() : nullptr;
         if (!settings) {
@@ -112,7 +106,5 @@ void PausePopup::ButtonSettings() {
         }
         if (PausePopup* p = self.get()) p->gameObject()->SetActive(false);
         settings->SetActive(true);
-    };
-    if (BeamCanvas* c = BeamCanvas::Instance.get()) c->DoOnGUIAction(action);
-    else action();
+    });
 }

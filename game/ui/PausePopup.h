@@ -34,7 +34,9 @@ public:
     float resumeTimeScale() const { return resumeTimeScale_; }
 
 private:
-    void Restart(const char* placement);
+    void Restart();
+    // Resumes, shows the loading screen and sets normal speed: the way out of play.
+    static void Leave(engine::Ref<PausePopup> popup);
     float resumeTimeScale_ = 1;
     bool pausedByMe_ = false;
 };

@@ -1,6 +1,7 @@
 #include "game/state/FlowFixture.h"
 
 #include "engine/input/Input.h"
+#include "game/ui/BrokenPopup.h"
 #include "game/vehicles/SpawnPoints.h"
 #include "packages/services/MediationService.h"
 #include "packages/vehicle/VehicleController.h"
@@ -181,4 +182,38 @@ TEST_F(SceneFlow, OperationsWithoutASessionLogAndLoadNothing) {
     GamemodeSelector::LoadMenu();
     Frames(2);
     EXPECT_NE(SceneObject::Find("Marker"), nullptr);
+}
+
+TEST_F(SceneFlow, TheWreckPopupRepairsWithAFreshCarOrRestartsTheSameDrive) {
+    Boot();
+    Session().currentScene = "Highlands";
+    Session().currentSpawn = 1;
+    GamemodeSelector::LoadPlaymode();
+    Settle();
+    BeamCanvas* hud = BeamCanvas::Instance.get();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_TRUE(hud->popupBroken);
+    ASSERT_TRUE(VehicleSpawner::Instance);
+    engine::Ref<SceneObject> wreck = VehicleSpawner::Instance->lastCar;
+    ASSERT_TRUE(wreck);
+    hud->OpenBroken();
+    Frames(1);
+    auto* broken = hud->popupBroken->GetComponent<BrokenPopup>();
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(broken->rewardID, 2);
+    EXPECT_EQ(broken->thePlacement, "ad_repair_broken");
+    EXPECT_TRUE(broken->buttonRepairNow->activeSelf());
+    broken->RepairNow();
+    Frames(2);
+    EXPECT_FALSE(hud->popupBroken->activeSelf());
+    EXPECT_TRUE(VehicleSpawner::Instance->lastCar);
+    EXPECT_NE(VehicleSpawner::Instance->lastCar.get(), wreck.get()) << "repair puts a fresh copy in place";
+
+    hud->OpenBroken();
+    broken->ButtonRestart();
+    Settle();
+    EXPECT_EQ(Scene(), "Highlands");
+    EXPECT_EQ(Session().CurrentGameState, States::Playmode);
+    EXPECT_EQ(Session().currentSpawn, 1);
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
