@@ -72,9 +72,8 @@ void VehicleSpawner::Start() {
     const int spawn = session->currentSpawn;
     if (spawn >= 0 && spawn < static_cast<int>(spawnPoints.size())) spawnPoint = spawnPoints[static_cast<std::size_t>(spawn)];
     else if (!spawnPoints.empty()) spawnPoint = spawnPoints.front();
-    // Mission mode places the car at the mission's start; the missions manager hands it over
-    // when it runs in the scene.
     SpawnVehicle();
+    // A mission starts with every collision hull off.
     if (session->CurrentMode == SessionData::Modes::Mission) DisableAllDynamics();
 }
 
