@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 
 namespace engine {
@@ -206,6 +207,7 @@ void PhysicsWorld::AddRigidbody(Rigidbody& rb) {
     rb.body_ = b.get();
     m.bodies.push_back(std::move(b));
     m.ownersDirty = true;
+    m.pending = true;
     m.depthDirty = true;
 }
 
@@ -229,16 +231,19 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
     rb.body_ = nullptr;
     m.bodies.erase(std::find_if(m.bodies.begin(), m.bodies.end(), [b](const auto& p) { return p.get() == b; }));
     m.ownersDirty = true;
+    m.pending = true;
     m.depthDirty = true;
 }
 
 void PhysicsWorld::RigidbodySettingsChanged(Rigidbody& rb) {
+    impl_->pending = true;
     if (rb.body_) rb.body_->settingsDirty = true;
 }
 
 void PhysicsWorld::RigidbodyMassChanged(Rigidbody& rb) {
     PhysicsBody* b = rb.body_;
     if (!b) return;
+    impl_->pending = true;
     b->shapeDirty = true;
     // Forces given before the next step already see the new mass.
     if (!b->kinematic && !rb.isKinematic()) {
@@ -266,6 +271,9 @@ void PhysicsWorld::AddCollider(Collider& c) {
     r.id = c.instanceId();
     r.trigger = c.isTrigger();
     r.layer = c.gameObject()->layer;
+    r.isMesh = dynamic_cast<MeshCollider*>(&c) != nullptr;
+    if (r.isMesh) m.meshSlots.push_back(slot);
+    m.pending = true;
     c.slot_ = slot;
     PhysicsBody* owner = m.FindOwner(r);
     if (owner) m.SetOwner(slot, owner);
@@ -276,6 +284,8 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     ColliderRec* r = m.Rec(c.slot_);
     if (!r) return;
     const int slot = c.slot_;
+    m.pending = true;
+    if (r->isMesh) m.meshSlots.erase(std::find(m.meshSlots.begin(), m.meshSlots.end(), slot));
     if (r->owner) m.SetOwner(slot, nullptr);
     m.RemoveStaticObject(*r);
     // The owner's compound still points at the shape: rebuild it before the shape goes.
@@ -289,6 +299,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
 void PhysicsWorld::ColliderChanged(Collider& c) {
     ColliderRec* r = impl_->Rec(c.slot_);
     if (!r) return;
+    impl_->pending = true;
     if (r->trigger != c.isTrigger()) {
         r->trigger = c.isTrigger();
         if (r->owner) r->owner->shapeDirty = true;
@@ -360,6 +371,7 @@ void PhysicsWorld::MoveKinematic(PhysicsBody& b, const Vector3& p, const Quatern
         return;
     }
     b.hasTarget = true;
+    impl_->pending = true;
     b.targetPos = p;
     b.targetRot = r;
 }
@@ -404,17 +416,17 @@ void PhysicsWorld::AddBodyTorque(PhysicsBody& b, const Vector3& t, ForceMode mod
 }
 
 Vector3 PhysicsWorld::BodyCenterOfMass(PhysicsBody& b) {
-    if (b.shapeDirty) Sync();
+    if (b.shapeDirty) impl_->SyncBodies();
     return b.com;
 }
 
 Vector3 PhysicsWorld::BodyInertia(PhysicsBody& b) {
-    if (b.shapeDirty) Sync();
+    if (b.shapeDirty) impl_->SyncBodies();
     return b.inertia;
 }
 
 void PhysicsWorld::BodyBounds(PhysicsBody& b, Vector3& lo, Vector3& hi) {
-    if (b.shapeDirty) Sync();
+    if (b.shapeDirty) impl_->SyncBodies();
     btVector3 l, h;
     b.body->getCollisionShape()->getAabb(b.body->getWorldTransform(), l, h);
     lo = En(l);
@@ -438,7 +450,7 @@ bool PhysicsWorld::IsBodySleeping(const PhysicsBody& b) const { return !b.kinema
 
 bool PhysicsWorld::ColliderBounds(const Collider& c, Vector3& lo, Vector3& hi) {
     Impl& m = *impl_;
-    Sync();
+    m.SyncForQuery();
     const ColliderRec* r = m.Rec(c.slot_);
     if (!r || !r->shape) return false;
     btTransform pose;

@@ -232,6 +232,8 @@ void PhysicsWorld::Impl::RecordCounts() {
     for (auto& b : bodies) b->transformCount = b->rb->transform()->changeCount();
     for (ColliderRec& c : slots)
         if (c.collider) c.transformCount = c.collider->transform()->changeCount();
+    // Every placement is known again: queries before the next move need no sync.
+    syncedTransforms = Transform::anyChangeCount();
 }
 
 void PhysicsWorld::Impl::MarkClean() {
@@ -337,6 +339,25 @@ void PhysicsWorld::Impl::WriteBack() {
 void PhysicsWorld::Sync() {
     Impl& m = *impl_;
     g_impl = &m;
+    m.SyncBodies();
+    for (auto& j : m.joints) m.SyncJoint(*j);
+    if (m.depthDirty) m.SortDepth();
+    m.UpdateSolverIterations();
+}
+
+void PhysicsWorld::Impl::SyncForQuery() {
+    g_impl = this;
+    bool meshEdited = false;
+    for (int slot : meshSlots) {
+        const ColliderRec& c = slots[static_cast<std::size_t>(slot)];
+        if (static_cast<const MeshCollider*>(c.collider)->meshVersion() != c.builtMesh) meshEdited = true;
+    }
+    if (!pending && !meshEdited && syncedTransforms == Transform::anyChangeCount()) return;
+    SyncBodies();
+}
+
+void PhysicsWorld::Impl::SyncBodies() {
+    Impl& m = *this;
     const float dt = Time::fixedDeltaTime();
     if (m.ownersDirty) {
         m.ownersDirty = false;
@@ -362,7 +383,7 @@ void PhysicsWorld::Sync() {
             if (!(t.lossyScale() == c.builtScale)) c.shapeDirty = true;
             moved = true;
         }
-        if (auto* mc = dynamic_cast<MeshCollider*>(c.collider); mc && mc->meshVersion() != c.builtMesh) c.shapeDirty = true;
+        if (c.isMesh && static_cast<MeshCollider*>(c.collider)->meshVersion() != c.builtMesh) c.shapeDirty = true;
         if (c.owner) {
             if (c.shapeDirty) c.owner->shapeDirty = true;
             else if (moved && !c.owner->shapeDirty && c.shape) {
@@ -421,9 +442,8 @@ void PhysicsWorld::Sync() {
         }
         if (b.kinematic && b.hasTarget) b.body->setWorldTransform(m.ComPose(b, Pose(b.targetPos, b.targetRot)));
     }
-    for (auto& j : m.joints) m.SyncJoint(*j);
-    if (m.depthDirty) m.SortDepth();
-    m.UpdateSolverIterations();
+    pending = false;
+    syncedTransforms = Transform::anyChangeCount();
 }
 
 } // namespace engine

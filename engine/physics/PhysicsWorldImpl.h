@@ -204,6 +204,7 @@ struct ColliderRec {
     bool inWorld = false;
     float volume = 0;
     bool warnedConcave = false;
+    bool isMesh = false;  // a MeshCollider (its mesh can change under it)
     bool clean = true;
     int childIndex = -1;
 };
@@ -293,6 +294,11 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<PhysicsJoint>> joints;
     std::uint64_t seq = 0;
     bool ownersDirty = true;
+    // Queries skip the sync while nothing changed since the last one: no component hook fired
+    // (pending), no transform moved (Transform::anyChangeCount) and no collision mesh was edited.
+    bool pending = true;
+    std::uint64_t syncedTransforms = ~std::uint64_t{0};
+    std::vector<int> meshSlots;
     int solverIterations = -1;
 
     std::uint32_t layerIgnore[32] = {};
@@ -438,6 +444,10 @@ struct PhysicsWorld::Impl {
     void MarkClean();
     void RecordClean();
     void UpdateSolverIterations();
+    // Colliders and bodies brought in step with their components and transforms.
+    void SyncBodies();
+    // The same, only when something may have changed since (queries call it).
+    void SyncForQuery();
 
     // --- Joints ---
     void SyncJoint(PhysicsJoint& j);

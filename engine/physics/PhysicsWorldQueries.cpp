@@ -120,8 +120,8 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
                                                  LayerMask mask, QueryTriggerInteraction triggers) {
     std::vector<RaycastHit> hits;
     if (!ValidQuery(origin, direction, 0, "Raycast") || std::isnan(maxDistance) || maxDistance <= 0) return hits;
-    Sync();
     Impl& m = *impl_;
+    m.SyncForQuery();
     const float reach = std::min(maxDistance, 2 * worldBoundsExtent);
     const Vector3 dir = direction.normalized();
     const btVector3 from = Bt(origin), to = Bt(origin + dir * reach);
@@ -131,7 +131,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
     const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
     auto test = [&](int slot, const btCollisionObject* obj, const btTransform& pose) {
         ColliderRec* r = m.Rec(slot);
-        if (!r || !r->shape || !mask.Contains(r->layer) || (r->trigger && !hitTriggers)) return;
+        if (!r || !r->shape || !mask.Contains(r->collider->gameObject()->layer) || (r->trigger && !hitTriggers)) return;
         if (r->shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
             // Boxes (grounds, walls) exactly: a slab test in the box's frame.
             const auto* box = static_cast<const btBoxShape*>(r->shape.get());
@@ -201,8 +201,8 @@ std::vector<RaycastHit> PhysicsWorld::SphereCastAll(const Vector3& origin, float
                                                     float maxDistance, LayerMask mask, QueryTriggerInteraction triggers) {
     std::vector<RaycastHit> hits;
     if (!ValidQuery(origin, direction, radius, "SphereCast") || std::isnan(maxDistance) || maxDistance <= 0) return hits;
-    Sync();
     Impl& m = *impl_;
+    m.SyncForQuery();
     const float reach = std::min(maxDistance, 2 * worldBoundsExtent);
     const Vector3 dir = direction.normalized();
     const btVector3 from = Bt(origin), to = Bt(origin + dir * reach);
@@ -215,7 +215,7 @@ std::vector<RaycastHit> PhysicsWorld::SphereCastAll(const Vector3& origin, float
     btSphereShape probe(r);
     auto test = [&](int slot, const btCollisionObject* obj, const btTransform& pose) {
         ColliderRec* rec = m.Rec(slot);
-        if (!rec || !rec->shape || !mask.Contains(rec->layer) || (rec->trigger && !hitTriggers)) return;
+        if (!rec || !rec->shape || !mask.Contains(rec->collider->gameObject()->layer) || (rec->trigger && !hitTriggers)) return;
         // Shapes the sphere already overlaps at the start are not hits.
         if (ProbeTouches(m, probe, fromT, obj, rec->shape.get(), pose)) return;
         btCollisionWorld::ClosestConvexResultCallback res(from, to);
@@ -247,8 +247,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
                                                    QueryTriggerInteraction triggers) {
     std::vector<Collider*> out;
     if (!ValidQuery(center, Vector3::up(), radius, "OverlapSphere")) return out;
-    Sync();
     Impl& m = *impl_;
+    m.SyncForQuery();
     const btScalar r = std::max(radius, 1e-4f);
     std::vector<const btCollisionObject*> objects;
     AabbCollector cb;
@@ -260,7 +260,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
     std::vector<int> found;
     auto test = [&](int slot, const btCollisionObject* obj, const btTransform& pose) {
         ColliderRec* rec = m.Rec(slot);
-        if (!rec || !rec->shape || !mask.Contains(rec->layer) || (rec->trigger && !hitTriggers)) return;
+        if (!rec || !rec->shape || !mask.Contains(rec->collider->gameObject()->layer) || (rec->trigger && !hitTriggers)) return;
         if (ProbeTouches(m, probe, at, obj, rec->shape.get(), pose)) found.push_back(slot);
     };
     ForEachCandidateShape(m, objects, test);
