@@ -74,6 +74,7 @@ void PhysicsWorld::SetGravity(const Vector3& g) {
         Log::Error("Physics gravity: refused a non-finite value");
         return;
     }
+    if (g == gravity_) return;  // no change: sleeping bodies stay asleep
     gravity_ = g;
     impl_->world->setGravity(Bt(g));
     for (auto& b : impl_->bodies)

@@ -59,6 +59,8 @@ public:
     int colliderCount() const;
     int jointCount() const;
     std::int64_t stepCount() const { return steps_; }
+    // Ray casts, sphere casts and overlap tests run so far.
+    std::int64_t queryCount() const { return queries_; }
 
     // Applies pending changes now (queries and steps call it).
     void Sync();
@@ -116,6 +118,7 @@ private:
     std::unique_ptr<Impl> impl_;
     Vector3 gravity_{0, -9.81f, 0};
     std::int64_t steps_ = 0;
+    std::int64_t queries_ = 0;
 };
 
 } // namespace engine

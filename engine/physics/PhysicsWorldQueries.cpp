@@ -122,6 +122,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
     if (!ValidQuery(origin, direction, 0, "Raycast") || std::isnan(maxDistance) || maxDistance <= 0) return hits;
     Impl& m = *impl_;
     m.SyncForQuery();
+    ++queries_;
     const float reach = std::min(maxDistance, 2 * worldBoundsExtent);
     const Vector3 dir = direction.normalized();
     const btVector3 from = Bt(origin), to = Bt(origin + dir * reach);
@@ -203,6 +204,7 @@ std::vector<RaycastHit> PhysicsWorld::SphereCastAll(const Vector3& origin, float
     if (!ValidQuery(origin, direction, radius, "SphereCast") || std::isnan(maxDistance) || maxDistance <= 0) return hits;
     Impl& m = *impl_;
     m.SyncForQuery();
+    ++queries_;
     const float reach = std::min(maxDistance, 2 * worldBoundsExtent);
     const Vector3 dir = direction.normalized();
     const btVector3 from = Bt(origin), to = Bt(origin + dir * reach);
@@ -249,6 +251,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
     if (!ValidQuery(center, Vector3::up(), radius, "OverlapSphere")) return out;
     Impl& m = *impl_;
     m.SyncForQuery();
+    ++queries_;
     const btScalar r = std::max(radius, 1e-4f);
     std::vector<const btCollisionObject*> objects;
     AabbCollector cb;
