@@ -12,6 +12,10 @@
 
 namespace engine {
 
+namespace {
+bool SameRotation(const Quaternion& a, const Quaternion& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+} // namespace
+
 PhysicsWorld::Impl* g_impl = nullptr;
 
 // ======================= Module =======================
@@ -123,13 +127,14 @@ bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) cons
 
 void PhysicsWorld::OnPhysicsStep(float seconds) {
     Impl& m = *impl_;
+    ++m.stepStamp;
     Sync();
     for (auto& j : m.joints) {
         j->linearImpulse.setZero();
         j->angularImpulse.setZero();
     }
     for (auto& b : m.bodies) {
-        if (!b->kinematic) m.ClampVelocity(*b);
+        if (!b->kinematic && b->body->isActive()) m.ClampVelocity(*b);  // a sleeping body stands still
         b->preV = b->body->getLinearVelocity();
         b->preW = b->body->getAngularVelocity();
         b->preCom = b->body->getWorldTransform().getOrigin();
@@ -159,6 +164,8 @@ void PhysicsWorld::OnAfterPhysicsSteps() {
     for (PhysicsBody* b : m.depthOrder) {
         b->interpolatedShown = false;
         if (b->kinematic || !b->clean) continue;
+        // Asleep where the last step left it: the transform already shows that pose.
+        if (!b->body->isActive() && b->prevPos == b->curPos && SameRotation(b->prevRot, b->curRot)) continue;
         const RigidbodyInterpolation mode = b->rb->interpolation();
         if (mode == RigidbodyInterpolation::Interpolate) {
             m.WritePose(*b, Vector3::LerpUnclamped(b->prevPos, b->curPos, alpha),

@@ -241,6 +241,7 @@ struct PhysicsJoint {
     Vector3 lastConnectedAnchorWorld{};
     bool warnedNoBody = false;
     bool broken = false;
+    std::int64_t checkedStep = -1;  // the step whose numbers were last validated
     // Impulses of the last step on body A (world).
     btVector3 linearImpulse{0, 0, 0};
     btVector3 angularImpulse{0, 0, 0};
@@ -299,6 +300,7 @@ struct PhysicsWorld::Impl {
     bool pending = true;
     std::uint64_t syncedTransforms = ~std::uint64_t{0};
     std::vector<int> meshSlots;
+    std::int64_t stepStamp = 0;  // counts steps begun, for per-step work done once
     int solverIterations = -1;
 
     std::uint32_t layerIgnore[32] = {};
@@ -454,6 +456,16 @@ struct PhysicsWorld::Impl {
     void BuildJoint(PhysicsJoint& j);
     void DropConstraint(PhysicsJoint& j);
     void SanitizeJoint(PhysicsJoint& j);
+    // Validates the joint's numbers once per step, before anything reads them.
+    void CheckJoint(PhysicsJoint& j) {
+        if (j.checkedStep == stepStamp) return;
+        j.checkedStep = stepStamp;
+        SanitizeJoint(j);
+    }
+    // Both of the joint's bodies asleep (a joint on the world counts its own body only).
+    static bool JointAsleep(const PhysicsJoint& j) {
+        return j.a && !j.a->body->isActive() && (!j.b || !j.b->body->isActive());
+    }
     void AddJointRows(PhysicsJoint& j, int solverA, int solverB, btSolverBody* pool, btScalar h);
     void AfterStepJoints(float dt);
     void Project(PhysicsJoint& j);

@@ -209,7 +209,8 @@ void PhysicsWorld::Impl::SanitizeJoint(PhysicsJoint& j) {
 
 void PhysicsWorld::Impl::SyncJoint(PhysicsJoint& j) {
     if (j.broken) return;
-    SanitizeJoint(j);
+    // A sleeping joint is checked when its island wakes, before its rows are built.
+    if (!j.constraint || !JointAsleep(j)) CheckJoint(j);
     ConfigurableJoint& cj = *j.joint;
     Rigidbody* other = cj.connectedBody.get();
     const std::uint64_t otherId = other ? other->instanceId() : 0;
@@ -269,8 +270,8 @@ void PhysicsWorld::Impl::AfterStepJoints(float dt) {
     for (std::size_t i = 0; i < joints.size(); ++i) {
         PhysicsJoint& j = *joints[i];
         ConfigurableJoint& cj = *j.joint;
-        if (!j.constraint || dt <= 0) {
-            cj.currentForce_ = cj.currentTorque_ = Vector3::zero();
+        if (!j.constraint || dt <= 0 || JointAsleep(j)) {
+            cj.currentForce_ = cj.currentTorque_ = Vector3::zero();  // asleep: not solved, nothing drifts
             continue;
         }
         const Vector3 force = En(j.linearImpulse / dt);

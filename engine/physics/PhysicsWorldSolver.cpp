@@ -328,6 +328,7 @@ void ScaledInverseMass(const btSolverBody& s, const btRigidBody* body, float sca
 
 void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverBody* pool, btScalar h) {
     if (!j.a || h <= 0) return;
+    CheckJoint(j);  // woken within the step
     ConfigurableJoint& cj = *j.joint;
     JointFrame f;
     f.joint = &j;
