@@ -13,6 +13,13 @@
 namespace engine {
 
 namespace {
+// The last engine asked for its world, and that world: every body accessor asks, and the
+// engine's module list is a walk of casts. A world forgets itself here when it goes.
+const Engine* g_lastEngine = nullptr;
+PhysicsWorld* g_lastWorld = nullptr;
+} // namespace
+
+namespace {
 bool SameRotation(const Quaternion& a, const Quaternion& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 } // namespace
 
@@ -37,6 +44,10 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    if (g_lastWorld == this) {
+        g_lastEngine = nullptr;
+        g_lastWorld = nullptr;
+    }
     Impl& m = *impl_;
     for (auto& j : m.joints) {
         m.DropConstraint(*j);
@@ -57,9 +68,21 @@ PhysicsWorld::~PhysicsWorld() {
     if (g_impl == &m) g_impl = nullptr;
 }
 
-PhysicsWorld& PhysicsWorld::Get() { return Engine::Current().GetOrAddModule<PhysicsWorld>(); }
+PhysicsWorld& PhysicsWorld::Get() {
+    Engine& e = Engine::Current();
+    if (&e == g_lastEngine) return *g_lastWorld;
+    PhysicsWorld& w = e.GetOrAddModule<PhysicsWorld>();
+    g_lastEngine = &e;
+    g_lastWorld = &w;
+    return w;
+}
 
-PhysicsWorld* PhysicsWorld::Find() { return Engine::HasCurrent() ? Engine::Current().GetModule<PhysicsWorld>() : nullptr; }
+PhysicsWorld* PhysicsWorld::Find() {
+    if (!Engine::HasCurrent()) return nullptr;
+    const Engine& e = Engine::Current();
+    if (&e == g_lastEngine) return g_lastWorld;
+    return e.GetModule<PhysicsWorld>();
+}
 
 int PhysicsWorld::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
 int PhysicsWorld::colliderCount() const {
