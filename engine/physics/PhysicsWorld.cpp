@@ -40,6 +40,15 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     m.world->getPairCache()->setOverlapFilterCallback(m.filter.get());
     m.world->getSolverInfo().m_numIterations = defaultSolverIterations;
     gContactAddedCallback = &OnContactAdded;
+    // Contact lists start at the size of a pile-up, so steps seldom grow them (growth allocates).
+    m.pairs.reserve(512);
+    m.previousPairs.reserve(512);
+    m.points.reserve(2048);
+    m.rawPoints.reserve(2048);
+    m.consumedPairs.reserve(512);
+    m.record.contacts.reserve(64);
+    m.filteredManifolds.reserve(256);
+    m.scratchUsed.reserve(64);
     g_impl = &m;
 }
 

@@ -70,10 +70,15 @@ public:
                  QueryTriggerInteraction triggers, RaycastHit* hit);
     std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
                                        QueryTriggerInteraction triggers);
+    // The same into the caller's list (cleared first; its capacity is reused). Returns the count.
+    int RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
+                   QueryTriggerInteraction triggers, std::vector<RaycastHit>& hits);
     bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance, LayerMask mask,
                     QueryTriggerInteraction triggers, RaycastHit* hit);
     std::vector<RaycastHit> SphereCastAll(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
                                           LayerMask mask, QueryTriggerInteraction triggers);
+    int SphereCastAll(const Vector3& origin, float radius, const Vector3& direction, float maxDistance, LayerMask mask,
+                      QueryTriggerInteraction triggers, std::vector<RaycastHit>& hits);
     std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, LayerMask mask, QueryTriggerInteraction triggers);
 
     // --- Component hooks (engine use) ---

@@ -132,7 +132,7 @@ private:
     void Grow() {
         std::vector<Entry> old;
         old.swap(slots_);
-        slots_.assign(old.empty() ? 64 : old.size() * 2, Entry{});
+        slots_.assign(old.empty() ? 1024 : old.size() * 2, Entry{});
         const std::uint32_t was = stamp_;
         stamp_ = 1;
         size_ = 0;
@@ -300,7 +300,11 @@ struct PhysicsWorld::Impl {
     bool pending = true;
     std::uint64_t syncedTransforms = ~std::uint64_t{0};
     std::vector<int> meshSlots;
-    std::int64_t stepStamp = 0;  // counts steps begun, for per-step work done once
+    std::int64_t stepStamp = 0;
+    // Query scratch, kept at its working size (queries call no user code, so none nests).
+    std::vector<const btCollisionObject*> candidates;
+    std::vector<RaycastHit> hitScratch;
+    std::vector<int> foundScratch;  // counts steps begun, for per-step work done once
     int solverIterations = -1;
 
     std::uint32_t layerIgnore[32] = {};
@@ -324,6 +328,12 @@ struct PhysicsWorld::Impl {
     };
     std::vector<StepPair> pairs, previousPairs;
     std::vector<StepPoint> points;
+    struct RawPoint {
+        int pair;
+        StepPoint p;
+    };
+    std::vector<RawPoint> rawPoints;   // this step's points before grouping by pair
+    std::vector<char> consumedPairs;   // last step's pairs seen again
     PairTable pairIndex, previousIndex;
     Collision record;
 

@@ -140,9 +140,14 @@ float VehicleController::SpeedSigned() const { return Vector3::Dot(Velocity(), t
 
 std::vector<WheelController*> VehicleController::ActiveWheels() const {
     std::vector<WheelController*> out;
+    CollectActiveWheels(out);
+    return out;
+}
+
+void VehicleController::CollectActiveWheels(std::vector<WheelController*>& out) const {
+    out.clear();
     for (const auto& r : wheels)
         if (WheelController* w = r.get(); w && w->isActiveAndEnabled()) out.push_back(w);
-    return out;
 }
 
 int VehicleController::GroundedWheelCount() const {
@@ -219,7 +224,7 @@ void VehicleController::Simulate(float dt) {
     const float slipAngle = local.z > 3 ? std::atan2(local.x, local.z) * Mathf::Rad2Deg : 0.0f;
     const float angle = steering.Update(steer, forwardSpeed, dt, slipAngle);
 
-    stepWheels_ = ActiveWheels();
+    CollectActiveWheels(stepWheels_);
     contacts_.assign(stepWheels_.size(), Contact{});
     brakes.absActive = false;
     for (std::size_t i = 0; i < stepWheels_.size(); ++i) {
@@ -299,7 +304,8 @@ void VehicleController::Simulate(float dt) {
     if (drag > 0) rb->AddForce(v * -drag);
     if (carriedAge_-- <= 0) {
         carried_.clear();
-        for (engine::Rigidbody* b : gameObject()->GetComponentsInChildren<engine::Rigidbody>())
+        gameObject()->GetComponentsInChildren(bodyScratch_);
+        for (engine::Rigidbody* b : bodyScratch_)
             if (b != rb) carried_.emplace_back(b);
         carriedAge_ = 50;
     }
@@ -424,12 +430,12 @@ void VehicleController::SimulateWheel(std::size_t index, float dt) {
     bool found = false;
     engine::RaycastHit ground;
     float distance = 0;
-    const auto hits = w.useSphereCast
-                          ? engine::Physics::SphereCastAll(origin + up * radius, radius, -up, travel + radius,
-                                                           w.groundDetectionMask, engine::QueryTriggerInteraction::Ignore)
-                          : engine::Physics::RaycastAll(origin, -up, reach, w.groundDetectionMask,
-                                                        engine::QueryTriggerInteraction::Ignore);
-    for (const engine::RaycastHit& h : hits) {
+    if (w.useSphereCast)
+        engine::Physics::SphereCastNonAlloc(origin + up * radius, radius, -up, hits_, travel + radius, w.groundDetectionMask,
+                                            engine::QueryTriggerInteraction::Ignore);
+    else
+        engine::Physics::RaycastNonAlloc(origin, -up, hits_, reach, w.groundDetectionMask, engine::QueryTriggerInteraction::Ignore);
+    for (const engine::RaycastHit& h : hits_) {
         engine::Collider* col = h.collider.get();
         if (!col) continue;
         if (col->transform()->IsChildOf(*self) || col->attachedRigidbody() == rb) continue;

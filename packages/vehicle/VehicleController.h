@@ -8,6 +8,7 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "engine/physics/RaycastHit.h"
 #include "packages/vehicle/Brakes.h"
 #include "packages/vehicle/EngineSoundMixer.h"
 #include "packages/vehicle/FlipOverModule.h"
@@ -85,6 +86,8 @@ public:
     int GroundedWheelCount() const;
     // Wheels that are present and switched on.
     std::vector<WheelController*> ActiveWheels() const;
+    // The same into the caller's list (cleared first; its capacity is reused).
+    void CollectActiveWheels(std::vector<WheelController*>& out) const;
     // Engine rpm as the dashboard shows it.
     float EngineRpm() const { return powertrain.engine.rpm; }
     // Damage of engine and gearbox, each in [0, 1] (it only costs performance).
@@ -133,6 +136,8 @@ private:
     std::vector<Contact> contacts_;
     std::vector<engine::Vector2> forces_;
     std::vector<engine::Ref<engine::Rigidbody>> carried_;
+    std::vector<engine::Rigidbody*> bodyScratch_;
+    std::vector<engine::RaycastHit> hits_;  // one wheel's ground casts
     int carriedAge_ = 0;
     std::vector<GroundMark> groundMarks_;
     float restTime_ = 0;  // s standing still with nobody at the controls
