@@ -267,6 +267,7 @@ struct JointRow {
     btVector3 dLinA, dAngA, dLinB, dAngB;      // inverse mass times Jacobian (scaled)
     btScalar bias = 0;
     btScalar invEffMass = 0;  // 1 / (J M⁻¹ Jᵀ + gamma)
+    btScalar residualWeight = 1;  // 1 / invEffMass (1 when there is none), for the solver's residual
     btScalar gamma = 0;
     btScalar lo = -BT_LARGE_FLOAT, hi = BT_LARGE_FLOAT;
     btScalar accum = 0;

@@ -64,7 +64,7 @@ protected:
             row.accum = next;
             A.internalApplyImpulse(row.dLinA, row.dAngA, delta);
             B.internalApplyImpulse(row.dLinB, row.dAngB, delta);
-            residual += delta * delta / (row.invEffMass > 0 ? row.invEffMass : 1);
+            residual += delta * delta * row.residualWeight;
         }
         residual += btSequentialImpulseConstraintSolver::solveSingleIteration(
             iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debug);
@@ -209,6 +209,7 @@ private:
             r.bias = (oneSided && C < 0 ? C : kJointErp * C) / h - vTarget;
         }
         r.invEffMass = 1 / (K + r.gamma);
+        r.residualWeight = r.invEffMass > 0 ? 1 / r.invEffMass : 1;
         r.lo = lo;
         r.hi = hi;
         r.joint = f_.joint;
