@@ -242,6 +242,12 @@ struct PhysicsJoint {
     bool warnedNoBody = false;
     bool broken = false;
     std::int64_t checkedStep = -1;  // the step whose numbers were last validated
+    // The joint's axes in its body's frame (columns) and as a rotation, kept while the axis and
+    // secondary axis they were made from stay as they are.
+    bool axesBuilt = false;
+    Vector3 axesFrom[2];
+    btMatrix3x3 basisLocal;
+    btQuaternion basisRotation;
     // Impulses of the last step on body A (world).
     btVector3 linearImpulse{0, 0, 0};
     btVector3 angularImpulse{0, 0, 0};

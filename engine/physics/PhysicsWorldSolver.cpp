@@ -301,6 +301,9 @@ void AngularLimitRows(const ConfigurableJoint& cj, const JointFrame& f, const bt
 // Rotation drives of the free and limited angular axes (slots 16-18).
 void AngularDriveRows(const ConfigurableJoint& cj, const JointFrame& f, const btScalar ang[3], JointRowBuilder& rows) {
     const ConfigurableJointMotion angM[3] = {cj.angularXMotion, cj.angularYMotion, cj.angularZMotion};
+    if (angM[0] == ConfigurableJointMotion::Locked && angM[1] == ConfigurableJointMotion::Locked &&
+        angM[2] == ConfigurableJointMotion::Locked)
+        return;  // no axis to drive
     btScalar tgt[3];
     TwistSwing(Bt(cj.targetRotation), tgt[0], tgt[1], tgt[2]);
     const btScalar tgtW[3] = {cj.targetAngularVelocity.x, cj.targetAngularVelocity.y, cj.targetAngularVelocity.z};
@@ -353,10 +356,17 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverB
     if (f.invMA == 0 && f.invMB == 0) return;
 
     // Joint axes in the world, from A's frame.
-    btVector3 X, Y;
-    JointAxes(cj, X, Y);
-    const btVector3 Z = X.cross(Y);
-    f.basisLocal.setValue(X.x(), Y.x(), Z.x(), X.y(), Y.y(), Z.y(), X.z(), Y.z(), Z.z());
+    if (!j.axesBuilt || !(j.axesFrom[0] == cj.axis) || !(j.axesFrom[1] == cj.secondaryAxis)) {
+        btVector3 X, Y;
+        JointAxes(cj, X, Y);
+        const btVector3 Z = X.cross(Y);
+        j.basisLocal.setValue(X.x(), Y.x(), Z.x(), X.y(), Y.y(), Z.y(), X.z(), Y.z(), Z.z());
+        j.basisLocal.getRotation(j.basisRotation);
+        j.axesFrom[0] = cj.axis;
+        j.axesFrom[1] = cj.secondaryAxis;
+        j.axesBuilt = true;
+    }
+    f.basisLocal = j.basisLocal;
     const btMatrix3x3 basisWorld = f.objA.getBasis() * f.basisLocal;
     for (int i = 0; i < 3; ++i) f.ax[i] = basisWorld.getColumn(i);
 
@@ -365,8 +375,7 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverB
     const btVector3 d = f.pA - f.pB;
     const btScalar dj[3] = {d.dot(f.ax[0]), d.dot(f.ax[1]), d.dot(f.ax[2])};
     const btQuaternion rest = f.objB.getRotation() * Bt(j.restRelative);
-    btQuaternion jointQ;
-    f.basisLocal.getRotation(jointQ);
+    const btQuaternion& jointQ = j.basisRotation;
     const btQuaternion rel = jointQ.inverse() * (rest.inverse() * f.objA.getRotation()) * jointQ;
     btScalar ang[3];
     TwistSwing(rel, ang[0], ang[1], ang[2]);
