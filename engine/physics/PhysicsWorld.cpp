@@ -196,8 +196,11 @@ void PhysicsWorld::OnAfterPhysicsSteps() {
     for (PhysicsBody* b : m.depthOrder) {
         b->interpolatedShown = false;
         if (b->kinematic || !b->clean) continue;
-        // Asleep where the last step left it: the transform already shows that pose.
-        if (!b->body->isActive() && b->prevPos == b->curPos && SameRotation(b->prevRot, b->curRot)) continue;
+        // Asleep where the last step left it, and not dragged by a parent written above: the
+        // transform already shows that pose.
+        if (!b->body->isActive() && b->prevPos == b->curPos && SameRotation(b->prevRot, b->curRot) &&
+            b->rb->transform()->changeCount() == b->transformCount)
+            continue;
         const RigidbodyInterpolation mode = b->rb->interpolation();
         if (mode == RigidbodyInterpolation::Interpolate) {
             m.WritePose(*b, Vector3::LerpUnclamped(b->prevPos, b->curPos, alpha),
