@@ -11,6 +11,33 @@ namespace engine {
 
 // ======================= Bodies =======================
 
+void SleepAwareWorld::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); i++) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (o->getUserIndex() == kKindBody && !o->isStaticOrKinematicObject()) {
+            auto* b = static_cast<PhysicsBody*>(o->getUserPointer());
+            if (o->isActive()) {
+                b->sleepingBoxSet = false;
+            } else {
+                // Asleep: boxed once where it stopped, then left alone until it wakes or is moved.
+                if (b->sleepingBoxSet) continue;
+                b->sleepingBoxSet = true;
+            }
+        }
+        updateSingleAabb(o);
+    }
+}
+
+void SleepAwareWorld::predictUnconstraintMotion(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        // A sleeping body has no velocity to damp and goes nowhere.
+        if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+        body->applyDamping(timeStep);
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+}
+
 void PhysicsWorld::Impl::CreateBody(PhysicsBody& b) {
     btRigidBody::btRigidBodyConstructionInfo info(b.rb->mass(), nullptr, &emptyShape, btVector3(1, 1, 1));
     info.m_friction = kDefaultFriction;
@@ -290,6 +317,7 @@ void PhysicsWorld::Impl::CheckBounds() {
             body.getActivationState() == DISABLE_SIMULATION) {
             Log::Error("Rigidbody \"", b.rb->gameObject()->name, "\" reached a non-finite state; put back to its last pose and asleep");
             body.setCenterOfMassTransform(b.lastGood);
+            b.sleepingBoxSet = false;
             body.setLinearVelocity(btVector3(0, 0, 0));
             body.setAngularVelocity(btVector3(0, 0, 0));
             body.forceActivationState(ISLAND_SLEEPING);
@@ -435,6 +463,7 @@ void PhysicsWorld::Impl::SyncBodies() {
                 b.body->setWorldTransform(pose);
             } else {
                 b.body->setCenterOfMassTransform(pose);
+                b.sleepingBoxSet = false;
                 if (!firstSync) b.body->activate(true);
                 b.curPos = b.prevPos = t.position();
                 b.curRot = b.prevRot = t.rotation();

@@ -178,6 +178,7 @@ struct PhysicsBody {
     Vector3 targetPos{};
     Quaternion targetRot = Quaternion::identity();
     bool outOfBounds = false;
+    bool sleepingBoxSet = false;  // its box was set once since it fell asleep (it has not moved since)
     btTransform lastGood = btTransform::getIdentity();
     // Velocities and centre of mass at the start of the step (contact reports give the speed of impact).
     btVector3 preV{0, 0, 0}, preW{0, 0, 0}, preCom{0, 0, 0};
@@ -497,6 +498,17 @@ struct PhysicsWorld::Impl {
     // Solver hooks.
     void FilterManifolds(btPersistentManifold** manifolds, int n);
     void RestoreScratch();
+};
+
+// Bullet's world, minus the per-step work it does for sleeping bodies: it integrates and re-boxes
+// every body every step, asleep or not.
+class SleepAwareWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override;
 };
 
 // The solver that runs our joints in Bullet's passes, and the broadphase pair filter.
