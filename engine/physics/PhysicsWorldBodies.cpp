@@ -310,7 +310,8 @@ void PhysicsWorld::Impl::CheckBounds() {
     const float extent = self->worldBoundsExtent;
     for (auto& bp : bodies) {
         PhysicsBody& b = *bp;
-        if (b.kinematic || !b.inWorld) continue;
+        // Asleep: it has not moved since it was last checked.
+        if (b.kinematic || !b.inWorld || b.body->getActivationState() == ISLAND_SLEEPING) continue;
         btRigidBody& body = *b.body;
         const btTransform& t = body.getWorldTransform();
         if (!Finite(t) || !Finite(body.getLinearVelocity()) || !Finite(body.getAngularVelocity()) ||
