@@ -199,7 +199,7 @@ void PhysicsWorld::OnAfterPhysicsSteps() {
         // Asleep where the last step left it, and not dragged by a parent written above: the
         // transform already shows that pose.
         if (!b->body->isActive() && b->prevPos == b->curPos && SameRotation(b->prevRot, b->curRot) &&
-            b->rb->transform()->changeCount() == b->transformCount)
+            b->tf->changeCount() == b->transformCount)
             continue;
         const RigidbodyInterpolation mode = b->rb->interpolation();
         if (mode == RigidbodyInterpolation::Interpolate) {
@@ -210,7 +210,7 @@ void PhysicsWorld::OnAfterPhysicsSteps() {
             const Vector3 v = En(b->body->getLinearVelocity());
             m.WritePose(*b, b->curPos + v * (alpha * step), b->curRot);
             b->interpolatedShown = true;
-        } else if (b->rb->transform()->changeCount() != b->transformCount) {
+        } else if (b->tf->changeCount() != b->transformCount) {
             m.WritePose(*b, b->curPos, b->curRot);  // dragged along by an interpolated parent
         }
     }
@@ -229,7 +229,7 @@ void PhysicsWorld::OnBeginFrame() {
         const bool shown = b->interpolatedShown;
         b->interpolatedShown = false;
         if (b->kinematic || !b->clean) continue;
-        if (shown || b->rb->transform()->changeCount() != b->transformCount) m.WritePose(*b, b->curPos, b->curRot);
+        if (shown || b->tf->changeCount() != b->transformCount) m.WritePose(*b, b->curPos, b->curRot);
     }
     m.RecordClean();
 }
@@ -241,6 +241,7 @@ void PhysicsWorld::AddRigidbody(Rigidbody& rb) {
     assert(!rb.body_);
     auto b = std::make_unique<PhysicsBody>();
     b->rb = &rb;
+    b->tf = rb.transform();
     b->id = rb.instanceId();
     b->seq = ++m.seq;
     b->kinematic = rb.isKinematic();
@@ -311,6 +312,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     ColliderRec& r = m.slots[static_cast<std::size_t>(slot)];
     r = ColliderRec{};
     r.collider = &c;
+    r.tf = c.transform();
     r.id = c.instanceId();
     r.trigger = c.isTrigger();
     r.layer = c.gameObject()->layer;
@@ -404,7 +406,7 @@ Vector3 PhysicsWorld::BodyPosition(const PhysicsBody& b) const { return En(impl_
 Quaternion PhysicsWorld::BodyRotation(const PhysicsBody& b) const { return En(impl_->BodyObjectPose(b).getRotation()); }
 
 void PhysicsWorld::TeleportBody(PhysicsBody& b, const Vector3& p, const Quaternion& r) {
-    b.rb->transform()->SetPositionAndRotation(p, r);  // children and the step pick it up from the transform
+    b.tf->SetPositionAndRotation(p, r);  // children and the step pick it up from the transform
     if (!b.kinematic) b.body->setCenterOfMassTransform(impl_->ComPose(b, Pose(p, r)));
 }
 

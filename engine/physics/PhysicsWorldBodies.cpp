@@ -44,7 +44,7 @@ void PhysicsWorld::Impl::CreateBody(PhysicsBody& b) {
     b.body = std::make_unique<btRigidBody>(info);
     b.body->setUserIndex(kKindBody);
     b.body->setUserPointer(&b);
-    const Transform& t = *b.rb->transform();
+    const Transform& t = *b.tf;
     b.body->setCenterOfMassTransform(ObjectPose(t));
     b.curPos = b.prevPos = t.position();
     b.curRot = b.prevRot = t.rotation();
@@ -82,7 +82,7 @@ void PhysicsWorld::Impl::Refilter(ColliderRec& c) {
 
 void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b) {
     b.shapeDirty = false;
-    const Transform& t = *b.rb->transform();
+    const Transform& t = *b.tf;
     const btTransform objectPose = ObjectPose(t);
     const btTransform inverse = objectPose.inverse();
     // Shapes and their poses in the body's object frame.
@@ -93,7 +93,7 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b) {
         ColliderRec& c = slots[static_cast<std::size_t>(slot)];
         if (c.shapeDirty || !c.shape) BuildShape(c);
         if (!c.shape) continue;
-        c.local = inverse * ObjectPose(*c.collider->transform()) * ShapeOffset(c);
+        c.local = inverse * ObjectPose(*c.tf) * ShapeOffset(c);
         ++shapes;
         if (!c.trigger) {
             solidVolume += c.volume;
@@ -244,7 +244,7 @@ void PhysicsWorld::Impl::SortDepth() {
     depthOrder.clear();
     for (auto& b : bodies) {
         int d = 0;
-        for (Transform* p = b->rb->transform()->parent(); p; p = p->parent()) ++d;
+        for (Transform* p = b->tf->parent(); p; p = p->parent()) ++d;
         b->depth = d;
         depthOrder.push_back(b.get());
     }
@@ -252,28 +252,28 @@ void PhysicsWorld::Impl::SortDepth() {
 }
 
 void PhysicsWorld::Impl::WritePose(PhysicsBody& b, const Vector3& p, const Quaternion& r) {
-    b.rb->transform()->SetPositionAndRotation(p, r);
+    b.tf->SetPositionAndRotation(p, r);
 }
 
 void PhysicsWorld::Impl::RecordCounts() {
-    for (auto& b : bodies) b->transformCount = b->rb->transform()->changeCount();
+    for (auto& b : bodies) b->transformCount = b->tf->changeCount();
     for (ColliderRec& c : slots)
-        if (c.collider) c.transformCount = c.collider->transform()->changeCount();
+        if (c.collider) c.transformCount = c.tf->changeCount();
     // Every placement is known again: queries before the next move need no sync.
     syncedTransforms = Transform::anyChangeCount();
 }
 
 void PhysicsWorld::Impl::MarkClean() {
-    for (auto& b : bodies) b->clean = b->rb->transform()->changeCount() == b->transformCount;
+    for (auto& b : bodies) b->clean = b->tf->changeCount() == b->transformCount;
     for (ColliderRec& c : slots)
-        if (c.collider) c.clean = c.collider->transform()->changeCount() == c.transformCount;
+        if (c.collider) c.clean = c.tf->changeCount() == c.transformCount;
 }
 
 void PhysicsWorld::Impl::RecordClean() {
     for (auto& b : bodies)
-        if (b->clean) b->transformCount = b->rb->transform()->changeCount();
+        if (b->clean) b->transformCount = b->tf->changeCount();
     for (ColliderRec& c : slots)
-        if (c.collider && c.clean) c.transformCount = c.collider->transform()->changeCount();
+        if (c.collider && c.clean) c.transformCount = c.tf->changeCount();
 }
 
 void PhysicsWorld::Impl::UpdateSolverIterations() {
@@ -345,7 +345,7 @@ void PhysicsWorld::Impl::WriteBack() {
     if (depthDirty) SortDepth();
     for (PhysicsBody* bp : depthOrder) {
         PhysicsBody& b = *bp;
-        Transform& t = *b.rb->transform();
+        Transform& t = *b.tf;
         if (b.kinematic) {
             if (b.hasTarget) {
                 b.hasTarget = false;
@@ -397,7 +397,7 @@ void PhysicsWorld::Impl::SyncBodies() {
     for (std::size_t i = 0; i < m.slots.size(); ++i) {
         ColliderRec& c = m.slots[i];
         if (!c.collider) continue;
-        Transform& t = *c.collider->transform();
+        Transform& t = *c.tf;
         bool moved = false;
         bool refilter = false;
         const int layer = c.collider->gameObject()->layer;
@@ -416,7 +416,7 @@ void PhysicsWorld::Impl::SyncBodies() {
         if (c.owner) {
             if (c.shapeDirty) c.owner->shapeDirty = true;
             else if (moved && !c.owner->shapeDirty && c.shape) {
-                const btTransform local = m.ObjectPose(*c.owner->rb->transform()).inverse() * m.ObjectPose(t) * m.ShapeOffset(c);
+                const btTransform local = m.ObjectPose(*c.owner->tf).inverse() * m.ObjectPose(t) * m.ShapeOffset(c);
                 if (!Near(local, c.local, 1e-5f)) {
                     PhysicsBody& o = *c.owner;
                     if (o.compound && c.childIndex >= 0 && c.childIndex < o.compound->getNumChildShapes() &&
@@ -445,7 +445,7 @@ void PhysicsWorld::Impl::SyncBodies() {
     }
     for (auto& bp : m.bodies) {
         PhysicsBody& b = *bp;
-        Transform& t = *b.rb->transform();
+        Transform& t = *b.tf;
         const bool firstSync = b.transformCount == kNeverSeen;
         const bool teleported = t.changeCount() != b.transformCount;
         if (b.shapeDirty) m.RebuildBody(b);

@@ -152,6 +152,7 @@ private:
 
 struct PhysicsBody {
     Rigidbody* rb = nullptr;
+    Transform* tf = nullptr;  // rb's transform (a component's transform never changes)
     std::uint64_t id = 0;
     std::uint64_t seq = 0;  // registration order, for stable ordering
     std::unique_ptr<btRigidBody> body;
@@ -186,6 +187,7 @@ struct PhysicsBody {
 
 struct ColliderRec {
     Collider* collider = nullptr;  // null: free slot
+    Transform* tf = nullptr;       // the collider's transform
     std::uint64_t id = 0;
     PhysicsBody* owner = nullptr;  // null: static
     std::unique_ptr<btCollisionShape> shape;

@@ -243,8 +243,8 @@ void PhysicsWorld::Impl::Project(PhysicsJoint& j) {
     ConfigurableJoint& cj = *j.joint;
     const btTransform objA = BodyObjectPose(*j.a);
     const btTransform objB = j.b ? BodyObjectPose(*j.b) : btTransform::getIdentity();
-    const btVector3 pA = objA * Bt(Vector3::Scale(cj.anchor, j.a->rb->transform()->lossyScale()));
-    const btVector3 pB = j.b ? objB * Bt(Vector3::Scale(cj.connectedAnchor, j.b->rb->transform()->lossyScale())) : Bt(cj.connectedAnchor);
+    const btVector3 pA = objA * Bt(Vector3::Scale(cj.anchor, j.a->tf->lossyScale()));
+    const btVector3 pB = j.b ? objB * Bt(Vector3::Scale(cj.connectedAnchor, j.b->tf->lossyScale())) : Bt(cj.connectedAnchor);
     btVector3 X, Y;
     JointAxes(cj, X, Y);
     const btVector3 axes[3] = {objA.getBasis() * X, objA.getBasis() * Y, objA.getBasis() * X.cross(Y)};

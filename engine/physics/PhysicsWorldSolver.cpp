@@ -346,8 +346,8 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverB
     f.objB = j.b ? BodyObjectPose(*j.b) : btTransform::getIdentity();
     const btVector3 comA = A.getWorldTransform().getOrigin();
     const btVector3 comB = j.b ? j.b->body->getWorldTransform().getOrigin() : btVector3(0, 0, 0);
-    f.pA = f.objA * Bt(Vector3::Scale(cj.anchor, j.a->rb->transform()->lossyScale()));
-    f.pB = j.b ? f.objB * Bt(Vector3::Scale(cj.connectedAnchor, j.b->rb->transform()->lossyScale())) : Bt(cj.connectedAnchor);
+    f.pA = f.objA * Bt(Vector3::Scale(cj.anchor, j.a->tf->lossyScale()));
+    f.pB = j.b ? f.objB * Bt(Vector3::Scale(cj.connectedAnchor, j.b->tf->lossyScale())) : Bt(cj.connectedAnchor);
     j.lastConnectedAnchorWorld = En(f.pB);
     f.rA = f.pA - comA;
     f.rB = f.pB - comB;
