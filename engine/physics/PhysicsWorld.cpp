@@ -17,9 +17,7 @@ namespace {
 // engine's module list is a walk of casts. A world forgets itself here when it goes.
 const Engine* g_lastEngine = nullptr;
 PhysicsWorld* g_lastWorld = nullptr;
-} // namespace
 
-namespace {
 bool SameRotation(const Quaternion& a, const Quaternion& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 } // namespace
 
