@@ -18,6 +18,7 @@
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/lab/CrashRecorder.h"
 #include "game/softbody/BeamSolver.h"
 #include "game/softbody/PostProcessJpint.h"
 #include "game/softbody/SolverSettings.h"
@@ -235,6 +236,10 @@ ScenarioRunner::CarReport ScenarioRunner::Measure(const engine::SceneObject& car
         r.groundedWheels = vc->GroundedWheelCount();
     }
     if (auto* driver = car.GetComponent<ScenarioDriver>()) r.maxSpeed = driver->maxSpeed;
+    if (auto* crash = car.GetComponent<CrashRecorder>()) {
+        r.peakDeceleration = crash->peakDeceleration / 9.81f;
+        r.crashEnergy = crash->EnergyTaken();
+    }
     if (auto* beams = car.GetComponentInChildren<BeamSolver>(true)) {
         r.beams = static_cast<int>(beams->beams.size());
         for (const BeamSolver::Connection& b : beams->beams)
@@ -292,6 +297,7 @@ bool ScenarioRunner::Run(const Scenario& s, Report& report) {
         } else if (!c.inputs.empty()) {
             engine::Log::Warning("scenario ", s.name, ": car \"", c.name, "\" cannot be driven; its inputs are ignored");
         }
+        car->AddComponent<CrashRecorder>();
         cars.emplace_back(car);
     }
 
@@ -342,6 +348,8 @@ json ScenarioRunner::ToJson(const Report& report) {
         car["gear"] = c.gear;
         car["engineRpm"] = c.engineRpm;
         car["groundedWheels"] = c.groundedWheels;
+        car["peakDeceleration"] = c.peakDeceleration;
+        car["crashEnergy"] = c.crashEnergy;
         json nodes = json::array();
         for (const NodeReport& n : c.nodeDamage)
             nodes.push_back({{"name", n.name}, {"initialPos", vec(n.initialPos)}, {"displacement", n.displacement}});
@@ -359,7 +367,8 @@ int ScenarioRunner::RunFile(const std::string& scenarioPath, const std::string& 
     for (const CarReport& c : report.cars)
         engine::Log::Info("scenario ", report.scenario, ": ", c.name, ": ", c.nodes, " nodes, ", c.beams, " beams, ",
                           c.beamsShrunk, " shrunk, displacement max ", c.maxDisplacement, " mean ", c.meanDisplacement,
-                          ", ", c.solverSteps, " solver steps, ", c.contactStarts, " contact starts");
+                          ", ", c.solverSteps, " solver steps, ", c.contactStarts, " contact starts, peak ",
+                          c.peakDeceleration, " g, ", c.crashEnergy / 1000, " kJ taken");
     engine::Log::Info("scenario ", report.scenario, ": ", report.simulatedSeconds, " s simulated in ", report.wallSeconds,
                       " s, ", report.physicsSteps, " physics steps");
     if (reportPath.empty()) return 0;

@@ -82,6 +82,10 @@ public:
         int gear = 0;
         float engineRpm = 0;
         int groundedWheels = 0;
+        // The crash itself: the car body's peak deceleration (largest velocity change over one
+        // physics step) and the kinetic energy of the car (body and nodes) the run took away.
+        float peakDeceleration = 0;  // g (9.81 m/s²)
+        float crashEnergy = 0;       // J
         std::vector<NodeReport> nodeDamage;
     };
     struct Report {
