@@ -262,9 +262,31 @@ TEST_F(CollisionHull, ARestingCarKeepsItsLastHullUntilItsSolverWakes) {
     const auto settled = hull->rebuilds();
     Frames(30);
     EXPECT_EQ(hull->rebuilds(), settled);
+    car.T(7).SetLocalPosition(car.T(7).localPosition() + Vector3(0, 0, -0.2f));
+    Frames(3);
+    EXPECT_EQ(hull->rebuilds(), settled);
     car.solver->WakeMeUp();
     Frames(3);
-    EXPECT_EQ(hull->rebuilds(), settled + 3);
+    EXPECT_EQ(hull->rebuilds(), settled + 1);  // once for the changed shape, not every frame
+    car.T(7).SetLocalPosition(car.T(7).localPosition() + Vector3(0, 0, -0.005f));
+    Frames(1);
+    EXPECT_EQ(hull->rebuilds(), settled + 1);  // under a centimetre: kept
+}
+
+TEST_F(CollisionHull, WithoutAnAuthoredShapeTheHullIsTheNodes) {
+    TestCar car = MakeTestCar({{0, 0.3f, 1}, {0.7f, 0.3f, -1}, {-0.7f, 0.3f, -1}, {0, 1.1f, 0}}, {},
+                              {.kinematicNodes = true, .beforeWake = [](TestCar& c) {
+                                   SceneObject* h = SceneObject::Create("Hull", c.body->transform());
+                                   h->AddComponent<MeshCollider>()->SetConvex(true);
+                                   h->AddComponent<DynamicMesh>()->sphereParent = c.container->transform();
+                               }});
+    Frames(1);
+    auto* hull = car.body->GetComponentInChildren<DynamicMesh>();
+    ASSERT_EQ(hull->mesh->vertexCount(), 4);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(hull->coords[static_cast<std::size_t>(k)].get(), &car.T(k));
+        ExpectNear(hull->mesh->vertices()[static_cast<std::size_t>(k)], car.T(k).localPosition());
+    }
 }
 
 TEST_F(CollisionHull, NoHullOnGridMap1) {
