@@ -1,4 +1,5 @@
 #include "game/lab/CarBuilder.h"
+#include "game/lab/CarSkin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -334,6 +335,7 @@ nlohmann::json CarBuilder::BuildJson(const CarSpec& s) {
     beams->ReadBeams();
     // Driving parts (the vehicle controller, wheels, lights) go onto `car` here, before saving.
     if (s.drivable) AddVehicle(s, car, plan, nodes);
+    CarSkin::Add(*car, *container->transform());
 
     nlohmann::json tree = engine::ObjectSerializer::SaveTree(*car);
     tree.erase("active");

@@ -1,5 +1,6 @@
 #include "game/softbody/DynamicMesh.h"
 
+#include "engine/core/LayerMask.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -28,7 +29,20 @@ ENGINE_REGISTER(DynamicMesh) {
     t.Field("verticess", &DynamicMesh::verticess);
 }
 
+int DynamicMesh::HullLayer() {
+    int layer = engine::LayerMask::NameToLayer("CarHull");
+    if (layer < 0) layer = engine::LayerMask::DefineLayer("CarHull");
+    if (layer < 0) {
+        engine::Log::Error("DynamicMesh: no free layer for \"CarHull\"; hulls collide with everything");
+        return -1;
+    }
+    for (int other = 0; other < 32; ++other) engine::Physics::IgnoreLayerCollision(layer, other, other != layer);
+    return layer;
+}
+
 void DynamicMesh::Awake() {
+    // Hulls meet only other hulls: nodes still take every hit, walls included.
+    if (const int layer = HullLayer(); layer >= 0) gameObject()->layer = layer;
     // The map editor's play test would keep hulls on; it does not exist in this build.
     if (engine::SceneManager::GetActiveScene().name() == "GridMap1") gameObject()->SetActive(false);
 }

@@ -44,6 +44,8 @@ public:
     void UpdateMesh();
     // Authoring: a flat mesh from `vertices` (x, y; z = 0) by ear clipping.
     std::shared_ptr<engine::Mesh> BuildFlatMesh() const;
+    // The layer hulls are on ("CarHull"), made on first use; it collides only with itself.
+    static int HullLayer();
     // Hull rebuilds so far (benchmarks, reports).
     std::int64_t rebuilds() const { return rebuilds_; }
 
