@@ -3,7 +3,8 @@
 // (switched on for every car here, so its cost shows for one car too). "Idle" is a resting car
 // whose solver sleeps; "awake" keeps the solver running and pushes the five front bumper nodes
 // back and forth by up to 15 cm, so every stage has work. The hull's time includes the physics
-// rebuild of the car body its new shape causes. Bone followers' tail steps (run as routines by
+// rebuild of the car body its new shape causes. "moving" is an undamaged car driving along with a
+// sleeping solver: only the panels' skinning (done in world space) has work. Bone followers' tail steps (run as routines by
 // the engine loop) are not in the followers' time; each is one more blend like the first. Times are microseconds per car per frame
 // on one thread (run pinned: taskset -c 0 build/bench/bench_skin_layer).
 #include <benchmark/benchmark.h>
@@ -32,6 +33,7 @@ using namespace engine;
 namespace {
 
 struct CarParts {
+    Transform* body = nullptr;
     TheSolver* solver = nullptr;
     std::vector<YellowSphere*> markers;
     std::vector<OrangeSphere*> points;
@@ -67,6 +69,7 @@ std::vector<CarParts> ParkCars(int count) {
         SceneObject* car = SceneObject::Find("car" + std::to_string(i));
         if (!car) continue;
         CarParts p;
+        p.body = car->transform();
         p.solver = car->GetComponent<TheSolver>();
         p.markers = car->GetComponentsInChildren<YellowSphere>();
         p.points = car->GetComponentsInChildren<OrangeSphere>();
@@ -84,7 +87,8 @@ std::vector<CarParts> ParkCars(int count) {
 void SkinLayer(benchmark::State& state) {
     Log::SetEchoLevel(LogLevel::Warning);
     const int count = static_cast<int>(state.range(0));
-    const bool awake = state.range(1) != 0;
+    const int mode = static_cast<int>(state.range(1));  // 0 idle, 1 awake, 2 moving
+    const bool awake = mode == 1;
     Engine engine;
     std::vector<CarParts> cars = ParkCars(count);
     if (static_cast<int>(cars.size()) != count) {
@@ -107,6 +111,8 @@ void SkinLayer(benchmark::State& state) {
                 for (auto& [node, rest] : c.pushed) node->SetLocalPosition(rest + Vector3(0, 0, -std::fabs(push)));
             }
         }
+        if (mode == 2)
+            for (CarParts& c : cars) c.body->SetPosition(c.body->position() + Vector3(0, 0, 0.2f));
         auto t0 = Clock::now();
         for (CarParts& c : cars) {
             for (YellowSphere* y : c.markers) y->FixedUpdate();
@@ -149,11 +155,11 @@ void SkinLayer(benchmark::State& state) {
     state.counters["skins/frame"] = static_cast<double>(skins) / static_cast<double>(frames * count);
     state.counters["hull_rebuilds/frame"] = static_cast<double>(rebuilds) / static_cast<double>(frames * count);
     state.counters["points"] = static_cast<double>(cars.front().points.size());
-    state.SetLabel(awake ? "awake" : "idle");
+    state.SetLabel(mode == 0 ? "idle" : mode == 1 ? "awake" : "moving");
 }
 
 } // namespace
 
-BENCHMARK(SkinLayer)->ArgsProduct({{1, 10}, {0, 1}})->ArgNames({"cars", "awake"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(SkinLayer)->ArgsProduct({{1, 10}, {0, 1, 2}})->ArgNames({"cars", "mode"})->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
