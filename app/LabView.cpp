@@ -164,13 +164,14 @@ void LabView::PlaceCamera() {
     if (cameraView != "wide") {
         // Near the first car, in its own frame (x right, z forward).
         const Transform* car = solvers[0]->transform();
-        Vector3 offset(-3.2f, 1.3f, 4.0f);
-        if (cameraView == "front") offset = Vector3(0, 1.2f, 6.5f);
-        else if (cameraView == "side") offset = Vector3(-7.0f, 1.3f, 0);
-        else if (cameraView == "rear") offset = Vector3(-3.2f, 1.5f, -4.6f);
-        const Vector3 centre = car->position() + Vector3(0, 0.1f, 0);
+        // "close" stands beside the front wheel and looks down at the bonnet, so a car nosed into
+        // a wall still shows its front.
+        Vector3 offset(-3.4f, 2.0f, 1.4f), target(0, -0.1f, 1.0f);
+        if (cameraView == "front") offset = Vector3(0, 1.2f, 6.5f), target = Vector3(0, 0.1f, 0);
+        else if (cameraView == "side") offset = Vector3(-7.0f, 1.3f, 0), target = Vector3(0, 0.1f, 0);
+        else if (cameraView == "rear") offset = Vector3(-3.2f, 1.5f, -4.6f), target = Vector3(0, 0.1f, 0);
         cam->transform()->SetPosition(car->TransformPoint(offset));
-        cam->transform()->LookAt(centre);
+        cam->transform()->LookAt(car->TransformPoint(target));
         return;
     }
     Bounds b{solvers[0]->transform()->position(), Vector3::zero()};
