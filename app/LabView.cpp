@@ -166,7 +166,7 @@ void LabView::PlaceCamera() {
         const Transform* car = solvers[0]->transform();
         // "close" stands beside the front wheel and looks down at the bonnet, so a car nosed into
         // a wall still shows its front.
-        Vector3 offset(-3.4f, 2.0f, 1.4f), target(0, -0.1f, 1.0f);
+        Vector3 offset(-3.6f, 2.2f, 0.6f), target(0, -0.1f, 1.0f);
         if (cameraView == "front") offset = Vector3(0, 1.2f, 6.5f), target = Vector3(0, 0.1f, 0);
         else if (cameraView == "side") offset = Vector3(-7.0f, 1.3f, 0), target = Vector3(0, 0.1f, 0);
         else if (cameraView == "rear") offset = Vector3(-3.2f, 1.5f, -4.6f), target = Vector3(0, 0.1f, 0);
