@@ -24,6 +24,7 @@
 #include "engine/render/RenderModule.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture.h"
+#include "game/lab/CarBodyBuilder.h"
 #include "game/softbody/BeamSolver.h"
 #include "game/softbody/PostProcessJpint.h"
 #include "game/softbody/TheSolver.h"
@@ -140,19 +141,7 @@ void LabView::DressNewColliders() {
         if (std::find(paintedCars_.begin(), paintedCars_.end(), Ref<SceneObject>(car)) != paintedCars_.end()) continue;
         const std::size_t index = paintedCars_.size();
         paintedCars_.emplace_back(car);
-        std::shared_ptr<Material> paint;
-        for (SkinnedMeshRenderer* r : car->GetComponentsInChildren<SkinnedMeshRenderer>(true)) {
-            std::vector<std::shared_ptr<Material>> list = r->sharedMaterials();
-            for (auto& m : list) {
-                if (!m || m->shader()->name() != "Crumple/CarPaint") continue;
-                if (!paint) {
-                    paint = Material::Instantiate(*m);
-                    paint->SetColor(kPaints[index % 4]);
-                }
-                m = paint;
-            }
-            r->SetSharedMaterials(std::move(list));
-        }
+        CarBodyBuilder::Paint(*car, kPaints[index % 4]);
     }
 }
 
@@ -190,9 +179,9 @@ void LabView::DrawNodes() {
             const PostProcessJpint* b = c.node2.get();
             if (!a || !b) continue;
             const float d = std::max(NodeDisplacement(*a), NodeDisplacement(*b));
-            DebugDraw::Line(a->transform()->position(), b->transform()->position(), DamageColour(d));
+            DebugDraw::Line(a->transform()->position(), b->transform()->position(), DamageColour(d), true);
         }
     }
     for (PostProcessJpint* n : SceneObject::FindObjectsOfType<PostProcessJpint>())
-        DebugDraw::Cross(n->transform()->position(), 0.12f, DamageColour(NodeDisplacement(*n)));
+        DebugDraw::Cross(n->transform()->position(), 0.12f, DamageColour(NodeDisplacement(*n)), true);
 }
