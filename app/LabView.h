@@ -24,6 +24,7 @@ public:
     // the first car from near by (from beside it, down over the bonnet; straight ahead; its left
     // side; its rear quarter). A scenario file may name its own view.
     std::string cameraView = "wide";
+    bool addSun = true;          // false when the scene brings its own light
     std::string screenshotPath;  // empty: no screenshot from here
     float screenshotAt = -1;     // game seconds; below 0: none
 
