@@ -55,10 +55,6 @@ float NodeDisplacement(const PostProcessJpint& node) {
 }
 } // namespace
 
-bool LabView::IsCameraView(const std::string& name) {
-    return name == "wide" || name == "close" || name == "front" || name == "side" || name == "rear";
-}
-
 void LabView::Start() {
     SceneObject* sun = SceneObject::Create("LabView Sun");
     sun->transform()->SetRotation(Quaternion::Euler(45, 60, 0));
@@ -153,9 +149,9 @@ void LabView::PlaceCamera() {
     if (cameraView != "wide") {
         // Near the first car, in its own frame (x right, z forward).
         const Transform* car = solvers[0]->transform();
-        // "close" stands beside the front wheel and looks down at the bonnet, so a car nosed into
-        // a wall still shows its front.
-        Vector3 offset(-3.6f, 2.2f, 0.6f), target(0, -0.1f, 1.0f);
+        // "close" stands beside the car, level with its windscreen, and looks down over the whole
+        // car and its bonnet, so a car nosed into a wall still shows its front.
+        Vector3 offset(-5.2f, 2.6f, 0.9f), target(0, -0.15f, 0.35f);
         if (cameraView == "front") offset = Vector3(0, 1.2f, 6.5f), target = Vector3(0, 0.1f, 0);
         else if (cameraView == "side") offset = Vector3(-7.0f, 1.3f, 0), target = Vector3(0, 0.1f, 0);
         else if (cameraView == "rear") offset = Vector3(-3.2f, 1.5f, -4.6f), target = Vector3(0, 0.1f, 0);

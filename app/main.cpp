@@ -2,12 +2,12 @@
 // scene of the build order and runs N frames without a window; `crumple --headless --scenario FILE
 // [--report OUT.json]` runs a crash-lab scenario and writes its report; `--screenshot OUT.png`
 // (with `--at SECONDS`) renders the scene, off-screen when headless.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "app/LabView.h"
 #include "app/Viewer.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
@@ -29,7 +29,7 @@ struct Options {
     double atSeconds = -1;
     int quality = -1;
     bool debugNodes = false;
-    std::string camera = "wide";
+    std::string camera;  // empty: the scenario's own view
 };
 
 void Usage() {
@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
         } else if (a == "--camera") {
             const std::string* v = value("--camera");
             if (!v) return 2;
-            if (!LabView::IsCameraView(*v)) {
+            const auto& views = ScenarioRunner::CameraViews();
+            if (std::find(views.begin(), views.end(), *v) == views.end()) {
                 std::fprintf(stderr, "crumple: --camera needs wide, close, front, side or rear\n");
                 return 2;
             }

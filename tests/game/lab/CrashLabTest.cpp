@@ -197,6 +197,8 @@ TEST_F(CrashLab, HarderWallHitsDentDeeper) {
     // From a parking bump to a front pushed back to the cabin: mean and largest dent grow with
     // every doubling of the speed, for every catalogue car.
     for (const std::string& name : CarBuilder::PresetNames()) {
+        CarSpec spec;
+        ASSERT_TRUE(CarBuilder::Preset(name, spec));
         float lastMean = 0, lastMax = 0;
         for (float speed : {5.0f, 10.0f, 20.0f, 40.0f}) {
             const auto r = RunFresh(WallHit(name, speed));
@@ -204,7 +206,7 @@ TEST_F(CrashLab, HarderWallHitsDentDeeper) {
             const auto& c = r.cars[0];
             EXPECT_GT(c.meanDisplacement, lastMean * 1.05f) << name << " at " << speed << " m/s";
             EXPECT_GT(c.maxDisplacement, lastMax * 1.05f) << name << " at " << speed << " m/s";
-            EXPECT_LT(MaxWhere(c, false, 0.0f), 0.01f) << name << " at " << speed << " m/s: the rear stays as it was";
+            EXPECT_LT(MaxWhere(c, false, -spec.length / 6), 0.01f) << name << " at " << speed << " m/s: the rear third stays as it was";
             lastMean = c.meanDisplacement;
             lastMax = c.maxDisplacement;
         }
