@@ -18,6 +18,20 @@ class Scene;
 class Template;
 class TypeInfo;
 
+// The component as a T, or null. A T that declares its own type information (ENGINE_COMPONENT)
+// is told by the engine's type chain, a few pointer compares; any other T by dynamic_cast.
+template <typename T> T* ComponentAs(Component* c) {
+    using U = std::remove_cv_t<T>;
+    if constexpr (requires { &U::StaticType; &U::GetType; }) {
+        if constexpr (std::is_same_v<decltype(&U::GetType), const TypeInfo& (U::*)() const>)
+            return c->GetType().IsA(U::StaticType()) ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+
 // A node of the scene graph: a name, a tag, a layer, an active flag, its components (the
 // Transform always first) and its children. The scene owns root objects, an object its children.
 class SceneObject : public Object {
@@ -53,12 +67,12 @@ public:
 
     template <typename T> T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsPendingDestroy()) return t;
+            if (auto* t = ComponentAs<T>(c.get()); t && !c->IsPendingDestroy()) return t;
         return nullptr;
     }
     template <typename T> void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsPendingDestroy()) out.push_back(t);
+            if (auto* t = ComponentAs<T>(c.get()); t && !c->IsPendingDestroy()) out.push_back(t);
     }
     template <typename T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
@@ -145,7 +159,7 @@ private:
 template <typename T> void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsPendingDestroy()) {
+        if (auto* t = ComponentAs<T>(c.get()); t && !c->IsPendingDestroy()) {
             out.push_back(t);
             if (firstOnly) return;
         }
