@@ -2010,6 +2010,9 @@ void PhysicsWorld::OnAfterPhysicsSteps() {
 
 void PhysicsWorld::OnBeginFrame() {
     Impl& m = *impl_;
+    // Bodies removed since the last step (an object switched off in the frame's updates) leave
+    // the order stale.
+    if (m.depthDirty) m.SortDepth();
     bool any = false;
     for (PhysicsBody* b : m.depthOrder) any = any || b->interpolatedShown;
     if (!any) return;
