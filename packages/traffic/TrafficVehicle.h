@@ -10,6 +10,9 @@ class TrafficVehicle : public engine::Behaviour {
     ENGINE_COMPONENT(TrafficVehicle, engine::Behaviour)
 public:
     bool isPlayerFar = false;  // the driven car is far from this vehicle
+
+    // A wheel of the vehicle tore off: reported as an error, the vehicle is left as it is.
+    void KillCar();
 };
 
 } // namespace traffic
