@@ -1,0 +1,120 @@
+#include "game/softbody/DynamicMesh.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeBuilder.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "game/softbody/PostProcessJpint.h"
+#include "game/softbody/TheSolver.h"
+#include "game/softbody/Triangulator.h"
+#include "packages/traffic/TrafficVehicle.h"
+
+using engine::Vector3;
+
+ENGINE_REGISTER(DynamicMesh) {
+    t.Field("sphereParent", &DynamicMesh::sphereParent);
+    t.Field("vertices", &DynamicMesh::vertices);
+    t.Field("ppj", &DynamicMesh::ppj);
+    t.Field("mesh", &DynamicMesh::mesh);
+    t.Field("mc", &DynamicMesh::mc);
+    t.Field("coords", &DynamicMesh::coords);
+    t.Field("offsetY", &DynamicMesh::offsetY);
+    t.Field("vehicleComponent", &DynamicMesh::vehicleComponent);
+    t.Field("verticess", &DynamicMesh::verticess);
+}
+
+void DynamicMesh::Awake() {
+    // The map editor's play test would keep hulls on; it does not exist in this build.
+    if (engine::SceneManager::GetActiveScene().name() == "GridMap1") gameObject()->SetActive(false);
+}
+
+void DynamicMesh::Start() {
+    auto* filter = GetComponent<engine::MeshFilter>();
+    if (!filter) filter = gameObject()->AddComponent<engine::MeshFilter>();
+    mesh = filter->sharedMesh() ? filter->sharedMesh()->Clone() : std::make_shared<engine::Mesh>();
+    mesh->MarkDynamic();
+    filter->SetMesh(mesh);
+
+    vertices.clear();
+    ppj.clear();
+    if (const engine::Transform* parent = sphereParent.get()) {
+        for (PostProcessJpint* node : parent->gameObject()->GetComponentsInChildren<PostProcessJpint>(true)) {
+            vertices.push_back(node->transform()->localPosition());
+            ppj.emplace_back(node);
+        }
+    }
+    mc = GetComponent<engine::MeshCollider>();
+    engine::MeshCollider* collider = mc.get();
+    if (!collider) collider = gameObject()->AddComponent<engine::MeshCollider>();
+    mc = collider;
+    collider->ClearMesh();
+    collider->SetMesh(mesh->ToCollisionMesh());
+
+    const engine::Transform* space = collider->transform();
+    coords.assign(static_cast<std::size_t>(mesh->vertexCount()), nullptr);
+    for (int k = 0; k < mesh->vertexCount(); ++k) {
+        const Vector3 at = space->TransformPoint(mesh->vertices()[static_cast<std::size_t>(k)]);
+        float best = 100000;
+        for (const engine::Ref<PostProcessJpint>& ref : ppj) {
+            const PostProcessJpint* node = ref.get();
+            if (!node) continue;
+            const float d = (node->transform()->position() - at).sqrMagnitude();
+            if (d < best) {
+                best = d;
+                coords[static_cast<std::size_t>(k)] = node->transform();
+            }
+        }
+        if (!coords[static_cast<std::size_t>(k)])
+            engine::Log::Warning("DynamicMesh \"", name(), "\": hull vertex ", k, " has no node within reach; it stays put");
+    }
+    transform()->SetLocalScale(Vector3::one());
+    transform()->SetLocalPosition(Vector3::up() * offsetY);
+    collider->SetEnabled(true);
+    // The hull wraps the car's own nodes: it is for other cars to hit.
+    for (const engine::Ref<PostProcessJpint>& ref : ppj)
+        if (const PostProcessJpint* node = ref.get())
+            for (engine::Collider* c : node->gameObject()->GetComponents<engine::Collider>()) engine::Physics::IgnoreCollision(collider, c);
+    solver_ = GetComponentInParent<TheSolver>(true);
+    UpdateMesh();
+    vehicleComponent = GetComponentInParent<traffic::TrafficVehicle>(true);
+}
+
+void DynamicMesh::UpdateMesh() {
+    engine::MeshCollider* collider = mc.get();
+    if (!mesh || !collider) return;
+    verticess = mesh->vertices();
+    for (std::size_t k = 0; k < coords.size() && k < verticess.size(); ++k)
+        if (const engine::Transform* node = coords[k].get()) verticess[k] = node->localPosition();
+    mesh->SetVertices(verticess);
+    collider->ClearMesh();
+    collider->SetMesh(mesh->ToCollisionMesh());
+    collider->SetIsTrigger(false);
+    ++rebuilds_;
+}
+
+void DynamicMesh::Update() {
+    if (const traffic::TrafficVehicle* v = vehicleComponent.get(); v && v->isPlayerFar) return;
+    // The nodes stand still once the solver has slept a second: the last hull is still true.
+    if (const TheSolver* s = solver_.get(); s && !s->SkinSettling()) return;
+    UpdateMesh();
+}
+
+std::shared_ptr<engine::Mesh> DynamicMesh::BuildFlatMesh() const {
+    std::vector<engine::Vector2> outline;
+    std::vector<Vector3> flat;
+    for (const Vector3& v : vertices) {
+        outline.emplace_back(v.x, v.y);
+        flat.emplace_back(v.x, v.y, 0.0f);
+    }
+    auto out = std::make_shared<engine::Mesh>();
+    out->SetVertices(flat);
+    out->SetTriangles(Triangulator::Triangulate(outline), 0);
+    out->RecalculateNormals();
+    out->RecalculateBounds();
+    return out;
+}

@@ -1,0 +1,52 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/math/Vector3.h"
+
+namespace engine {
+class Mesh;
+class MeshCollider;
+class Transform;
+} // namespace engine
+namespace traffic {
+class TrafficVehicle;
+}
+class PostProcessJpint;
+class TheSolver;
+
+// The car's collision hull: a mesh collider whose vertices are the car's nodes. Each hull vertex
+// is bound once to its nearest node and rebuilt from the node positions, so a dented car collides
+// with its dented shape. Rebuilt every frame while the car's skin may move (its solver runs or
+// settles); a resting car keeps its last hull. Switched on only when cars can hit each other.
+class DynamicMesh : public engine::Behaviour {
+    ENGINE_COMPONENT(DynamicMesh, engine::Behaviour)
+public:
+    engine::Ref<engine::Transform> sphereParent;    // an ancestor of the car's nodes
+    std::vector<engine::Vector3> vertices;          // nodes' node-local positions at start
+    std::vector<engine::Ref<PostProcessJpint>> ppj; // the nodes, same order
+    std::shared_ptr<engine::Mesh> mesh;             // the hull's own mesh
+    engine::Ref<engine::MeshCollider> mc;           // the hull collider
+    std::vector<engine::Ref<engine::Transform>> coords;  // per hull vertex: the node it follows
+    float offsetY = -0.36f;                         // the node container's drop under the body
+    engine::Ref<traffic::TrafficVehicle> vehicleComponent;  // traffic cars only
+    std::vector<engine::Vector3> verticess;         // scratch for rebuilding
+
+    // Hull vertices := their nodes' node-local positions; the collider is rebuilt.
+    void UpdateMesh();
+    // Authoring: a flat mesh from `vertices` (x, y; z = 0) by ear clipping.
+    std::shared_ptr<engine::Mesh> BuildFlatMesh() const;
+    // Hull rebuilds so far (benchmarks, reports).
+    std::int64_t rebuilds() const { return rebuilds_; }
+
+    // In "GridMap1" outside a level play test the hull switches itself off.
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    engine::Ref<TheSolver> solver_;
+    std::int64_t rebuilds_ = 0;
+};
