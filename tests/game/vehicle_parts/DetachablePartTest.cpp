@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "game/softbody/FollowTargetJoint.h"
+#include "game/softbody/FollowTargetJointContainer.h"
+#include "packages/ik/FabrikChain.h"
 #include "packages/traffic/TrafficVehicle.h"
 #include "tests/game/vehicle_parts/PartsFixture.h"
 
@@ -166,4 +169,32 @@ TEST_F(Panels, FarTrafficCarsSkipTheTest) {
     traffic->isPlayerFar = false;
     for (int i = 0; i < 3; ++i) StepAt(p, 0.3f);
     EXPECT_TRUE(p.part->detached);
+}
+
+TEST_F(Panels, LoosePanelsStopTheirBonesFollowingTheCar) {
+    car->AddComponent<FollowTargetJointContainer>();
+    Panel p = MakePanel("Door");
+    Panel q = MakePanel("Boot");
+    for (const Panel* x : {&p, &q})
+        for (engine::SceneObject* bone : {x->bone, x->trim}) bone->AddComponent<FollowTargetJoint>();
+    p.trim->AddComponent<ik::FabrikChain>();
+    car->SetActive(true);
+    Frames(1);
+    for (int i = 0; i < 3; ++i) StepAt(p, 0.2f);
+    ASSERT_TRUE(p.part->swayed);
+    Frames(1);
+    EXPECT_EQ(p.trim->GetComponent<FollowTargetJoint>(), nullptr);
+    EXPECT_EQ(p.trim->GetComponent<ik::FabrikChain>(), nullptr);
+    auto* carrier = p.bone->GetComponent<FollowTargetJoint>();
+    ASSERT_NE(carrier, nullptr) << "the carrying bone keeps following";
+    EXPECT_FALSE(carrier->allowRotation) << "by position only";
+    for (int i = 0; i < 3; ++i) StepAt(p, 0.3f);
+    ASSERT_TRUE(p.part->detached);
+    Frames(1);
+    EXPECT_EQ(p.bone->GetComponent<FollowTargetJoint>(), nullptr) << "a fallen panel follows nothing";
+    // The garage's call takes every follower of a door, the carrier's included.
+    q.part->PublicDisableAllIK();
+    Frames(1);
+    EXPECT_EQ(q.bone->GetComponent<FollowTargetJoint>(), nullptr);
+    EXPECT_EQ(q.trim->GetComponent<FollowTargetJoint>(), nullptr);
 }
