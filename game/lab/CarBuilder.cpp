@@ -18,6 +18,7 @@
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "game/lab/CarPartsRig.h"
 #include "game/softbody/BeamSolver.h"
 #include "game/softbody/FollowWheel.h"
 #include "game/softbody/PostProcessJpint.h"
@@ -334,6 +335,7 @@ nlohmann::json CarBuilder::BuildJson(const CarSpec& s) {
     beams->ReadBeams();
     // Driving parts (the vehicle controller, wheels, lights) go onto `car` here, before saving.
     if (s.drivable) AddVehicle(s, car, plan, nodes);
+    CarPartsRig::Apply(s, *car);
 
     nlohmann::json tree = engine::ObjectSerializer::SaveTree(*car);
     tree.erase("active");

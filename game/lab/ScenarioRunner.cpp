@@ -253,6 +253,7 @@ ScenarioRunner::CarReport ScenarioRunner::Measure(const engine::SceneObject& car
     }
     r.nodes = static_cast<int>(r.nodeDamage.size());
     if (r.nodes > 0) r.meanDisplacement = static_cast<float>(sum / r.nodes);
+    r.parts = PartsReport::Of(car);
     return r;
 }
 
@@ -346,6 +347,7 @@ json ScenarioRunner::ToJson(const Report& report) {
         for (const NodeReport& n : c.nodeDamage)
             nodes.push_back({{"name", n.name}, {"initialPos", vec(n.initialPos)}, {"displacement", n.displacement}});
         car["nodeDamage"] = std::move(nodes);
+        car["parts"] = c.parts.ToJson();
         out["cars"].push_back(std::move(car));
     }
     return out;
@@ -359,7 +361,8 @@ int ScenarioRunner::RunFile(const std::string& scenarioPath, const std::string& 
     for (const CarReport& c : report.cars)
         engine::Log::Info("scenario ", report.scenario, ": ", c.name, ": ", c.nodes, " nodes, ", c.beams, " beams, ",
                           c.beamsShrunk, " shrunk, displacement max ", c.maxDisplacement, " mean ", c.meanDisplacement,
-                          ", ", c.solverSteps, " solver steps, ", c.contactStarts, " contact starts");
+                          ", ", c.solverSteps, " solver steps, ", c.contactStarts, " contact starts; parts: ",
+                          c.parts.Summary());
     engine::Log::Info("scenario ", report.scenario, ": ", report.simulatedSeconds, " s simulated in ", report.wallSeconds,
                       " s, ", report.physicsSteps, " physics steps");
     if (reportPath.empty()) return 0;
