@@ -22,6 +22,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PostProcessVolume.h"
 #include "engine/render/RenderModule.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture.h"
 #include "game/softbody/BeamSolver.h"
 #include "game/softbody/PostProcessJpint.h"
@@ -31,6 +32,7 @@ using namespace engine;
 
 ENGINE_REGISTER(LabView) {
     t.Field("showNodes", &LabView::showNodes);
+    t.Field("cameraView", &LabView::cameraView);
     t.Field("screenshotPath", &LabView::screenshotPath);
     t.Field("screenshotAt", &LabView::screenshotAt);
 }
@@ -44,11 +46,17 @@ Color DamageColour(float metres) {
                            : Color::Lerp(Color(1, 0.9f, 0.1f), Color(1, 0.1f, 0.05f), (t - 1.0f / 3.0f) * 1.5f);
 }
 
+const Color kPaints[] = {{0.75f, 0.08f, 0.06f}, {0.1f, 0.3f, 0.8f}, {0.9f, 0.65f, 0.1f}, {0.15f, 0.6f, 0.25f}};
+
 float NodeDisplacement(const PostProcessJpint& node) {
     const ConfigurableJoint* j = node.joint.get();
     return j ? Vector3::Distance(j->connectedAnchor, node.baseAnchorPos) : 0.0f;
 }
 } // namespace
+
+bool LabView::IsCameraView(const std::string& name) {
+    return name == "wide" || name == "close" || name == "front" || name == "side" || name == "rear";
+}
 
 void LabView::Start() {
     SceneObject* sun = SceneObject::Create("LabView Sun");
@@ -102,10 +110,12 @@ void LabView::DressNewColliders() {
         m->SetFloat("_Glossiness", 0.1f);
         return m;
     }();
-    const Color paints[] = {{0.75f, 0.08f, 0.06f}, {0.1f, 0.3f, 0.8f}, {0.9f, 0.65f, 0.1f}, {0.15f, 0.6f, 0.25f}};
     for (BoxCollider* box : SceneObject::FindObjectsOfType<BoxCollider>()) {
         SceneObject* o = box->gameObject();
         if (o->GetComponent<MeshRenderer>() || o->transform()->Find(kDressing)) continue;
+        // A car with a body of its own shows that, not its colliders.
+        if (Rigidbody* body = box->attachedRigidbody())
+            if (body->gameObject()->GetComponentInChildren<SkinnedMeshRenderer>(true)) continue;
         SceneObject* d = SceneObject::Create(kDressing, o->transform());
         d->transform()->SetLocalPosition(box->center());
         d->AddComponent<MeshFilter>()->SetSharedMesh(MeshPrimitives::Box(box->size()));
@@ -118,11 +128,31 @@ void LabView::DressNewColliders() {
             auto& paint = paintByBody_[index % 4];
             if (!paint) {
                 paint = std::make_shared<Material>("Crumple/CarPaint");
-                paint->SetColor(paints[index % 4]);
+                paint->SetColor(kPaints[index % 4]);
             }
             m = paint;
         }
         d->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+    }
+    // Body panels: one paint per car, in the order the cars are first seen.
+    for (TheSolver* solver : SceneObject::FindObjectsOfType<TheSolver>()) {
+        SceneObject* car = solver->gameObject();
+        if (std::find(paintedCars_.begin(), paintedCars_.end(), Ref<SceneObject>(car)) != paintedCars_.end()) continue;
+        const std::size_t index = paintedCars_.size();
+        paintedCars_.emplace_back(car);
+        std::shared_ptr<Material> paint;
+        for (SkinnedMeshRenderer* r : car->GetComponentsInChildren<SkinnedMeshRenderer>(true)) {
+            std::vector<std::shared_ptr<Material>> list = r->sharedMaterials();
+            for (auto& m : list) {
+                if (!m || m->shader()->name() != "Crumple/CarPaint") continue;
+                if (!paint) {
+                    paint = Material::Instantiate(*m);
+                    paint->SetColor(kPaints[index % 4]);
+                }
+                m = paint;
+            }
+            r->SetSharedMaterials(std::move(list));
+        }
     }
 }
 
@@ -131,6 +161,18 @@ void LabView::PlaceCamera() {
     if (!cam) return;
     std::vector<TheSolver*> solvers = SceneObject::FindObjectsOfType<TheSolver>();
     if (solvers.empty()) return;
+    if (cameraView != "wide") {
+        // Near the first car, in its own frame (x right, z forward).
+        const Transform* car = solvers[0]->transform();
+        Vector3 offset(-3.2f, 1.3f, 4.0f);
+        if (cameraView == "front") offset = Vector3(0, 1.2f, 6.5f);
+        else if (cameraView == "side") offset = Vector3(-7.0f, 1.3f, 0);
+        else if (cameraView == "rear") offset = Vector3(-3.2f, 1.5f, -4.6f);
+        const Vector3 centre = car->position() + Vector3(0, 0.1f, 0);
+        cam->transform()->SetPosition(car->TransformPoint(offset));
+        cam->transform()->LookAt(centre);
+        return;
+    }
     Bounds b{solvers[0]->transform()->position(), Vector3::zero()};
     for (TheSolver* s : solvers) b.Encapsulate(s->transform()->position());
     const float extent = std::max(b.extents.magnitude(), 2.5f);

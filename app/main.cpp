@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/LabView.h"
+#include "app/Viewer.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -14,7 +16,6 @@
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Paths.h"
 #include "game/lab/ScenarioRunner.h"
-#include "app/Viewer.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ struct Options {
     std::string screenshot;
     double atSeconds = -1;
     int quality = -1;
+    bool debugNodes = false;
+    std::string camera = "wide";
 };
 
 void Usage() {
@@ -34,7 +37,8 @@ void Usage() {
                  "usage: crumple [--headless] [--frames N] [--frame-time SECONDS]\n"
                  "               [--data-dir DIR] [--content-dir DIR]\n"
                  "       crumple --headless --scenario FILE [--report OUT.json]\n"
-                 "       either form with [--screenshot OUT.png] [--at SECONDS] [--quality 0-3]\n");
+                 "       either form with [--screenshot OUT.png] [--at SECONDS] [--quality 0-3]\n"
+                 "       a scenario also with [--debug-nodes] [--camera wide|close|front|side|rear]\n");
 }
 
 bool ParseNumber(const std::string& text, double& out) {
@@ -97,6 +101,16 @@ int main(int argc, char** argv) {
             }
             if (a == "--at") opt.atSeconds = n;
             else opt.quality = static_cast<int>(n);
+        } else if (a == "--debug-nodes") {
+            opt.debugNodes = true;
+        } else if (a == "--camera") {
+            const std::string* v = value("--camera");
+            if (!v) return 2;
+            if (!LabView::IsCameraView(*v)) {
+                std::fprintf(stderr, "crumple: --camera needs wide, close, front, side or rear\n");
+                return 2;
+            }
+            opt.camera = *v;
         } else if (a == "--help" || a == "-h") {
             Usage();
             return 0;
@@ -118,6 +132,8 @@ int main(int argc, char** argv) {
         v.screenshot = opt.screenshot;
         v.atSeconds = opt.atSeconds;
         v.quality = opt.quality;
+        v.debugNodes = opt.debugNodes;
+        v.camera = opt.camera;
         return Viewer::RunScenario(engine, v, opt.scenario, opt.report);
     }
     if (!opt.report.empty()) {

@@ -18,6 +18,8 @@
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "game/lab/CarBodyBuilder.h"
+#include "game/lab/CarBodyPresets.h"
 #include "game/lab/CarPartsRig.h"
 #include "game/softbody/BeamSolver.h"
 #include "game/softbody/FollowWheel.h"
@@ -105,6 +107,7 @@ bool CarBuilder::Preset(const std::string& name, CarSpec& out) {
         engine::Log::Error("CarBuilder: no car called \"", name, "\"");
         return false;
     }
+    CarBodyPresets::Shape(name, s.body);
     // The nodes' pull grows with the body they must stop, so every car dents alike.
     s.jointSpring *= s.bodyMass / 1200.0f;
     out = s;
@@ -276,7 +279,8 @@ void AddVehicle(const CarSpec& s, engine::SceneObject* car, const std::vector<No
 
 } // namespace
 
-nlohmann::json CarBuilder::BuildJson(const CarSpec& s) {
+nlohmann::json CarBuilder::BuildJson(const CarSpec& s, std::vector<std::shared_ptr<engine::Mesh>>* meshesOut) {
+    std::vector<std::shared_ptr<engine::Mesh>> meshes;
     // Built switched off, so nothing wakes while the tree is assembled and saved.
     engine::SceneObject* car = engine::SceneObject::Create(s.name);
     car->SetActive(false);
@@ -335,7 +339,12 @@ nlohmann::json CarBuilder::BuildJson(const CarSpec& s) {
     beams->ReadBeams();
     // Driving parts (the vehicle controller, wheels, lights) go onto `car` here, before saving.
     if (s.drivable) AddVehicle(s, car, plan, nodes);
+    if (s.body.profile.size() >= 2) {
+        CarBodyBuilder::Build(s, *car, meshes);
+        CarBodyBuilder::AddTyres(s, *car, meshes);
+    }
     CarPartsRig::Apply(s, *car);
+    if (meshesOut) *meshesOut = std::move(meshes);
 
     nlohmann::json tree = engine::ObjectSerializer::SaveTree(*car);
     tree.erase("active");

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "game/lab/CarBodyShape.h"
 #include "packages/vehicle/VehicleSetup.h"
 
 // The measurements and tuning of one procedurally built car (metres, kilograms, newtons).
@@ -48,4 +49,7 @@ struct CarSpec {
     bool drivable = true;
     float clearance = 0.16f;
     vehicle::VehicleSetup vehicle;
+
+    // The visible body (see CarBodyBuilder); a car without a profile has none.
+    CarBodyShape body;
 };

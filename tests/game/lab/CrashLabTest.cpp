@@ -10,6 +10,8 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFile.h"
 #include "game/lab/CarBuilder.h"
 #include "game/lab/ScenarioRunner.h"
 #include "game/softbody/PostProcessJpint.h"
@@ -130,8 +132,16 @@ TEST_F(CrashLab, ShippedCarTemplatesAreWhatTheBuilderMakes) {
         ASSERT_TRUE(CarBuilder::Preset(name, spec));
         std::ifstream in(Resources::ContentRoot() / "CarTemplates" / (name + ".json"));
         ASSERT_TRUE(in) << name;
-        EXPECT_EQ(nlohmann::json::parse(in), CarBuilder::BuildJson(spec))
+        std::vector<std::shared_ptr<Mesh>> meshes;
+        EXPECT_EQ(nlohmann::json::parse(in), CarBuilder::BuildJson(spec, &meshes))
             << name << ": run carbuilder to write the car templates again";
+        EXPECT_GE(meshes.size(), 10u) << name << ": body panels and the wheel";
+        for (const auto& mesh : meshes) {
+            std::ifstream file(Resources::ContentRoot() / (mesh->path() + ".json"));
+            ASSERT_TRUE(file) << mesh->path();
+            EXPECT_EQ(nlohmann::json::parse(file), MeshFile::ToJson(*mesh))
+                << mesh->path() << ": run carbuilder to write the car meshes again";
+        }
     }
 }
 
