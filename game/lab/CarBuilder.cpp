@@ -1,4 +1,5 @@
 #include "game/lab/CarBuilder.h"
+#include "game/lab/CarSkin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -345,6 +346,8 @@ nlohmann::json CarBuilder::BuildJson(const CarSpec& s, std::vector<std::shared_p
     }
     CarPartsRig::Apply(s, *car);
     if (meshesOut) *meshesOut = std::move(meshes);
+    // The skin layer rides on the bones of the bodies above.
+    CarSkin::Add(*car, *container->transform());
 
     nlohmann::json tree = engine::ObjectSerializer::SaveTree(*car);
     tree.erase("active");

@@ -83,6 +83,12 @@ public:
         int gear = 0;
         float engineRpm = 0;
         int groundedWheels = 0;
+        // Visible damage: skin points, the largest move of a skin point and of a body vertex from
+        // its undamaged place (m, car frame), and the collision hull's vertices (0 while it is off).
+        int skinPoints = 0;
+        float maxSkinPointMove = 0;
+        float maxBodyVertexMove = 0;
+        int hullVertices = 0;
         std::vector<NodeReport> nodeDamage;
         PartsReport parts;            // what swayed, came off or broke
     };

@@ -1,5 +1,6 @@
 #include "game/softbody/DynamicMesh.h"
 
+#include "engine/core/LayerMask.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -28,18 +29,25 @@ ENGINE_REGISTER(DynamicMesh) {
     t.Field("verticess", &DynamicMesh::verticess);
 }
 
+int DynamicMesh::HullLayer() {
+    int layer = engine::LayerMask::NameToLayer("CarHull");
+    if (layer < 0) layer = engine::LayerMask::DefineLayer("CarHull");
+    if (layer < 0) {
+        engine::Log::Error("DynamicMesh: no free layer for \"CarHull\"; hulls collide with everything");
+        return -1;
+    }
+    for (int other = 0; other < 32; ++other) engine::Physics::IgnoreLayerCollision(layer, other, other != layer);
+    return layer;
+}
+
 void DynamicMesh::Awake() {
+    // Hulls meet only other hulls: nodes still take every hit, walls included.
+    if (const int layer = HullLayer(); layer >= 0) gameObject()->layer = layer;
     // The map editor's play test would keep hulls on; it does not exist in this build.
     if (engine::SceneManager::GetActiveScene().name() == "GridMap1") gameObject()->SetActive(false);
 }
 
 void DynamicMesh::Start() {
-    auto* filter = GetComponent<engine::MeshFilter>();
-    if (!filter) filter = gameObject()->AddComponent<engine::MeshFilter>();
-    mesh = filter->sharedMesh() ? filter->sharedMesh()->Clone() : std::make_shared<engine::Mesh>();
-    mesh->MarkDynamic();
-    filter->SetMesh(mesh);
-
     vertices.clear();
     ppj.clear();
     if (const engine::Transform* parent = sphereParent.get()) {
@@ -48,6 +56,22 @@ void DynamicMesh::Start() {
             ppj.emplace_back(node);
         }
     }
+
+    auto* filter = GetComponent<engine::MeshFilter>();
+    if (!filter) filter = gameObject()->AddComponent<engine::MeshFilter>();
+    if (filter->sharedMesh()) {
+        mesh = filter->sharedMesh()->Clone();
+    } else {
+        // No hull shape authored: the hull is the nodes themselves, one vertex on each (the
+        // collider is their convex hull), placed where they are, below the body by offsetY.
+        mesh = std::make_shared<engine::Mesh>();
+        std::vector<Vector3> atNodes;
+        for (const engine::Ref<PostProcessJpint>& ref : ppj)
+            atNodes.push_back(transform()->InverseTransformPoint(ref->transform()->position()));
+        mesh->SetVertices(atNodes);
+    }
+    mesh->MarkDynamic();
+    filter->SetMesh(mesh);
     mc = GetComponent<engine::MeshCollider>();
     engine::MeshCollider* collider = mc.get();
     if (!collider) collider = gameObject()->AddComponent<engine::MeshCollider>();
@@ -101,7 +125,14 @@ void DynamicMesh::Update() {
     if (const traffic::TrafficVehicle* v = vehicleComponent.get(); v && v->isPlayerFar) return;
     // The nodes stand still once the solver has slept a second: the last hull is still true.
     if (const TheSolver* s = solver_.get(); s && !s->SkinSettling()) return;
-    UpdateMesh();
+    // Rebuilding a collider rebuilds the car's whole body: only for a hull that changed shape.
+    if (!mesh) return;
+    const std::vector<Vector3>& built = mesh->vertices();
+    bool changed = false;
+    for (std::size_t k = 0; k < coords.size() && k < built.size() && !changed; ++k)
+        if (const engine::Transform* node = coords[k].get())
+            changed = (node->localPosition() - built[k]).sqrMagnitude() > kRebuildDistance * kRebuildDistance;
+    if (changed) UpdateMesh();
 }
 
 std::shared_ptr<engine::Mesh> DynamicMesh::BuildFlatMesh() const {

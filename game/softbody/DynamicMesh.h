@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -19,11 +20,16 @@ class TheSolver;
 
 // The car's collision hull: a mesh collider whose vertices are the car's nodes. Each hull vertex
 // is bound once to its nearest node and rebuilt from the node positions, so a dented car collides
-// with its dented shape. Rebuilt every frame while the car's skin may move (its solver runs or
-// settles); a resting car keeps its last hull. Switched on only when cars can hit each other.
+// with its dented shape. Checked every frame while the car's skin may move (its solver runs or
+// settles) and rebuilt when a vertex is kRebuildDistance off; a resting car keeps its last hull.
+// Without an authored mesh the hull has one vertex on each node. Switched on only when cars can
+// hit each other.
 class DynamicMesh : public engine::Behaviour {
     ENGINE_COMPONENT(DynamicMesh, engine::Behaviour)
 public:
+    // A node this far (m) from its hull vertex makes the frame's rebuild.
+    static constexpr float kRebuildDistance = 0.01f;
+
     engine::Ref<engine::Transform> sphereParent;    // an ancestor of the car's nodes
     std::vector<engine::Vector3> vertices;          // nodes' node-local positions at start
     std::vector<engine::Ref<PostProcessJpint>> ppj; // the nodes, same order
@@ -38,6 +44,8 @@ public:
     void UpdateMesh();
     // Authoring: a flat mesh from `vertices` (x, y; z = 0) by ear clipping.
     std::shared_ptr<engine::Mesh> BuildFlatMesh() const;
+    // The layer hulls are on ("CarHull"), made on first use; it collides only with itself.
+    static int HullLayer();
     // Hull rebuilds so far (benchmarks, reports).
     std::int64_t rebuilds() const { return rebuilds_; }
 

@@ -61,8 +61,8 @@ Quaternion FabrikChain::RotationFromRoot(const Quaternion& local) const {
 bool FabrikChain::Init() {
     initialized_ = false;
     bones_.clear();
-    if (chainLength < 1) {
-        engine::Log::Error("FabrikChain \"", name(), "\": chainLength ", chainLength, " must be 1 or more");
+    if (chainLength < 0) {
+        engine::Log::Error("FabrikChain \"", name(), "\": chainLength ", chainLength, " must be 0 or more");
         return false;
     }
     const int count = chainLength + 1;
@@ -133,6 +133,12 @@ void FabrikChain::Solve() {
         targetRotationKnown_ = true;
     }
 
+    if (n == 1) {
+        // The end bone alone: nothing above it to bend.
+        bones_[0]->SetPositionAndRotation(goal->position(),
+                                          RotationFromRoot(RotationToRoot(goal->rotation()) * Quaternion::Inverse(startTargetRotation_) * startRotations_[0]));
+        return;
+    }
     const float snap = engine::Mathf::Clamp01(snapBackStrength);
     // The top bone stays where it is (it is the chain's anchor); the others are pulled back
     // toward their set-up pose, carried along with the top.

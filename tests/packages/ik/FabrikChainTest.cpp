@@ -77,7 +77,7 @@ TEST_F(FabrikChainTest, ChainLengthLimitsTheBonesThatMove) {
 
 TEST_F(FabrikChainTest, TooFewBonesAboveIsLoggedAndDoesNothing) {
     LogCapture log;
-    Arm a = MakeArm(2, 3);
+    Arm a = MakeArm(2, 3);  // two bones and the root above the end: one short
     EXPECT_FALSE(a.chain->initialized());
     EXPECT_TRUE(log.Contains("bones above the end bone", LogLevel::Error));
     a.target->SetPosition({5, 0, 0});
@@ -157,4 +157,16 @@ TEST_F(FabrikChainTest, SolvesEachFrameOnlyWhenAsked) {
     a.chain->solveEveryFrame = true;
     Frames(1);
     EXPECT_LT(Vector3::Distance(a.bones[2]->position(), {1, 1, 0}), 2e-3f);
+}
+
+TEST_F(FabrikChainTest, AChainOfLengthZeroMovesTheEndBoneOntoItsTarget) {
+    Arm a = MakeArm(2, 0);
+    ASSERT_TRUE(a.chain->initialized());
+    a.target->SetPosition({0, 1, 0});
+    a.chain->Solve();  // the reference turn
+    a.target->SetPositionAndRotation({0.3f, 1.2f, 0}, Quaternion::Euler(0, 30, 0));
+    a.chain->Solve();
+    EXPECT_LT(Vector3::Distance(a.bones[1]->position(), {0.3f, 1.2f, 0}), 1e-5f);
+    EXPECT_LT(Quaternion::Angle(a.bones[1]->rotation(), Quaternion::Euler(0, 30, 0)), 0.1f);
+    EXPECT_EQ(a.bones[0]->position(), Vector3::zero());
 }
