@@ -344,7 +344,7 @@ nlohmann::json CarBuilder::BuildJson(const CarSpec& s, std::vector<std::shared_p
         CarBodyBuilder::Build(s, *car, meshes);
         CarBodyBuilder::AddTyres(s, *car, meshes);
     }
-    CarPartsRig::Apply(s, *car);
+    CarPartsRig::Apply(s, *car, meshes);
     if (meshesOut) *meshesOut = std::move(meshes);
     // The skin layer rides on the bones of the bodies above.
     CarSkin::Add(*car, *container->transform());

@@ -24,7 +24,8 @@ template <class Fn> void DetachableLight::ForEachLamp(Fn&& fn) {
     vehicle::LightsManager& m = vc->lightsManager;
     for (vehicle::LightGroup* group : {&m.highBeamLights, &m.brakeLights, &m.reverseLights, &m.leftBlinkers, &m.rightBlinkers})
         for (const auto& ref : group->lightSources)
-            if (vehicle::LightSource* lamp = ref.get(); lamp && lamp->useEmission && lamp->lightEmission.materialIndex == materialIndex)
+            if (vehicle::LightSource* lamp = ref.get(); lamp && lamp->useEmission && lamp->lightEmission.materialIndex == materialIndex &&
+                                                        (!_renderer || lamp->lightEmission.lightRenderer == _renderer))
                 fn(*lamp);
 }
 

@@ -26,7 +26,8 @@ public:
     std::shared_ptr<engine::Material> original;  // the template's shared material
 
     // Cracks (CrackMe(true)) / breaks every high beam, brake, reverse and blinker lamp of the car
-    // whose emission record uses this slot; low beam, tail and extra lamps are left alone.
+    // whose emission record uses this slot of this renderer (a car drawn by several renderers has
+    // the same slot number on each); low beam, tail and extra lamps are left alone.
     void CrackMe();
     void BrokeMe();
 
