@@ -8,6 +8,7 @@
 #include "engine/core/TypeBuilder.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "game/softbody/PostProcessJpint.h"
@@ -96,6 +97,12 @@ void DynamicMesh::Start() {
         if (!coords[static_cast<std::size_t>(k)])
             engine::Log::Warning("DynamicMesh \"", name(), "\": hull vertex ", k, " has no node within reach; it stays put");
     }
+    // One node diameter inside its node: the nodes take every hit and crumple first; the hulls
+    // only stop cars that push through the gaps between nodes.
+    insets_.assign(coords.size(), 0.0f);
+    for (std::size_t k = 0; k < coords.size(); ++k)
+        if (const engine::Transform* node = coords[k].get())
+            if (const auto* sphere = node->gameObject()->GetComponent<engine::SphereCollider>()) insets_[k] = 2 * sphere->radius();
     transform()->SetLocalScale(Vector3::one());
     transform()->SetLocalPosition(Vector3::up() * offsetY);
     collider->SetEnabled(true);
@@ -108,12 +115,22 @@ void DynamicMesh::Start() {
     vehicleComponent = GetComponentInParent<traffic::TrafficVehicle>(true);
 }
 
+Vector3 DynamicMesh::HullPoint(std::size_t k) const {
+    const engine::Transform* node = coords[k].get();
+    Vector3 p = node->localPosition();
+    const float inset = k < insets_.size() ? insets_[k] : 0;
+    const Vector3 out(p.x, 0, p.z);
+    const float reach = out.magnitude();
+    if (reach > inset) return p - out * (inset / reach);
+    return {0, p.y, 0};
+}
+
 void DynamicMesh::UpdateMesh() {
     engine::MeshCollider* collider = mc.get();
     if (!mesh || !collider) return;
     verticess = mesh->vertices();
     for (std::size_t k = 0; k < coords.size() && k < verticess.size(); ++k)
-        if (const engine::Transform* node = coords[k].get()) verticess[k] = node->localPosition();
+        if (coords[k]) verticess[k] = HullPoint(k);
     mesh->SetVertices(verticess);
     collider->ClearMesh();
     collider->SetMesh(mesh->ToCollisionMesh());
@@ -130,8 +147,7 @@ void DynamicMesh::Update() {
     const std::vector<Vector3>& built = mesh->vertices();
     bool changed = false;
     for (std::size_t k = 0; k < coords.size() && k < built.size() && !changed; ++k)
-        if (const engine::Transform* node = coords[k].get())
-            changed = (node->localPosition() - built[k]).sqrMagnitude() > kRebuildDistance * kRebuildDistance;
+        if (coords[k]) changed = (HullPoint(k) - built[k]).sqrMagnitude() > kRebuildDistance * kRebuildDistance;
     if (changed) UpdateMesh();
 }
 

@@ -18,9 +18,11 @@ class TrafficVehicle;
 class PostProcessJpint;
 class TheSolver;
 
-// The car's collision hull: a mesh collider whose vertices are the car's nodes. Each hull vertex
-// is bound once to its nearest node and rebuilt from the node positions, so a dented car collides
-// with its dented shape. Checked every frame while the car's skin may move (its solver runs or
+// The car's collision hull: a mesh collider whose vertices follow the car's nodes. Each hull
+// vertex is bound once to its nearest node and rebuilt from the node positions, so a dented car
+// collides with its dented shape. A vertex sits one node diameter inside its node (toward the
+// car's upright axis) and hulls meet only other hulls: the nodes still take every hit and
+// crumple, and the hulls keep two cars from pushing through the gaps between nodes. Checked every frame while the car's skin may move (its solver runs or
 // settles) and rebuilt when a vertex is kRebuildDistance off; a resting car keeps its last hull.
 // Without an authored mesh the hull has one vertex on each node. Switched on only when cars can
 // hit each other.
@@ -55,6 +57,10 @@ public:
     void Update() override;
 
 private:
+    // Hull vertex k: its node's node-local position, one node diameter toward the upright axis.
+    engine::Vector3 HullPoint(std::size_t k) const;
+
     engine::Ref<TheSolver> solver_;
+    std::vector<float> insets_;  // per hull vertex (m)
     std::int64_t rebuilds_ = 0;
 };

@@ -214,6 +214,14 @@ TEST_F(MeshDeformation, NearestVertexWorksInThePlacementsSpace) {
     ExpectNear(Damage::NearestVertex(*o->transform(), {}, {5, 5, 5}), {1, 0, 0});
 }
 
+namespace {
+// Where a hull vertex belongs: its node, one node diameter (test nodes: 0.2) toward the upright axis.
+Vector3 Inside(const Vector3& node) {
+    const Vector3 out(node.x, 0, node.z);
+    return node - out.normalized() * 0.2f;
+}
+} // namespace
+
 // The hull: a box around a car's eight corner nodes.
 class CollisionHull : public SoftbodyFixture {
 protected:
@@ -240,7 +248,7 @@ TEST_F(CollisionHull, EachHullVertexRidesOnItsNearestNode) {
     ASSERT_EQ(hull->coords.size(), static_cast<std::size_t>(hull->mesh->vertexCount()));
     for (std::size_t k = 0; k < hull->coords.size(); ++k) {
         ASSERT_NE(hull->coords[k].get(), nullptr);
-        ExpectNear(hull->mesh->vertices()[k], hull->coords[k]->localPosition());
+        ExpectNear(hull->mesh->vertices()[k], Inside(hull->coords[k]->localPosition()));
     }
     // Its own nodes do not touch it.
     EXPECT_TRUE(Physics::GetIgnoreCollision(hull->mc.get(), car.nodes[0]->GetComponent<SphereCollider>()));
@@ -251,7 +259,7 @@ TEST_F(CollisionHull, EachHullVertexRidesOnItsNearestNode) {
     front.SetLocalPosition(front.localPosition() + Vector3(0, 0, -0.4f));
     Frames(1);
     for (std::size_t k = 0; k < hull->coords.size(); ++k)
-        if (hull->coords[k].get() == &front) ExpectNear(hull->mesh->vertices()[k], {0.8f, 1.0f, 1.6f});
+        if (hull->coords[k].get() == &front) ExpectNear(hull->mesh->vertices()[k], Inside({0.8f, 1.0f, 1.6f}));
     ExpectNear(hull->mc->sharedMesh()->vertices[0], hull->mesh->vertices()[0]);
 }
 
@@ -285,7 +293,7 @@ TEST_F(CollisionHull, WithoutAnAuthoredShapeTheHullIsTheNodes) {
     ASSERT_EQ(hull->mesh->vertexCount(), 4);
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(hull->coords[static_cast<std::size_t>(k)].get(), &car.T(k));
-        ExpectNear(hull->mesh->vertices()[static_cast<std::size_t>(k)], car.T(k).localPosition());
+        ExpectNear(hull->mesh->vertices()[static_cast<std::size_t>(k)], Inside(car.T(k).localPosition()));
     }
 }
 
