@@ -47,7 +47,7 @@ CarBodyShape Sedan() {
     b.doors = {{1.2f, 0.05f}, {0.05f, -1.0f}};
     b.bumperTop = 0.5f;
     b.headLamps = {0.63f, 0.76f};
-    b.tailLamps = {0.78f, 0.93f};
+    b.tailLamps = {0.68f, 0.84f};
     b.cabin = {1.1f, -1.45f};
     return b;
 }
@@ -96,7 +96,7 @@ CarBodyShape Coupe() {
     b.doors = {{1.05f, -0.3f}};
     b.bumperTop = 0.45f;
     b.headLamps = {0.56f, 0.67f};
-    b.tailLamps = {0.78f, 0.9f};
+    b.tailLamps = {0.64f, 0.79f};
     b.cabin = {0.9f, -1.4f};
     return b;
 }

@@ -21,20 +21,20 @@ struct CarSpec {
 
     // Car body.
     float bodyMass = 1200;
-    float crushFront = 0.5f;  // node travel at the front and rear before the chassis box is hit
+    float crushFront = 1.1f;  // node travel at the front and rear before the chassis box (the cabin) is hit
     float crushSide = 0.3f;   // same at the sides
 
     // Nodes: mass, collider radius, the joint's pull toward the rest position. A contact makes
     // the body count five times heavier for a node's joint, so the node must be heavy enough
     // (about 1 % of the body) for the contact solver to hold it against a wall. The spring is
-    // stiff enough that a car rolling into a wall at 5 m/s stays below the first beam yield but
-    // for a corner or so, and the force cap low enough that 15 m/s folds the front down to the
-    // chassis box.
+    // stiff enough that a car rolling into a wall at 5 m/s dents little more than a corner; the
+    // force cap keeps a fast hit from stopping the body in one step, so the nodes crumple down
+    // toward the chassis box the further the faster (about 0.5 m at 10 m/s, 0.9 m at 40 m/s).
     float nodeMass = 12;
     float nodeRadius = 0.12f;
     float jointSpring = 2e6f;      // N/m, for a 1200 kg body (the presets scale it with the mass)
     float jointDamper = 20000;     // N·s/m: little rebound off a wall
-    float jointMaxForce = 5e5f;    // N per axis
+    float jointMaxForce = 1.5e5f;  // N per axis
     float linkRange = 1.25f;       // nodes closer than this are linked by a beam
 
     // Parts that come off: how far (m) the bone carrying a panel must move from its rest place

@@ -19,6 +19,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/lab/CarSkin.h"
+#include "game/lab/CrashRecorder.h"
 #include "game/lab/SkinDamageProbe.h"
 #include "game/softbody/BeamSolver.h"
 #include "game/softbody/DynamicMesh.h"
@@ -253,6 +254,10 @@ ScenarioRunner::CarReport ScenarioRunner::Measure(const engine::SceneObject& car
         r.groundedWheels = vc->GroundedWheelCount();
     }
     if (auto* driver = car.GetComponent<ScenarioDriver>()) r.maxSpeed = driver->maxSpeed;
+    if (auto* crash = car.GetComponent<CrashRecorder>()) {
+        r.peakDeceleration = crash->peakDeceleration / 9.81f;
+        r.crashEnergy = crash->EnergyTaken();
+    }
     if (auto* beams = car.GetComponentInChildren<BeamSolver>(true)) {
         r.beams = static_cast<int>(beams->beams.size());
         for (const BeamSolver::Connection& b : beams->beams)
@@ -314,6 +319,7 @@ bool ScenarioRunner::Run(const Scenario& s, Report& report) {
         }
         // The undamaged body, measured before the first frame.
         car->AddComponent<SkinDamageProbe>();
+        car->AddComponent<CrashRecorder>();
         cars.emplace_back(car);
     }
     {
@@ -373,6 +379,8 @@ json ScenarioRunner::ToJson(const Report& report) {
         car["maxSkinPointMove"] = c.maxSkinPointMove;
         car["maxBodyVertexMove"] = c.maxBodyVertexMove;
         car["hullVertices"] = c.hullVertices;
+        car["peakDeceleration"] = c.peakDeceleration;
+        car["crashEnergy"] = c.crashEnergy;
         json nodes = json::array();
         for (const NodeReport& n : c.nodeDamage)
             nodes.push_back({{"name", n.name}, {"initialPos", vec(n.initialPos)}, {"displacement", n.displacement}});
@@ -391,7 +399,8 @@ int ScenarioRunner::RunFile(const std::string& scenarioPath, const std::string& 
     for (const CarReport& c : report.cars)
         engine::Log::Info("scenario ", report.scenario, ": ", c.name, ": ", c.nodes, " nodes, ", c.beams, " beams, ",
                           c.beamsShrunk, " shrunk, displacement max ", c.maxDisplacement, " mean ", c.meanDisplacement,
-                          ", ", c.solverSteps, " solver steps, ", c.contactStarts, " contact starts");
+                          ", ", c.solverSteps, " solver steps, ", c.contactStarts, " contact starts, peak ",
+                          c.peakDeceleration, " g, ", c.crashEnergy / 1000, " kJ taken");
     for (const CarReport& c : report.cars)
         engine::Log::Info("scenario ", report.scenario, ": ", c.name, ": ", c.skinPoints, " skin points, largest move ",
                           c.maxSkinPointMove, ", body vertex ", c.maxBodyVertexMove, ", hull ", c.hullVertices, " vertices");

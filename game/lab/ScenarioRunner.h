@@ -89,6 +89,10 @@ public:
         float maxSkinPointMove = 0;
         float maxBodyVertexMove = 0;
         int hullVertices = 0;
+        // The crash itself: the car body's peak deceleration (largest velocity change over one
+        // physics step) and the kinetic energy of the car (body and nodes) the run took away.
+        float peakDeceleration = 0;  // g (9.81 m/s²)
+        float crashEnergy = 0;       // J
         std::vector<NodeReport> nodeDamage;
         PartsReport parts;            // what swayed, came off or broke
     };
