@@ -55,7 +55,8 @@ float NodeDisplacement(const PostProcessJpint& node) {
 } // namespace
 
 bool LabView::IsCameraView(const std::string& name) {
-    return name == "wide" || name == "close" || name == "front" || name == "side" || name == "rear";
+    return name == "wide" || name == "close" || name == "front" || name == "side" || name == "rear" ||
+           name == "above";
 }
 
 void LabView::Start() {
@@ -168,7 +169,11 @@ void LabView::PlaceCamera() {
         if (cameraView == "front") offset = Vector3(0, 1.2f, 6.5f);
         else if (cameraView == "side") offset = Vector3(-7.0f, 1.3f, 0);
         else if (cameraView == "rear") offset = Vector3(-3.2f, 1.5f, -4.6f);
-        const Vector3 centre = car->position() + Vector3(0, 0.1f, 0);
+        // High over the car's front left, looking down past a wall onto the bonnet and the ground
+        // in front of the wheels, where torn-off parts land.
+        else if (cameraView == "above") offset = Vector3(-3.6f, 3.6f, -0.6f);
+        Vector3 centre = car->position() + Vector3(0, 0.1f, 0);
+        if (cameraView == "above") centre = car->TransformPoint(Vector3(0, -0.3f, 1.7f));
         cam->transform()->SetPosition(car->TransformPoint(offset));
         cam->transform()->LookAt(centre);
         return;

@@ -38,7 +38,7 @@ void Usage() {
                  "               [--data-dir DIR] [--content-dir DIR]\n"
                  "       crumple --headless --scenario FILE [--report OUT.json]\n"
                  "       either form with [--screenshot OUT.png] [--at SECONDS] [--quality 0-3]\n"
-                 "       a scenario also with [--debug-nodes] [--camera wide|close|front|side|rear]\n");
+                 "       a scenario also with [--debug-nodes] [--camera wide|close|front|side|rear|above]\n");
 }
 
 bool ParseNumber(const std::string& text, double& out) {

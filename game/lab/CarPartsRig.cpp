@@ -19,7 +19,9 @@
 #include "game/lab/CarSpec.h"
 #include "game/lab/PanelMesh.h"
 #include "game/softbody/FollowTargetJoint.h"
+#include "game/softbody/FollowWheel.h"
 #include "game/softbody/PostProcessJpint.h"
+#include "game/softbody/TheSolver.h"
 #include "game/vehicle_parts/DetachableLight.h"
 #include "game/vehicle_parts/DetachablePart.h"
 #include "game/vehicle_parts/DetachableWheel.h"
@@ -44,6 +46,13 @@ struct Car {
     std::vector<std::shared_ptr<engine::Mesh>>& meshes;
 
     Vector3 NodeAt(const PostProcessJpint& n) const { return containerAt + n.transform()->localPosition(); }
+
+    // The node of that name, or null.
+    PostProcessJpint* Named(const std::string& name) const {
+        for (PostProcessJpint* n : nodes)
+            if (n->gameObject()->name == name) return n;
+        return nullptr;
+    }
 
     // Nodes nearest a point of the car's frame, nearest first (ties in node order).
     std::vector<PostProcessJpint*> Nearest(const Vector3& p, std::size_t k) const {
@@ -162,6 +171,24 @@ void OwnSkin(engine::SkinnedMeshRenderer& r, const Vector3& origin) {
     r.rootBone = panel->transform();
 }
 
+// The node whose travel decides when a panel hangs and when it tears off: behind the panel, where
+// a light bump leaves it alone, a hit at town speed pushes it past the sway distance and a hard hit
+// past the tear-off distance. (Falls back to the node nearest the panel's weak spot.)
+std::string CarrierNode(Kind kind, bool left) {
+    const std::string side = left ? "L" : "R";
+    switch (kind) {
+        // On the side of the bumper's hinge, so its hanging swing hardly moves the carrier.
+        case Kind::FrontBumper: return "FrontAxle_LowL";
+        case Kind::RearBumper: return "RearAxle_LowL";
+        case Kind::Bonnet: return "FrontAxle_BeltC";
+        case Kind::Boot: return "RearAxle_BeltC";
+        case Kind::Door: return "Centre_Belt" + side;
+        case Kind::Fender: return "Bay_Low" + side;
+        case Kind::Lamp: return "FrontCrush_Belt" + side;
+    }
+    return "";
+}
+
 struct Hinge {
     Vector3 anchor;  // car frame
     Vector3 axis;
@@ -182,16 +209,16 @@ void MakePanel(Car& car, engine::SkinnedMeshRenderer& r, Kind kind) {
             const float end = kind == Kind::FrontBumper ? hi.z : lo.z;
             weakSpot = {c.x, c.y, end};
             // Hangs from its left end, the right end dropping.
-            h = {{lo.x + 0.1f, c.y, c.z}, Vector3::forward(), -18, 18, 6};
+            h = {{lo.x + 0.1f, c.y, c.z}, Vector3::forward(), -5, 5, 3};
             break;
         }
         case Kind::Bonnet:
             weakSpot = {c.x, hi.y, hi.z};
-            h = {{c.x, hi.y, lo.z}, Vector3::right(), -35, 0, 3};  // hinged at the windscreen, pops up
+            h = {{c.x, hi.y, lo.z}, Vector3::right(), -10, 0, 2};  // hinged at the windscreen, pops up
             break;
         case Kind::Boot:
             weakSpot = {c.x, c.y, lo.z};
-            h = {{c.x, hi.y, hi.z}, Vector3::right(), 0, 35, 3};
+            h = {{c.x, hi.y, hi.z}, Vector3::right(), 0, 10, 2};
             break;
         case Kind::Door:
             origin = {c.x, c.y, hi.z};  // the hinge line, so the door opens about it
@@ -203,7 +230,8 @@ void MakePanel(Car& car, engine::SkinnedMeshRenderer& r, Kind kind) {
     OwnSkin(r, origin);
     SceneObject* panel = r.gameObject();
 
-    PostProcessJpint* node = car.Nearest(weakSpot, 1).front();
+    PostProcessJpint* node = car.Named(CarrierNode(kind, left));
+    if (!node) node = car.Nearest(weakSpot, 1).front();
     SceneObject* carrier = Child(*panel, panel->name + "_Carrier", car.NodeAt(*node) - origin);
     carrier->AddComponent<FollowTargetJoint>()->target = node->transform();
 
@@ -333,6 +361,11 @@ void AddWindows(Car& car) {
 // --- Wheels ---
 
 void RigWheels(const CarSpec& s, SceneObject& car) {
+    // The solver moves the wheel pivots with their nodes, so the wheels feel the dent.
+    if (auto* solver = car.GetComponent<TheSolver>()) {
+        solver->wheels.clear();
+        for (FollowWheel* f : car.GetComponentsInChildren<FollowWheel>(true)) solver->wheels.emplace_back(f);
+    }
     for (vehicle::WheelController* w : car.GetComponentsInChildren<vehicle::WheelController>(true)) {
         auto* tearOff = w->gameObject()->AddComponent<DetachableWheel>();
         tearOff->SetEnabled(false);  // on once the wheel hangs on its pivot

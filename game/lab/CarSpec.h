@@ -39,9 +39,9 @@ struct CarSpec {
 
     // Parts that come off: how far (m) the bone carrying a panel must move from its rest place
     // for the panel to hang loose and to tear off, and how far a wheel's node for the wheel to go.
-    float panelSwayDistance = 0.125f;
-    float panelTearOffDistance = 0.25f;
-    float wheelTearOffDistance = 0.4f;
+    float panelSwayDistance = 0.05f;
+    float panelTearOffDistance = 0.145f;
+    float wheelTearOffDistance = 0.2f;
 
     // Driving: the car stands on four wheels (vehicle package) with its chassis box `clearance`
     // above the ground, the origin still groundToOrigin up. The wheels' places, the suspension's
