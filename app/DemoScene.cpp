@@ -17,8 +17,8 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/PostProcessVolume.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture.h"
+#include "game/lab/CarBodyBuilder.h"
 #include "game/lab/CarBuilder.h"
 #include "game/softbody/SolverSettings.h"
 #include "packages/vehicle/VehicleController.h"
@@ -68,19 +68,7 @@ void Car(const std::string& name, const Vector3& at, float yaw, const Color& pai
     CarBuilder::Preset(name, spec);
     SceneObject* car = SceneObject::Instantiate(*tmpl, at + Vector3(0, spec.groundToOrigin + 0.01f, 0), Quaternion::Euler(0, yaw, 0));
     if (auto* vc = car->GetComponent<vehicle::VehicleController>()) vc->input.enabled = false;
-    std::shared_ptr<Material> paint;
-    for (SkinnedMeshRenderer* r : car->GetComponentsInChildren<SkinnedMeshRenderer>()) {
-        std::vector<std::shared_ptr<Material>> list = r->sharedMaterials();
-        for (auto& m : list) {
-            if (!m || m->path() != "Materials/CarPaint") continue;
-            if (!paint) {
-                paint = Material::Instantiate(*m);
-                paint->SetColor(paintColor);
-            }
-            m = paint;
-        }
-        r->SetSharedMaterials(std::move(list));
-    }
+    CarBodyBuilder::Paint(*car, paintColor);
 }
 
 } // namespace

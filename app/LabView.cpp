@@ -24,6 +24,7 @@
 #include "engine/render/RenderModule.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture.h"
+#include "game/lab/CarBodyBuilder.h"
 #include "game/softbody/BeamSolver.h"
 #include "game/softbody/PostProcessJpint.h"
 #include "game/softbody/TheSolver.h"
@@ -141,19 +142,7 @@ void LabView::DressNewColliders() {
         if (std::find(paintedCars_.begin(), paintedCars_.end(), Ref<SceneObject>(car)) != paintedCars_.end()) continue;
         const std::size_t index = paintedCars_.size();
         paintedCars_.emplace_back(car);
-        std::shared_ptr<Material> paint;
-        for (SkinnedMeshRenderer* r : car->GetComponentsInChildren<SkinnedMeshRenderer>(true)) {
-            std::vector<std::shared_ptr<Material>> list = r->sharedMaterials();
-            for (auto& m : list) {
-                if (!m || m->shader()->name() != "Crumple/CarPaint") continue;
-                if (!paint) {
-                    paint = Material::Instantiate(*m);
-                    paint->SetColor(kPaints[index % 4]);
-                }
-                m = paint;
-            }
-            r->SetSharedMaterials(std::move(list));
-        }
+        CarBodyBuilder::Paint(*car, kPaints[index % 4]);
     }
 }
 
@@ -165,17 +154,17 @@ void LabView::PlaceCamera() {
     if (cameraView != "wide") {
         // Near the first car, in its own frame (x right, z forward).
         const Transform* car = solvers[0]->transform();
-        Vector3 offset(-3.2f, 1.3f, 4.0f);
-        if (cameraView == "front") offset = Vector3(0, 1.2f, 6.5f);
-        else if (cameraView == "side") offset = Vector3(-7.0f, 1.3f, 0);
-        else if (cameraView == "rear") offset = Vector3(-3.2f, 1.5f, -4.6f);
-        // High over the car's front left, looking down past a wall onto the bonnet and the ground
-        // in front of the wheels, where torn-off parts land.
-        else if (cameraView == "above") offset = Vector3(-3.6f, 3.6f, -0.6f);
-        Vector3 centre = car->position() + Vector3(0, 0.1f, 0);
-        if (cameraView == "above") centre = car->TransformPoint(Vector3(0, -0.3f, 1.7f));
+        // "close" stands beside the front wheel and looks down at the bonnet, so a car nosed into
+        // a wall still shows its front.
+        Vector3 offset(-3.6f, 2.2f, 0.6f), target(0, -0.1f, 1.0f);
+        if (cameraView == "front") offset = Vector3(0, 1.2f, 6.5f), target = Vector3(0, 0.1f, 0);
+        else if (cameraView == "side") offset = Vector3(-7.0f, 1.3f, 0), target = Vector3(0, 0.1f, 0);
+        else if (cameraView == "rear") offset = Vector3(-3.2f, 1.5f, -4.6f), target = Vector3(0, 0.1f, 0);
+        // High over the car's front left, looking down past a wall onto the ground in front of the
+        // wheels, where torn-off parts land.
+        else if (cameraView == "above") offset = Vector3(-3.6f, 3.6f, -0.6f), target = Vector3(0, -0.3f, 1.7f);
         cam->transform()->SetPosition(car->TransformPoint(offset));
-        cam->transform()->LookAt(centre);
+        cam->transform()->LookAt(car->TransformPoint(target));
         return;
     }
     Bounds b{solvers[0]->transform()->position(), Vector3::zero()};
@@ -194,9 +183,9 @@ void LabView::DrawNodes() {
             const PostProcessJpint* b = c.node2.get();
             if (!a || !b) continue;
             const float d = std::max(NodeDisplacement(*a), NodeDisplacement(*b));
-            DebugDraw::Line(a->transform()->position(), b->transform()->position(), DamageColour(d));
+            DebugDraw::Line(a->transform()->position(), b->transform()->position(), DamageColour(d), true);
         }
     }
     for (PostProcessJpint* n : SceneObject::FindObjectsOfType<PostProcessJpint>())
-        DebugDraw::Cross(n->transform()->position(), 0.12f, DamageColour(NodeDisplacement(*n)));
+        DebugDraw::Cross(n->transform()->position(), 0.12f, DamageColour(NodeDisplacement(*n)), true);
 }

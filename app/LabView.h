@@ -21,7 +21,8 @@ public:
     // Registered fields.
     bool showNodes = false;
     // "wide" frames every car from above and behind; "close", "front", "side" and "rear" look at
-    // the first car from near by (its front quarter, straight ahead, its left side, its rear quarter).
+    // the first car from near by (down at its bonnet from beside the front wheel, straight ahead,
+    // its left side, its rear quarter).
     std::string cameraView = "wide";
     std::string screenshotPath;  // empty: no screenshot from here
     float screenshotAt = -1;     // game seconds; below 0: none

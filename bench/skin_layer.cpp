@@ -111,8 +111,11 @@ void SkinLayer(benchmark::State& state) {
                 for (auto& [node, rest] : c.pushed) node->SetLocalPosition(rest + Vector3(0, 0, -std::fabs(push)));
             }
         }
-        if (mode == 2)
-            for (CarParts& c : cars) c.body->SetPosition(c.body->position() + Vector3(0, 0, 0.2f));
+        if (mode == 2) {
+            // Up and down a 600 m road, at up to 15 m/s.
+            const float along = 300 * std::sin(static_cast<float>(frames) * 0.001f);
+            for (CarParts& c : cars) c.body->SetPosition({c.body->position().x, c.body->position().y, along});
+        }
         auto t0 = Clock::now();
         for (CarParts& c : cars) {
             for (YellowSphere* y : c.markers) y->FixedUpdate();

@@ -130,3 +130,19 @@ void CarBodyBuilder::AddTyres(const CarSpec& s, engine::SceneObject& car, std::v
         o->AddComponent<engine::MeshRenderer>()->SetSharedMaterials(materials);
     }
 }
+
+void CarBodyBuilder::Paint(engine::SceneObject& car, const engine::Color& colour) {
+    std::shared_ptr<engine::Material> paint;
+    for (engine::SkinnedMeshRenderer* r : car.GetComponentsInChildren<engine::SkinnedMeshRenderer>(true)) {
+        std::vector<std::shared_ptr<engine::Material>> list = r->sharedMaterials();
+        for (auto& m : list) {
+            if (!m || !m->shader() || m->shader()->name() != "Crumple/CarPaint") continue;
+            if (!paint) {
+                paint = engine::Material::Instantiate(*m);
+                paint->SetColor(colour);
+            }
+            m = paint;
+        }
+        r->SetSharedMaterials(std::move(list));
+    }
+}

@@ -2,6 +2,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/math/Color.h"
+
 #include "game/lab/CarSpec.h"
 
 namespace engine {
@@ -22,4 +24,7 @@ public:
     // Puts a tyre and rim under each wheel's turning visual ("Visual") of the car's vehicle
     // controller; appends the wheel mesh to `meshes`.
     static void AddTyres(const CarSpec& spec, engine::SceneObject& car, std::vector<std::shared_ptr<engine::Mesh>>& meshes);
+    // Gives every paint surface (car paint shader) of the car's body panels one paint of the car's
+    // own in `colour` (a copy of the paint, so other cars keep theirs).
+    static void Paint(engine::SceneObject& car, const engine::Color& colour);
 };

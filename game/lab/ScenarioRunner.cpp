@@ -18,8 +18,8 @@
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/lab/CarSkin.h"
 #include "game/lab/CrashRecorder.h"
+#include "game/lab/CarSkin.h"
 #include "game/lab/SkinDamageProbe.h"
 #include "game/softbody/BeamSolver.h"
 #include "game/softbody/DynamicMesh.h"
@@ -317,9 +317,9 @@ bool ScenarioRunner::Run(const Scenario& s, Report& report) {
         } else if (!c.inputs.empty()) {
             engine::Log::Warning("scenario ", s.name, ": car \"", c.name, "\" cannot be driven; its inputs are ignored");
         }
+        car->AddComponent<CrashRecorder>();
         // The undamaged body, measured before the first frame.
         car->AddComponent<SkinDamageProbe>();
-        car->AddComponent<CrashRecorder>();
         cars.emplace_back(car);
     }
     {
@@ -375,12 +375,12 @@ json ScenarioRunner::ToJson(const Report& report) {
         car["gear"] = c.gear;
         car["engineRpm"] = c.engineRpm;
         car["groundedWheels"] = c.groundedWheels;
+        car["peakDeceleration"] = c.peakDeceleration;
+        car["crashEnergy"] = c.crashEnergy;
         car["skinPoints"] = c.skinPoints;
         car["maxSkinPointMove"] = c.maxSkinPointMove;
         car["maxBodyVertexMove"] = c.maxBodyVertexMove;
         car["hullVertices"] = c.hullVertices;
-        car["peakDeceleration"] = c.peakDeceleration;
-        car["crashEnergy"] = c.crashEnergy;
         json nodes = json::array();
         for (const NodeReport& n : c.nodeDamage)
             nodes.push_back({{"name", n.name}, {"initialPos", vec(n.initialPos)}, {"displacement", n.displacement}});

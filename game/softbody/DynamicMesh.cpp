@@ -97,12 +97,12 @@ void DynamicMesh::Start() {
         if (!coords[static_cast<std::size_t>(k)])
             engine::Log::Warning("DynamicMesh \"", name(), "\": hull vertex ", k, " has no node within reach; it stays put");
     }
-    // One node diameter inside its node: the nodes take every hit and crumple first; the hulls
-    // only stop cars that push through the gaps between nodes.
+    // Inside its node: the nodes take every hit and crumple first; the hulls only stop cars
+    // that push through the gaps between nodes.
     insets_.assign(coords.size(), 0.0f);
     for (std::size_t k = 0; k < coords.size(); ++k)
         if (const engine::Transform* node = coords[k].get())
-            if (const auto* sphere = node->gameObject()->GetComponent<engine::SphereCollider>()) insets_[k] = 2 * sphere->radius();
+            if (const auto* sphere = node->gameObject()->GetComponent<engine::SphereCollider>()) insets_[k] = kInsetRadii * sphere->radius();
     transform()->SetLocalScale(Vector3::one());
     transform()->SetLocalPosition(Vector3::up() * offsetY);
     collider->SetEnabled(true);

@@ -20,8 +20,8 @@ class TheSolver;
 
 // The car's collision hull: a mesh collider whose vertices follow the car's nodes. Each hull
 // vertex is bound once to its nearest node and rebuilt from the node positions, so a dented car
-// collides with its dented shape. A vertex sits one node diameter inside its node (toward the
-// car's upright axis) and hulls meet only other hulls: the nodes still take every hit and
+// collides with its dented shape. A vertex sits kInsetRadii node radii inside its node (toward
+// the car's upright axis) and hulls meet only other hulls: the nodes still take every hit and
 // crumple, and the hulls keep two cars from pushing through the gaps between nodes. Checked every frame while the car's skin may move (its solver runs or
 // settles) and rebuilt when a vertex is kRebuildDistance off; a resting car keeps its last hull.
 // Without an authored mesh the hull has one vertex on each node. Switched on only when cars can
@@ -29,6 +29,8 @@ class TheSolver;
 class DynamicMesh : public engine::Behaviour {
     ENGINE_COMPONENT(DynamicMesh, engine::Behaviour)
 public:
+    // How far inside its node (in node radii, toward the car's upright axis) a hull vertex sits.
+    static constexpr float kInsetRadii = 3;
     // A node this far (m) from its hull vertex makes the frame's rebuild.
     static constexpr float kRebuildDistance = 0.01f;
 
@@ -57,7 +59,7 @@ public:
     void Update() override;
 
 private:
-    // Hull vertex k: its node's node-local position, one node diameter toward the upright axis.
+    // Hull vertex k: its node's node-local position, moved kInsetRadii node radii toward the upright axis.
     engine::Vector3 HullPoint(std::size_t k) const;
 
     engine::Ref<TheSolver> solver_;

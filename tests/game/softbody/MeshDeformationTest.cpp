@@ -215,10 +215,10 @@ TEST_F(MeshDeformation, NearestVertexWorksInThePlacementsSpace) {
 }
 
 namespace {
-// Where a hull vertex belongs: its node, one node diameter (test nodes: 0.2) toward the upright axis.
+// Where a hull vertex belongs: its node, three node radii (test nodes: 0.3) toward the upright axis.
 Vector3 Inside(const Vector3& node) {
     const Vector3 out(node.x, 0, node.z);
-    return node - out.normalized() * 0.2f;
+    return out.magnitude() > 0.3f ? node - out.normalized() * 0.3f : Vector3(0, node.y, 0);
 }
 } // namespace
 

@@ -137,6 +137,37 @@ TEST_F(SkinAssembly, NoSkinInTheMainMenu) {
     EXPECT_EQ(bones[1]->localPosition(), Vector3(0, 0, 0.3f));
 }
 
+TEST_F(SkinAssembly, ASettledCarsDriversRestUntilItsSolverWakes) {
+    std::vector<Transform*> bones, hood;
+    TestCar car = MakeCar([&](TestCar&, Transform* s) {
+        bones = Bones(s, {"Root", "Tip"}, {0, 0.2f, -0.3f});
+        hood = Bones(s, {"HoodTop", "Hood1", "HoodEnd"}, {0, 0.3f, 0.4f});
+    });
+    Frames(80);  // the solver has slept for more than a second
+    ASSERT_FALSE(car.solver->SkinSettling());
+    Transform* point = Follower(bones[1])->target.get();
+    auto* chain = hood[2]->gameObject()->GetComponent<ik::FabrikChain>();
+    // Skin points moved by hand while the car rests: nobody follows.
+    point->SetLocalPosition(point->localPosition() + Vector3(0, 0.3f, 0));
+    const Vector3 tip = bones[1]->position();
+    Frames(5);
+    EXPECT_EQ(bones[1]->position(), tip);
+    // A chain whose target moved is still solved.
+    chain->target->SetLocalPosition(chain->target->localPosition() + Vector3(0, -0.05f, -0.1f));
+    Frames(1);
+    ExpectNear(hood[2]->position(), chain->target->position(), 2e-3f);
+    // Awake again: the bone follows.
+    car.solver->WakeMeUp();
+    Frames(40);
+    EXPECT_LT(Vector3::Distance(bones[1]->position(), point->position()), 0.05f);
+
+    // A switched-off chain leaves the driver's list.
+    auto* driver = car.body->GetComponent<IKChainContainer>();
+    chain->SetEnabled(false);
+    Frames(1);
+    EXPECT_TRUE(driver->ikChains.empty());
+}
+
 TEST_F(SkinAssembly, ATemplateWithoutSkinPointIsReported) {
     LogCapture log;
     SceneObject* plain = SceneObject::Create("Plain");
