@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/vehicle_parts/BoneRig.h"
 #include "game/vehicle_parts/DetachableLight.h"
+#include "game/vehicle_parts/LooseCollider.h"
 #include "game/vehicle_parts/Sparkles.h"
 #include "packages/traffic/TrafficVehicle.h"
 
@@ -130,13 +131,13 @@ void DetachablePart::DetachMe() {
     PutOnLooseLayer();
     for (const auto& child : gameObject()->children()) BoneRig::RemoveFollowers(*child, mainJoint.get());
     if (engine::Transform* carrier = mainJoint.get()) BoneRig::RemoveFollowersOn(*carrier->gameObject());
-    if (SceneObject* c = col.get()) c->SetActive(true);
     auto* body = GetComponent<engine::Rigidbody>();
     if (!body) {
         body = gameObject()->AddComponent<engine::Rigidbody>();
         body->SetMass(kLooseMass);
     }
     Rigid = body;
+    if (SceneObject* c = col.get()) LooseCollider::Activate(*c);
     origParent = transform()->parent();
     transform()->SetParent(nullptr, true);
     if (engine::ConfigurableJoint* j = Joint ? Joint.get() : GetComponent<engine::ConfigurableJoint>()) {

@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/vehicle_parts/LooseCollider.h"
 #include "packages/traffic/TrafficVehicle.h"
 #include "packages/vehicle/WheelController.h"
 
@@ -44,13 +45,13 @@ void DetachableWheel::DetachMe() {
     const int sphere = engine::LayerMask::NameToLayer("Sphere");
     engine::SceneObject* tyre = visual.get();
     if (tyre) tyre->layer = sphere;
-    if (engine::SceneObject* c = col.get()) {
-        c->layer = sphere;
-        c->SetActive(true);
-    }
     if (tyre) {
         if (!tyre->GetComponent<engine::Rigidbody>()) tyre->AddComponent<engine::Rigidbody>()->SetMass(kLooseMass);
         tyre->transform()->SetParent(nullptr, true);
+    }
+    if (engine::SceneObject* c = col.get()) {
+        c->layer = sphere;
+        LooseCollider::Activate(*c);
     }
     detached = true;
     StartRoutine(HideTyre());
