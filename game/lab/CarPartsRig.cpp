@@ -222,7 +222,7 @@ void MakePanel(Car& car, engine::SkinnedMeshRenderer& r, Kind kind) {
             break;
         case Kind::Door:
             origin = {c.x, c.y, hi.z};  // the hinge line, so the door opens about it
-            h = {origin, Vector3::up(), left ? 0.0f : -50.0f, left ? 50.0f : 0.0f, 3};
+            h = {origin, Vector3::up(), left ? -50.0f : 0.0f, left ? 0.0f : 50.0f, 3};  // swings out
             break;
         case Kind::Fender:
         case Kind::Lamp: break;
@@ -259,7 +259,7 @@ void MakePanel(Car& car, engine::SkinnedMeshRenderer& r, Kind kind) {
     if ((kind == Kind::Fender || kind == Kind::Lamp) && !r.bones.empty()) part->mainJoints.push_back(r.bones.front());
     if (kind == Kind::Door) {
         auto* door = panel->AddComponent<OpenablePart>();
-        door->rotFinish = {0, left ? 65.0f : -65.0f, 0};
+        door->rotFinish = {0, left ? -65.0f : 65.0f, 0};  // the rear edge swings out
     }
 }
 
