@@ -34,6 +34,7 @@ using namespace engine;
 ENGINE_REGISTER(LabView) {
     t.Field("showNodes", &LabView::showNodes);
     t.Field("cameraView", &LabView::cameraView);
+    t.Field("addSun", &LabView::addSun);
     t.Field("screenshotPath", &LabView::screenshotPath);
     t.Field("screenshotAt", &LabView::screenshotAt);
 }
@@ -61,12 +62,14 @@ bool LabView::IsCameraView(const std::string& name) {
 }
 
 void LabView::Start() {
-    SceneObject* sun = SceneObject::Create("LabView Sun");
-    sun->transform()->SetRotation(Quaternion::Euler(45, 60, 0));
-    auto* l = sun->AddComponent<Light>();
-    l->type = LightType::Directional;
-    l->intensity = 2.0f;
-    l->shadows = LightShadows::Soft;
+    if (addSun) {
+        SceneObject* sun = SceneObject::Create("LabView Sun");
+        sun->transform()->SetRotation(Quaternion::Euler(45, 60, 0));
+        auto* l = sun->AddComponent<Light>();
+        l->type = LightType::Directional;
+        l->intensity = 2.0f;
+        l->shadows = LightShadows::Soft;
+    }
 
     if (Camera::allCameras().empty()) {
         SceneObject* cam = SceneObject::Create("LabView Camera");
@@ -114,7 +117,8 @@ void LabView::DressNewColliders() {
     }();
     for (BoxCollider* box : SceneObject::FindObjectsOfType<BoxCollider>()) {
         SceneObject* o = box->gameObject();
-        if (o->GetComponent<MeshRenderer>() || o->transform()->Find(kDressing)) continue;
+        // Trigger volumes are not things to see.
+        if (box->isTrigger() || o->GetComponent<MeshRenderer>() || o->transform()->Find(kDressing)) continue;
         // A car with a body of its own shows that, not its colliders.
         if (Rigidbody* body = box->attachedRigidbody())
             if (body->gameObject()->GetComponentInChildren<SkinnedMeshRenderer>(true)) continue;

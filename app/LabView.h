@@ -20,10 +20,11 @@ class LabView : public engine::Behaviour {
 public:
     // Registered fields.
     bool showNodes = false;
-    // "wide" frames every car from above and behind; "close", "front", "side" and "rear" look at
-    // the first car from near by (down at its bonnet from beside the front wheel, straight ahead,
-    // its left side, its rear quarter).
+    // "wide" frames every car from above and behind; "close", "front", "side", "rear" and "above"
+    // look at the first car from near by (down at its bonnet from beside the front wheel, straight
+    // ahead, its left side, its rear quarter, high over its front left onto the ground ahead).
     std::string cameraView = "wide";
+    bool addSun = true;          // false when the scene brings its own light
     std::string screenshotPath;  // empty: no screenshot from here
     float screenshotAt = -1;     // game seconds; below 0: none
 

@@ -177,8 +177,7 @@ void PhysicsWorld::OnAfterPhysicsSteps() {
 
 void PhysicsWorld::OnBeginFrame() {
     Impl& m = *impl_;
-    // Bodies removed since the last step (an object switched off in the frame's updates) leave
-    // the order stale.
+    // Bodies removed since the last step (a scene load) must not be visited.
     if (m.depthDirty) m.SortDepth();
     bool any = false;
     for (PhysicsBody* b : m.depthOrder) any = any || b->interpolatedShown;

@@ -168,7 +168,9 @@ void OwnSkin(engine::SkinnedMeshRenderer& r, const Vector3& origin) {
     for (auto& b : own)
         if (!b) b = first;
     r.bones = std::move(own);
-    r.rootBone = panel->transform();
+    // The mesh is in the car's frame: its bounds hang on a point at the car's origin that goes
+    // wherever the panel goes.
+    r.rootBone = Child(*panel, panel->name + "_Root", -origin)->transform();
 }
 
 // The node whose travel decides when a panel hangs and when it tears off: behind the panel, where

@@ -133,7 +133,11 @@ TEST_F(CarBody, LoftRingsKeepTheirBandsAndMirror) {
         }
         // Over the bed the top's centre lies on the bed floor, elsewhere on the top line.
         const float centre = ring[BodyLoft::kHalf].y + spec.groundToOrigin;
-        if (loft.BedShare(z) >= 1) EXPECT_NEAR(centre, loft.Floor(z), 1e-4f) << z;
-        if (loft.BedShare(z) <= 0) EXPECT_NEAR(centre, loft.Top(z), 1e-4f) << z;
+        if (loft.BedShare(z) >= 1) {
+            EXPECT_NEAR(centre, loft.Floor(z), 1e-4f) << z;
+        }
+        if (loft.BedShare(z) <= 0) {
+            EXPECT_NEAR(centre, loft.Top(z), 1e-4f) << z;
+        }
     }
 }
