@@ -8,6 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/ui/MessagesManager.h"
 #include "packages/destruction/Destructible.h"
 #include "packages/vehicle/VehicleController.h"
 
@@ -58,11 +59,6 @@ void StrengthDetachablePart::Start() {
     ready_ = true;
 }
 
-void StrengthDetachablePart::Send(const std::string& text, Notice kind) {
-    if (notifications.listenerCount() == 0) engine::Log::Info(text);
-    else notifications.Invoke(text, kind);
-}
-
 engine::Routine StrengthDetachablePart::LockSoon() {
     co_await engine::WaitForFixedUpdate();
     if (engine::ConfigurableJoint* j = joint.get()) carkit::CarJointRecord::Lock(*j);
@@ -83,7 +79,7 @@ void StrengthDetachablePart::CheckJoint() {
     if (isBreakable && strength <= static_cast<float>(detachPoint)) {
         if (!j) return;
         broken = true;
-        Send(gameObject()->name + " destroyed", Notice::Critical);
+        MessagesManager::Notify(gameObject()->name + " destroyed", MessagesManager::MessageType::Critical);
         engine::SceneObject::Destroy(j);
         joint = nullptr;
         transform()->SetParent(nullptr, true);
@@ -91,7 +87,7 @@ void StrengthDetachablePart::CheckJoint() {
     } else if (strength <= static_cast<float>(loosePoint)) {
         if (!damaged) {
             damaged = true;
-            Send(gameObject()->name + " damaged", Notice::Damaged);
+            MessagesManager::Notify(gameObject()->name + " damaged", MessagesManager::MessageType::Damaged);
         }
         if (j) jointProperties.RestoreMotions(*j);
     }

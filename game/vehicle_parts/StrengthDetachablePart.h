@@ -1,9 +1,7 @@
 #pragma once
-#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
@@ -28,11 +26,6 @@ class StrengthDetachablePart : public engine::Behaviour {
     ENGINE_COMPONENT(StrengthDetachablePart, engine::Behaviour)
 public:
     static constexpr float kImpulseFactor = 5;  // strength lost per unit of impulse
-    // Kinds of the notifications a panel sends (the HUD message feed's own numbering).
-    enum class Notice { Critical = 0, Damaged = 1 };
-    // The panels' notifications, name + " damaged" / " destroyed": the HUD message feed listens
-    // here; with no listener the text is logged.
-    static inline engine::Event<const std::string&, Notice> notifications;
 
     engine::Ref<engine::ConfigurableJoint> joint;
     carkit::CarJointRecord jointProperties;     // the joint as made, saved before the first frame
@@ -54,7 +47,8 @@ public:
     std::vector<engine::Ref<destruction::Destructible>> destructibles;
 
     // The car took a hit of this impulse: strength goes down by impulse × 5, shared with the
-    // destructibles, and the panel comes loose or off at its points. Nothing once torn off.
+    // destructibles, and the panel comes loose or off at its points (the HUD's message feed says
+    // name + " damaged" / " destroyed"). Nothing once torn off.
     void OnCollision(float impulse);
     // The car was repaired: the panel is back on the car, held, at full strength.
     void OnRepair();
@@ -69,7 +63,6 @@ public:
     void Update() override;
 
 private:
-    void Send(const std::string& text, Notice kind);
     engine::Routine LockSoon();
     engine::Routine DeactivateLater();
 

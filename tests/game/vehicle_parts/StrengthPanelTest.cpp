@@ -9,6 +9,9 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/Text.h"
+#include "game/ui/MessageObject.h"
+#include "game/ui/MessagesManager.h"
 #include "game/vehicle_parts/StrengthDetachablePart.h"
 #include "packages/destruction/Destructible.h"
 #include "support/EngineFixture.h"
@@ -22,8 +25,14 @@ class StrengthPanels : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        listener = StrengthDetachablePart::notifications.AddListener(
-            [this](const std::string& text, StrengthDetachablePart::Notice kind) { sent.emplace_back(text, kind); });
+        // The HUD's message feed, with a notification template that shows text and lifetime.
+        SceneObject* hud = SceneObject::Create("Hud");
+        SceneObject* tmpl = SceneObject::Create("Message", hud->transform());
+        tmpl->SetActive(false);
+        auto* message = tmpl->AddComponent<MessageObject>();
+        message->messageText = SceneObject::Create("Text", tmpl->transform())->AddComponent<engine::Text>();
+        feed = hud->AddComponent<MessagesManager>();
+        feed->messageTemplate = tmpl;
         car = SceneObject::Create("Car");
         auto* rb = car->AddComponent<engine::Rigidbody>();
         rb->SetIsKinematic(true);
@@ -43,14 +52,19 @@ protected:
         part->destructibles.emplace_back(badge);
         Frames(2);  // started, and locked one step later
     }
-    void TearDown() override {
-        StrengthDetachablePart::notifications.RemoveListener(listener);
-        EngineFixture::TearDown();
-    }
     engine::ConfigurableJoint* Joint() const { return panel->GetComponent<engine::ConfigurableJoint>(); }
 
-    engine::ListenerId listener = 0;
-    std::vector<std::pair<std::string, StrengthDetachablePart::Notice>> sent;
+    // Every notification sent so far: its text and how long it stays (critical ones longest).
+    std::vector<std::pair<std::string, float>> Sent() const {
+        std::vector<std::pair<std::string, float>> out;
+        auto add = [&](const engine::Ref<MessageObject>& m) {
+            if (m) out.emplace_back(m->messageText->text, m->TimeToDisapear);
+        };
+        for (const auto& m : feed->messagesObjects) add(m);
+        for (const auto& m : feed->messagesQueue) add(m);
+        return out;
+    }
+    MessagesManager* feed = nullptr;
     SceneObject* car = nullptr;
     SceneObject* panel = nullptr;
     StrengthDetachablePart* part = nullptr;
@@ -70,16 +84,18 @@ TEST_F(StrengthPanels, HitsLoosenThenTearThePanelOff) {
     EXPECT_FLOAT_EQ(badge->currentHitPoints, 130) << "the damage is shared";
     EXPECT_EQ(Joint()->angularXMotion, ConfigurableJointMotion::Limited) << "swings as the template allowed";
     Frames(3);  // checked every frame: sent once only
+    auto sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].first, "Hood damaged");
-    EXPECT_EQ(sent[0].second, StrengthDetachablePart::Notice::Damaged);
+    EXPECT_NEAR(sent[0].second, MessageObject{}.damagedMsgTime, 0.1f) << "shown as a damage notice";
 
     part->OnCollision(6);
     EXPECT_FLOAT_EQ(part->strength, 0);
     EXPECT_TRUE(part->broken);
+    sent = Sent();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].first, "Hood destroyed");
-    EXPECT_EQ(sent[1].second, StrengthDetachablePart::Notice::Critical);
+    EXPECT_NEAR(sent[1].second, MessageObject{}.criticalMsgTime, 0.1f) << "shown as a critical notice";
     EXPECT_EQ(panel->transform()->parent(), nullptr);
     part->OnCollision(50);  // nothing once torn off
     EXPECT_FLOAT_EQ(badge->currentHitPoints, 100);
