@@ -68,6 +68,8 @@ int Viewer::RunScenario(Engine& engine, const Options& o, const std::string& sce
     auto* view = SceneObject::Create("LabView")->AddComponent<LabView>();
     view->screenshotPath = o.screenshot;
     view->screenshotAt = static_cast<float>(o.atSeconds);
+    view->showNodes = o.debugNodes;
+    view->cameraView = o.camera;
     Ref<LabView> viewRef(view);
     int code = ScenarioRunner::RunFile(scenarioFile, reportFile);
     const bool shotTaken = viewRef && viewRef->captured();

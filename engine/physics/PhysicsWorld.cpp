@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include "engine/physics/MeshCollider.h"
+
 #include <algorithm>
 #include <cassert>
 
@@ -353,6 +355,8 @@ void PhysicsWorld::ColliderChanged(Collider& c) {
                                                          (r->trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
         impl_->Refilter(*r);
     }
+    // A new mesh is compared with the built one at the next sync, which may reshape a hull in place.
+    if (dynamic_cast<MeshCollider*>(&c) && r->shape) return;
     r->shapeDirty = true;
     if (r->owner) r->owner->shapeDirty = true;
 }

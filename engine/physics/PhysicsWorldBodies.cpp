@@ -178,6 +178,29 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b) {
     (void)wasIn;
 }
 
+bool PhysicsWorld::Impl::ReshapeHullInPlace(ColliderRec& c, const MeshCollider& mc) {
+    // A convex child of a body whose mesh kept its vertex count: move the hull's points. The body
+    // stays in the world (its contacts and its place in the solver's order with it); its mass
+    // properties stay until it is rebuilt, as for a child that moved.
+    const auto& mesh = mc.sharedMesh();
+    auto* hull = dynamic_cast<btConvexHullShape*>(c.shape.get());
+    if (!hull || !c.builtHull || !c.owner || !c.owner->compound || !mesh) return false;
+    if (!mc.convex() && c.owner->kinematic) return false;  // a kinematic body takes the triangles
+    if (hull->getNumPoints() != static_cast<int>(mesh->vertices.size()) || mesh->vertices.empty()) return false;
+    if (c.childIndex < 0 || c.childIndex >= c.owner->compound->getNumChildShapes() ||
+        c.owner->compound->getChildShape(c.childIndex) != hull)
+        return false;
+    btVector3* points = hull->getUnscaledPoints();
+    for (std::size_t i = 0; i < mesh->vertices.size(); ++i) {
+        const Vector3& v = mesh->vertices[i];
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
+        points[i] = Bt(Vector3::Scale(v, c.builtScale));
+    }
+    hull->recalcLocalAabb();
+    c.builtMesh = mc.meshVersion();
+    return true;
+}
+
 void PhysicsWorld::Impl::ApplySettings(PhysicsBody& b, float dt) {
     b.settingsDirty = false;
     const Rigidbody& rb = *b.rb;
@@ -412,7 +435,14 @@ void PhysicsWorld::Impl::SyncBodies() {
             if (!(t.lossyScale() == c.builtScale)) c.shapeDirty = true;
             moved = true;
         }
-        if (c.isMesh && static_cast<MeshCollider*>(c.collider)->meshVersion() != c.builtMesh) c.shapeDirty = true;
+        if (c.isMesh && static_cast<MeshCollider*>(c.collider)->meshVersion() != c.builtMesh) {
+            auto* mc = static_cast<MeshCollider*>(c.collider);
+            if (!c.shapeDirty && m.ReshapeHullInPlace(c, *mc)) {
+                if (c.owner) c.owner->childMoved = true;
+            } else {
+                c.shapeDirty = true;
+            }
+        }
         if (c.owner) {
             if (c.shapeDirty) c.owner->shapeDirty = true;
             else if (moved && !c.owner->shapeDirty && c.shape) {

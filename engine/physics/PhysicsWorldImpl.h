@@ -15,6 +15,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicMaterial.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -447,6 +448,8 @@ struct PhysicsWorld::Impl {
 
     // --- Bodies ---
     void CreateBody(PhysicsBody& b);
+    // Moves a convex mesh child's points to its collider's new mesh; false when it must be rebuilt.
+    bool ReshapeHullInPlace(ColliderRec& c, const MeshCollider& mc);
     void RebuildBody(PhysicsBody& b);
     void ApplySettings(PhysicsBody& b, float dt);
     void AddToWorld(PhysicsBody& b);

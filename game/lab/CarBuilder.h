@@ -7,6 +7,7 @@
 #include "game/lab/CarSpec.h"
 
 namespace engine {
+class Mesh;
 class Template;
 }
 
@@ -22,8 +23,10 @@ public:
     static bool Preset(const std::string& name, CarSpec& out);
 
     // The car as a template object tree (the content file's JSON), beams baked. Needs a
-    // running engine (the tree is built inactive in its active scene and removed again).
-    static nlohmann::json BuildJson(const CarSpec& spec);
+    // running engine (the tree is built inactive in its active scene and removed again). The
+    // body's meshes are made loadable under their paths at once, and handed out in `meshes`
+    // when given (for writing them as content).
+    static nlohmann::json BuildJson(const CarSpec& spec, std::vector<std::shared_ptr<engine::Mesh>>* meshes = nullptr);
     // The same tree as a template ready to copy into a scene.
     static std::shared_ptr<engine::Template> BuildTemplate(const CarSpec& spec);
 };

@@ -6,6 +6,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
+#include "game/lab/PartsReport.h"
 #include "game/lab/ScenarioDriver.h"
 
 namespace engine {
@@ -82,7 +83,18 @@ public:
         int gear = 0;
         float engineRpm = 0;
         int groundedWheels = 0;
+        // The crash itself: the car body's peak deceleration (largest velocity change over one
+        // physics step) and the kinetic energy of the car (body and nodes) the run took away.
+        float peakDeceleration = 0;  // g (9.81 m/s²)
+        float crashEnergy = 0;       // J
+        // Visible damage: skin points, the largest move of a skin point and of a body vertex from
+        // its undamaged place (m, car frame), and the collision hull's vertices (0 while it is off).
+        int skinPoints = 0;
+        float maxSkinPointMove = 0;
+        float maxBodyVertexMove = 0;
+        int hullVertices = 0;
         std::vector<NodeReport> nodeDamage;
+        PartsReport parts;            // what swayed, came off or broke
     };
     struct Report {
         std::string scenario;

@@ -229,6 +229,19 @@ TEST_F(BodyTests, ASleepingBodyUnderAMovingInterpolatedParentStaysWherePhysicsHa
     EXPECT_EQ(child->position(), at);
 }
 
+TEST_F(BodyTests, AnInterpolatedBodySwitchedOffBetweenStepsLeavesTheNextFrameSound) {
+    SceneObject* a = Ball("A", {0, 10, 0});
+    SceneObject* b = Ball("B", {3, 10, 0});
+    for (SceneObject* o : {a, b}) o->GetComponent<Rigidbody>()->SetInterpolation(RigidbodyInterpolation::Interpolate);
+    Frames(3);
+    a->SetActive(false);  // after the step, before the next frame begins
+    Frames(3);
+    EXPECT_LT(b->transform()->position().y, 10.0f);
+    a->SetActive(true);
+    Frames(3);
+    EXPECT_LT(a->transform()->position().y, 10.0f);
+}
+
 TEST_F(BodyTests, MeshCollidersConvexAndNotAndRebuiltWhenSetAgain) {
     SceneObject* floor = SceneObject::Create("Floor");
     auto* mesh = floor->AddComponent<MeshCollider>();
@@ -247,6 +260,42 @@ TEST_F(BodyTests, MeshCollidersConvexAndNotAndRebuiltWhenSetAgain) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({3, 5, 3}, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.point.y, 1.f, 1e-3f);
+}
+
+TEST_F(BodyTests, AConvexChildTakesANewMeshOfAsManyPointsOrOfAnotherCount) {
+    // A floating body of two children: a box and a convex hull above it.
+    SceneObject* car = SceneObject::Create("Car");
+    SceneObject* core = SceneObject::Create("Core", car->transform());
+    core->AddComponent<BoxCollider>()->SetSize({1, 0.2f, 1});
+    SceneObject* top = SceneObject::Create("Top", car->transform());
+    auto* hull = top->AddComponent<MeshCollider>();
+    hull->SetConvex(true);
+    hull->SetMesh({{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0, 0, 0.5f}, {0, 0.8f, 0}}, {});
+    auto* rb = car->AddComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    rb->SetVelocity({1, 0, 0});
+    Frames(2);
+    RaycastHit hit;
+    const Vector3 above = car->transform()->position() + Vector3(0, 5, 0);
+    ASSERT_TRUE(Physics::Raycast(above, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 0.8f, 0.02f);
+
+    // The same four points, higher: the hull moves its points, the body flies on.
+    hull->SetMesh({{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0, 0, 0.5f}, {0, 1.5f, 0}}, {});
+    ASSERT_TRUE(Physics::Raycast(car->transform()->position() + Vector3(0, 5, 0), {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 1.5f, 0.02f);
+    EXPECT_EQ(hit.collider.get(), hull);
+    Frames(1);
+    EXPECT_NEAR(rb->velocity().x, 1, 1e-4f);
+
+    // Another count of points: built anew.
+    hull->SetMesh({{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0, 0.4f, 0}}, {});
+    ASSERT_TRUE(Physics::Raycast(car->transform()->position() + Vector3(0, 5, 0), {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 0.4f, 0.02f);
+    // No mesh: the box is all there is.
+    hull->ClearMesh();
+    ASSERT_TRUE(Physics::Raycast(car->transform()->position() + Vector3(0, 5, 0), {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider.get(), core->GetComponent<BoxCollider>());
 }
 
 } // namespace
