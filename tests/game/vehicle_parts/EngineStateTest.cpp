@@ -12,6 +12,7 @@
 #include "game/state/GameData.h"
 #include "game/ui/BeamCanvas.h"
 #include "game/vehicle_parts/CarSmoke.h"
+#include "game/vehicle_parts/CheckIsEngine.h"
 #include "game/vehicles/SpawnerFixture.h"
 #include "packages/vehicle/VehicleController.h"
 
@@ -184,4 +185,31 @@ TEST_F(EngineWrecks, ACarWreckedWhileParkedBurnsAndOffersRepairOnceDriven) {
     EXPECT_TRUE(popup->activeSelf()) << "switching to a burning car offers repair";
     s->ChangeCar();
     EXPECT_FALSE(popup->activeSelf()) << "an intact car closes it";
+}
+
+TEST_F(EngineWrecks, TheEngineIndicatorFollowsTheWatchedCarsEngineEvents) {
+    VehicleSpawner* s = MakeSpawner();
+    Frames(1);
+    SceneObject* lamp = SceneObject::Create("EngineOn");
+    lamp->SetActive(false);
+    auto* indicator = SceneObject::Create("Indicator")->AddComponent<CheckIsEngine>();
+    indicator->on = lamp;
+    Frames(1);
+    vehicle::VehicleController* first = Controller(s->GetCar(0));
+    ASSERT_EQ(indicator->car.get(), first);
+    first->powertrain.engine.StopEngine();
+    EXPECT_FALSE(lamp->activeSelf());
+    first->powertrain.engine.StartImmediately();
+    EXPECT_TRUE(lamp->activeSelf());
+
+    s->SpawnExtraCar();
+    Frames(3);
+    vehicle::VehicleController* second = Controller(s->GetCurrentCar());
+    ASSERT_NE(second, first);
+    EXPECT_EQ(indicator->car.get(), second) << "it follows the camera's car";
+    EXPECT_TRUE(lamp->activeSelf()) << "rebinding alone changes nothing";
+    first->powertrain.engine.StopEngine();
+    EXPECT_TRUE(lamp->activeSelf()) << "the old car no longer drives it";
+    second->powertrain.engine.StopEngine();
+    EXPECT_FALSE(lamp->activeSelf());
 }
