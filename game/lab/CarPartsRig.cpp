@@ -210,8 +210,9 @@ void MakePanel(Car& car, engine::SkinnedMeshRenderer& r, Kind kind) {
         case Kind::RearBumper: {
             const float end = kind == Kind::FrontBumper ? hi.z : lo.z;
             weakSpot = {c.x, c.y, end};
-            // Hangs from its left end, the right end dropping.
-            h = {{lo.x + 0.1f, c.y, c.z}, Vector3::forward(), -5, 5, 3};
+            // Hangs from its left end, the right end dropping toward the road (a loose part has no
+            // collider, so it must not reach through the ground).
+            h = {{lo.x + 0.1f, c.y, c.z}, Vector3::forward(), -8, 8, 3};
             break;
         }
         case Kind::Bonnet:
