@@ -33,7 +33,7 @@ struct CarSpec {
     float nodeMass = 12;
     float nodeRadius = 0.12f;
     float jointSpring = 2e6f;      // N/m, for a 1200 kg body (the presets scale it with the mass)
-    float jointDamper = 30000;     // N·s/m: little rebound off a wall, and crumples alike left and right
+    float jointDamper = 40000;     // N·s/m: little rebound off a wall, and crumples alike left and right
     float jointMaxForce = 1.5e5f;  // N per axis
     float linkRange = 1.25f;       // nodes closer than this are linked by a beam
 

@@ -217,6 +217,31 @@ TEST_F(BodyTests, AnInterpolatedBodySwitchedOffBetweenStepsLeavesTheNextFrameSou
     EXPECT_LT(a->transform()->position().y, 10.0f);
 }
 
+TEST_F(BodyTests, ASleepingBodyUnderAMovingInterpolatedParentStaysWherePhysicsHasIt) {
+    SceneObject* carrier = Ball("Carrier", {0, 10, 0});
+    auto* parent = carrier->GetComponent<Rigidbody>();
+    parent->SetInterpolation(RigidbodyInterpolation::Interpolate);
+    parent->SetUseGravity(false);
+    SceneObject* rider = Ball("Rider", {0, 12, 0});
+    rider->transform()->SetParent(carrier->transform());
+    auto* child = rider->GetComponent<Rigidbody>();
+    child->SetInterpolation(RigidbodyInterpolation::Interpolate);
+    child->SetUseGravity(false);
+    Frames(2);
+    child->Sleep();
+    parent->SetVelocity({5, 0, 0});
+    Frames(2);
+    ASSERT_TRUE(child->IsSleeping());
+    const Vector3 at = child->position();
+    for (int i = 0; i < 12; ++i) {
+        Frames(1, 0.013);  // steps and frames out of phase: poses shown between steps
+        EXPECT_TRUE(child->IsSleeping());
+        EXPECT_LT(Vector3::Distance(rider->transform()->position(), at), 1e-4f) << "frame " << i;
+    }
+    EXPECT_GT(carrier->transform()->position().x, 0.5f);
+    EXPECT_EQ(child->position(), at);
+}
+
 TEST_F(BodyTests, MeshCollidersConvexAndNotAndRebuiltWhenSetAgain) {
     SceneObject* floor = SceneObject::Create("Floor");
     auto* mesh = floor->AddComponent<MeshCollider>();
