@@ -56,11 +56,6 @@ float NodeDisplacement(const PostProcessJpint& node) {
 }
 } // namespace
 
-bool LabView::IsCameraView(const std::string& name) {
-    return name == "wide" || name == "close" || name == "front" || name == "side" || name == "rear" ||
-           name == "above";
-}
-
 void LabView::Start() {
     if (addSun) {
         SceneObject* sun = SceneObject::Create("LabView Sun");
@@ -117,9 +112,9 @@ void LabView::DressNewColliders() {
     }();
     for (BoxCollider* box : SceneObject::FindObjectsOfType<BoxCollider>()) {
         SceneObject* o = box->gameObject();
-        // Trigger volumes are not things to see.
+        // Trigger volumes are not things to see; a car with a body of its own shows that, not its
+        // colliders.
         if (box->isTrigger() || o->GetComponent<MeshRenderer>() || o->transform()->Find(kDressing)) continue;
-        // A car with a body of its own shows that, not its colliders.
         if (Rigidbody* body = box->attachedRigidbody())
             if (body->gameObject()->GetComponentInChildren<SkinnedMeshRenderer>(true)) continue;
         SceneObject* d = SceneObject::Create(kDressing, o->transform());
@@ -158,9 +153,9 @@ void LabView::PlaceCamera() {
     if (cameraView != "wide") {
         // Near the first car, in its own frame (x right, z forward).
         const Transform* car = solvers[0]->transform();
-        // "close" stands beside the front wheel and looks down at the bonnet, so a car nosed into
-        // a wall still shows its front.
-        Vector3 offset(-3.6f, 2.2f, 0.6f), target(0, -0.1f, 1.0f);
+        // "close" stands beside the car, level with its windscreen, and looks down over the whole
+        // car and its bonnet, so a car nosed into a wall still shows its front.
+        Vector3 offset(-5.2f, 2.6f, 0.9f), target(0, -0.15f, 0.35f);
         if (cameraView == "front") offset = Vector3(0, 1.2f, 6.5f), target = Vector3(0, 0.1f, 0);
         else if (cameraView == "side") offset = Vector3(-7.0f, 1.3f, 0), target = Vector3(0, 0.1f, 0);
         else if (cameraView == "rear") offset = Vector3(-3.2f, 1.5f, -4.6f), target = Vector3(0, 0.1f, 0);

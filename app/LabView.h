@@ -21,16 +21,15 @@ public:
     // Registered fields.
     bool showNodes = false;
     // "wide" frames every car from above and behind; "close", "front", "side", "rear" and "above"
-    // look at the first car from near by (down at its bonnet from beside the front wheel, straight
-    // ahead, its left side, its rear quarter, high over its front left onto the ground ahead).
+    // look at the first car from near by (from beside it, down over the bonnet; straight ahead; its
+    // left side; its rear quarter; high over its front left onto the ground ahead). A scenario file
+    // may name its own view.
     std::string cameraView = "wide";
     bool addSun = true;          // false when the scene brings its own light
     std::string screenshotPath;  // empty: no screenshot from here
     float screenshotAt = -1;     // game seconds; below 0: none
 
     bool captured() const { return captured_; }
-    // Whether `name` is one of the camera views above.
-    static bool IsCameraView(const std::string& name);
 
     void Start() override;
     void LateUpdate() override;

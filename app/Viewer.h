@@ -22,7 +22,7 @@ public:
         int width = 1280;
         int height = 720;
         bool debugNodes = false;       // scenarios: draw the nodes and beams over the cars
-        std::string camera = "wide";   // scenarios: the lab view's camera (see LabView)
+        std::string camera;            // scenarios: the lab view's camera (see LabView); empty: the scenario's
     };
 
     // Returns the process exit code.

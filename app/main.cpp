@@ -4,6 +4,7 @@
 // (with `--at SECONDS`) renders the scene, off-screen when headless. `crumple --play FILE` plays the
 // game from boot with a play script's input (see PlayRunner); `--record FILE` writes a session's
 // input as such a script.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include "app/FreeRideCommand.h"
-#include "app/LabView.h"
 #include "app/PlayRunner.h"
 #include "app/Viewer.h"
 #include "engine/audio/AudioDevice.h"
@@ -36,7 +36,7 @@ struct Options {
     double atSeconds = -1;
     int quality = -1;
     bool debugNodes = false;
-    std::string camera = "wide";
+    std::string camera;  // empty: the scenario's own view
     std::string play;
     std::string record;
     std::vector<PlayRunner::Shot> shotsAt;
@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
         } else if (a == "--camera") {
             const std::string* v = value("--camera");
             if (!v) return 2;
-            if (!LabView::IsCameraView(*v)) {
+            const auto& views = ScenarioRunner::CameraViews();
+            if (std::find(views.begin(), views.end(), *v) == views.end()) {
                 std::fprintf(stderr, "crumple: --camera needs wide, close, front, side, rear or above\n");
                 return 2;
             }

@@ -435,12 +435,14 @@ void PhysicsWorld::Impl::SyncBodies() {
             if (!(t.lossyScale() == c.builtScale)) c.shapeDirty = true;
             moved = true;
         }
-        if (c.isMesh && static_cast<MeshCollider*>(c.collider)->meshVersion() != c.builtMesh) {
+        if (c.isMesh) {
             auto* mc = static_cast<MeshCollider*>(c.collider);
-            if (!c.shapeDirty && m.ReshapeHullInPlace(c, *mc)) {
-                if (c.owner) c.owner->childMoved = true;
-            } else {
-                c.shapeDirty = true;
+            if (mc->meshVersion() != c.builtMesh) {
+                if (!c.shapeDirty && m.ReshapeHullInPlace(c, *mc)) {
+                    if (c.owner) c.owner->childMoved = true;
+                } else {
+                    c.shapeDirty = true;
+                }
             }
         }
         if (c.owner) {

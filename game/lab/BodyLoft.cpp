@@ -115,7 +115,7 @@ std::vector<Vector3> BodyLoft::Ring(float z) const {
         half.push_back({x, shoulder + (edgeY - shoulder) * t});
     }
     // The top: round over the edge, then a crowned roof (or bonnet, or boot deck) to the centre.
-    std::vector<std::pair<float, float>> closed, bed;
+    std::vector<std::pair<float, float>> closed;
     const float flat = std::max(roofW - edge, 0.05f);
     for (int k = 1; k <= kTop; ++k) {
         if (k <= 2) {
@@ -128,19 +128,14 @@ std::vector<Vector3> BodyLoft::Ring(float z) const {
             closed.push_back({x, top - 0.035f + crown});
         }
     }
-    const float share = BedShare(z);
-    if (share > 0) {
-        // Bed: over the rail, down the inner wall, across the floor.
+    // Over the bed: across the rail, down the inner wall, across the floor. Rings on a step into
+    // or out of the bed stay closed, shrinking with the top line, so the cab's back and the
+    // tailgate are walls of nested sections, and the bed's own end walls join the last of them.
+    if (BedShare(z) >= 0.999f) {
         const float floor = std::min(Floor(z), top - 0.1f);
         const float inner = std::max(roofW - 0.08f, 0.1f);
-        const std::pair<float, float> pts[kTop] = {
-            {roofW - 0.03f, top}, {inner, top - 0.01f}, {inner, top - 0.12f}, {inner, floor + 0.05f},
-            {inner - 0.05f, floor}, {inner * 0.5f, floor}, {0, floor}};
-        for (const auto& p : pts) bed.push_back(p);
-        for (int k = 0; k < kTop; ++k) {
-            closed[k].first += (bed[k].first - closed[k].first) * share;
-            closed[k].second += (bed[k].second - closed[k].second) * share;
-        }
+        closed = {{roofW - 0.03f, top}, {inner, top - 0.01f},        {inner, top - 0.12f}, {inner, floor + 0.05f},
+                  {inner - 0.05f, floor}, {inner * 0.5f, floor}, {0, floor}};
     }
     half.insert(half.end(), closed.begin(), closed.end());
     assert(static_cast<int>(half.size()) == kHalf + 1);

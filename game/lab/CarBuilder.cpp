@@ -72,6 +72,9 @@ bool CarBuilder::Preset(const std::string& name, CarSpec& out) {
         s.roofFront = 0.9f;
         s.roofRear = -0.2f;
         s.bodyMass = 1700;
+        // The long nose folds a node station further than the others' before its parts give.
+        s.carrierShift = 1;
+        s.wheelTearOffDistance = 0.45f;
         v.drive = vehicle::VehicleSetup::DriveType::AllWheelDrive;
         v.peakTorque = 380;
         v.revLimiterRpm = 5200;

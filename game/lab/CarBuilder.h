@@ -13,8 +13,9 @@ class Template;
 
 // Builds car templates in code: a car body with its chassis and cabin boxes, the node container
 // 0.36 below the body's origin, nodes over the body's shell (each with a small sphere, a light
-// rigid body and a joint to the body) linked to their neighbours, and the baked beam lists.
-// tools/carbuilder writes the catalogue's cars with it into content/CarTemplates/.
+// rigid body and a joint to the body) linked to their neighbours, the baked beam lists, and the
+// visible body on its bones (CarBodyBuilder). tools/carbuilder writes the catalogue's cars with it
+// into content/CarTemplates/ and their meshes into content/CarMeshes/.
 class CarBuilder {
 public:
     // The catalogue's cars: "Hatch", "Sedan", "Pickup", "Coupe".

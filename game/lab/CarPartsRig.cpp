@@ -175,20 +175,29 @@ void OwnSkin(engine::SkinnedMeshRenderer& r, const Vector3& origin) {
 
 // The node whose travel decides when a panel hangs and when it tears off: behind the panel, where
 // a light bump leaves it alone, a hit at town speed pushes it past the sway distance and a hard hit
-// past the tear-off distance. (Falls back to the node nearest the panel's weak spot.)
-std::string CarrierNode(Kind kind, bool left) {
+// past the tear-off distance. Front stations from the nose back; `shift` moves the bumper, bonnet
+// and fender carriers that many stations further back (a long nose that folds further). Names tried in order; the caller
+// falls back to the node nearest the panel's weak spot.
+std::vector<std::string> CarrierNodes(Kind kind, bool left, int shift) {
+    static const char* const front[] = {"FrontCrush", "FrontAxle", "Bay", "Cowl"};
+    auto station = [&](int i) { return std::string(front[std::clamp(i + shift, 0, 3)]); };
     const std::string side = left ? "L" : "R";
+    std::vector<std::string> names;
     switch (kind) {
         // On the side of the bumper's hinge, so its hanging swing hardly moves the carrier.
-        case Kind::FrontBumper: return "FrontAxle_LowL";
-        case Kind::RearBumper: return "RearAxle_LowL";
-        case Kind::Bonnet: return "FrontAxle_BeltC";
-        case Kind::Boot: return "RearAxle_BeltC";
-        case Kind::Door: return "Centre_Belt" + side;
-        case Kind::Fender: return "Bay_Low" + side;
-        case Kind::Lamp: return "FrontCrush_Belt" + side;
+        case Kind::FrontBumper: names.push_back(station(1) + "_LowL"); break;
+        case Kind::RearBumper: names.push_back("RearAxle_LowL"); break;
+        case Kind::Bonnet:
+            names.push_back(station(1) + "_BeltC");
+            names.push_back(station(1) + "_BeltL");
+            break;
+        case Kind::Boot: names.push_back("RearAxle_BeltC"); break;
+        case Kind::Door: names.push_back("Centre_Belt" + side); break;
+        case Kind::Fender: names.push_back(station(2) + "_Low" + side); break;
+        // The lamp units sit in the crush zone itself, on every car.
+        case Kind::Lamp: names.push_back("FrontCrush_Belt" + side); break;
     }
-    return "";
+    return names;
 }
 
 struct Hinge {
@@ -210,17 +219,18 @@ void MakePanel(Car& car, engine::SkinnedMeshRenderer& r, Kind kind) {
         case Kind::RearBumper: {
             const float end = kind == Kind::FrontBumper ? hi.z : lo.z;
             weakSpot = {c.x, c.y, end};
-            // Hangs from its left end, the right end dropping.
-            h = {{lo.x + 0.1f, c.y, c.z}, Vector3::forward(), -5, 5, 3};
+            // Hangs from its left end, the right end dropping toward the road (a loose part has no
+            // collider, so it must not reach through the ground).
+            h = {{lo.x + 0.1f, c.y, c.z}, Vector3::forward(), -8, 8, 3};
             break;
         }
         case Kind::Bonnet:
             weakSpot = {c.x, hi.y, hi.z};
-            h = {{c.x, hi.y, lo.z}, Vector3::right(), -10, 0, 2};  // hinged at the windscreen, pops up
+            h = {{c.x, hi.y, lo.z}, Vector3::right(), -4, 0, 2};  // hinged at the windscreen, lifts a little
             break;
         case Kind::Boot:
             weakSpot = {c.x, c.y, lo.z};
-            h = {{c.x, hi.y, hi.z}, Vector3::right(), 0, 10, 2};
+            h = {{c.x, hi.y, hi.z}, Vector3::right(), 0, 4, 2};
             break;
         case Kind::Door:
             origin = {c.x, c.y, hi.z};  // the hinge line, so the door opens about it
@@ -232,7 +242,9 @@ void MakePanel(Car& car, engine::SkinnedMeshRenderer& r, Kind kind) {
     OwnSkin(r, origin);
     SceneObject* panel = r.gameObject();
 
-    PostProcessJpint* node = car.Named(CarrierNode(kind, left));
+    PostProcessJpint* node = nullptr;
+    for (const std::string& name : CarrierNodes(kind, left, car.spec.carrierShift))
+        if (!node) node = car.Named(name);
     if (!node) node = car.Nearest(weakSpot, 1).front();
     SceneObject* carrier = Child(*panel, panel->name + "_Carrier", car.NodeAt(*node) - origin);
     carrier->AddComponent<FollowTargetJoint>()->target = node->transform();

@@ -33,15 +33,18 @@ struct CarSpec {
     float nodeMass = 12;
     float nodeRadius = 0.12f;
     float jointSpring = 2e6f;      // N/m, for a 1200 kg body (the presets scale it with the mass)
-    float jointDamper = 30000;     // N·s/m: little rebound off a wall, and crumples alike left and right
+    float jointDamper = 40000;     // N·s/m: little rebound off a wall, and crumples alike left and right
     float jointMaxForce = 1.5e5f;  // N per axis
     float linkRange = 1.25f;       // nodes closer than this are linked by a beam
 
     // Parts that come off: how far (m) the bone carrying a panel must move from its rest place
     // for the panel to hang loose and to tear off, and how far a wheel's node for the wheel to go.
-    float panelSwayDistance = 0.05f;
-    float panelTearOffDistance = 0.145f;
+    float panelSwayDistance = 0.03f;
+    float panelTearOffDistance = 0.17f;
     float wheelTearOffDistance = 0.2f;
+    // How many node stations further back than usual the panels' carrying nodes sit: a long nose
+    // folds further before its parts give.
+    int carrierShift = 0;
 
     // Driving: the car stands on four wheels (vehicle package) with its chassis box `clearance`
     // above the ground, the origin still groundToOrigin up. The wheels' places, the suspension's

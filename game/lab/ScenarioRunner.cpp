@@ -150,17 +150,25 @@ bool ScenarioRunner::ReadInputs(const json& inputs, const std::string& where, co
     return ok;
 }
 
+const std::vector<std::string>& ScenarioRunner::CameraViews() {
+    static const std::vector<std::string> views = {"wide", "close", "front", "side", "rear", "above"};
+    return views;
+}
+
 bool ScenarioRunner::Parse(const json& doc, const std::string& file, Scenario& out) {
     bool ok = true;
     Scenario s;
     Reader r(doc, "", file, ok);
     if (!r.IsObject()) return false;
-    r.RejectUnknown({"name", "description", "fixedStep", "duration", "gravity", "boxes", "cars"});
+    r.RejectUnknown({"name", "description", "fixedStep", "duration", "gravity", "camera", "boxes", "cars"});
     s.name = std::filesystem::path(file).stem().string();
     r.Text("name", s.name, false);
     r.Number("fixedStep", s.fixedStep, false, true);
     r.Number("duration", s.duration, true, true);
     r.Vec("gravity", s.gravity, false);
+    r.Text("camera", s.camera, false);
+    if (!s.camera.empty() && std::find(CameraViews().begin(), CameraViews().end(), s.camera) == CameraViews().end())
+        r.Fail("camera", "expected one of wide, close, front, side, rear, above");
 
     if (const json* boxes = r.List("boxes", false)) {
         for (std::size_t i = 0; i < boxes->size(); ++i) {
@@ -400,6 +408,10 @@ json ScenarioRunner::ToJson(const Report& report) {
 int ScenarioRunner::RunFile(const std::string& scenarioPath, const std::string& reportPath) {
     Scenario scenario;
     if (!Load(scenarioPath, scenario)) return 1;
+    return RunAndReport(scenario, reportPath);
+}
+
+int ScenarioRunner::RunAndReport(const Scenario& scenario, const std::string& reportPath) {
     Report report;
     if (!Run(scenario, report)) return 1;
     for (const CarReport& c : report.cars)

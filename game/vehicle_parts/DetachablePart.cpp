@@ -84,17 +84,26 @@ void DetachablePart::PutOnLooseLayer() {
     SetLayerDeep(*gameObject(), sphere);
 }
 
-void DetachablePart::SwayMe() {
-    if (swayed || detached) return;
+void DetachablePart::Loosen() {
     PutOnLooseLayer();
     for (const auto& child : gameObject()->children()) BoneRig::RemoveFollowers(*child, mainJoint.get());
-    if (engine::Transform* carrier = mainJoint.get()) BoneRig::FollowPositionOnly(*carrier->gameObject());
+}
+
+engine::Rigidbody* DetachablePart::OwnBody() {
     auto* body = GetComponent<engine::Rigidbody>();
     if (!body) {
         body = gameObject()->AddComponent<engine::Rigidbody>();
         body->SetMass(kLooseMass);
     }
     Rigid = body;
+    return body;
+}
+
+void DetachablePart::SwayMe() {
+    if (swayed || detached) return;
+    Loosen();
+    if (engine::Transform* carrier = mainJoint.get()) BoneRig::FollowPositionOnly(*carrier->gameObject());
+    engine::Rigidbody* body = OwnBody();
     body->SetInterpolation(engine::RigidbodyInterpolation::Interpolate);
     body->SetCollisionDetectionMode(engine::CollisionDetectionMode::Continuous);
     auto* joint = GetComponent<engine::ConfigurableJoint>();
@@ -128,15 +137,9 @@ void DetachablePart::SetJoint(const engine::ConfigurableJoint& source) {
 
 void DetachablePart::DetachMe() {
     if (detached) return;
-    PutOnLooseLayer();
-    for (const auto& child : gameObject()->children()) BoneRig::RemoveFollowers(*child, mainJoint.get());
+    Loosen();
     if (engine::Transform* carrier = mainJoint.get()) BoneRig::RemoveFollowersOn(*carrier->gameObject());
-    auto* body = GetComponent<engine::Rigidbody>();
-    if (!body) {
-        body = gameObject()->AddComponent<engine::Rigidbody>();
-        body->SetMass(kLooseMass);
-    }
-    Rigid = body;
+    OwnBody();
     if (SceneObject* c = col.get()) LooseCollider::Activate(*c);
     origParent = transform()->parent();
     transform()->SetParent(nullptr, true);

@@ -55,6 +55,10 @@ public:
     void FixedUpdate() override;
 
 private:
+    // The loose layer, and the bones below stop following (the carrier's own follower excepted).
+    void Loosen();
+    // The panel's rigid body, added (35 kg) when it has none.
+    engine::Rigidbody* OwnBody();
     void PutOnLooseLayer();
     void CrackLights();
     void BreakLights();

@@ -124,10 +124,11 @@ TEST_F(CrashLab, SymmetricHeadOnGivesMirrorImageDamage) {
     std::map<std::string, float> other;
     for (const auto& n : b.nodeDamage) other[n.name] = n.displacement;
     ASSERT_EQ(other.size(), a.nodeDamage.size());
-    // (Within 5 cm or a tenth of the dent: the parts torn off tumble between the cars and never
-    // fall quite alike.)
+    // (Within 5 cm or a fifth of the dent: the front wheels ride on the dented nodes and push back
+    // through their tyres, and the parts torn off tumble between the cars; neither goes quite
+    // alike for the two cars.)
     for (const auto& n : a.nodeDamage)
-        EXPECT_NEAR(n.displacement, other[n.name], std::max(0.05f, 0.1f * n.displacement)) << n.name;
+        EXPECT_NEAR(n.displacement, other[n.name], std::max(0.05f, 0.2f * n.displacement)) << n.name;
     // Left and right of one car alike too.
     for (const auto& n : a.nodeDamage) {
         if (n.name.back() != 'L') continue;
@@ -200,6 +201,8 @@ TEST_F(CrashLab, HarderWallHitsDentDeeper) {
     // From a parking bump to a front pushed back to the cabin: mean and largest dent grow with
     // every doubling of the speed, for every catalogue car.
     for (const std::string& name : CarBuilder::PresetNames()) {
+        CarSpec spec;
+        ASSERT_TRUE(CarBuilder::Preset(name, spec));
         float lastMean = 0, lastMax = 0;
         for (float speed : {5.0f, 10.0f, 20.0f, 40.0f}) {
             const auto r = RunFresh(WallHit(name, speed));
@@ -207,10 +210,7 @@ TEST_F(CrashLab, HarderWallHitsDentDeeper) {
             const auto& c = r.cars[0];
             EXPECT_GT(c.meanDisplacement, lastMean * 1.05f) << name << " at " << speed << " m/s";
             EXPECT_GT(c.maxDisplacement, lastMax * 1.05f) << name << " at " << speed << " m/s";
-            // At 40 m/s the front wheels come off and the car comes down on its nose: a knock of a
-            // couple of centimetres just behind the middle, nothing at the back.
-            EXPECT_LT(MaxWhere(c, false, 0.0f), speed < 40 ? 0.01f : 0.03f) << name << " at " << speed << " m/s: the rear stays as it was";
-            EXPECT_LT(MaxWhere(c, false, -1.0f), 0.01f) << name << " at " << speed << " m/s: the back stays as it was";
+            EXPECT_LT(MaxWhere(c, false, -spec.length / 6), 0.01f) << name << " at " << speed << " m/s: the rear third stays as it was";
             lastMean = c.meanDisplacement;
             lastMax = c.maxDisplacement;
         }

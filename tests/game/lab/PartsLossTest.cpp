@@ -20,6 +20,8 @@
 #include "engine/math/Mathf.h"
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/lab/CarBuilder.h"
+#include "game/lab/CarSpec.h"
 #include "game/lab/ScenarioRunner.h"
 #include "game/vehicle_parts/DetachablePart.h"
 #include "game/vehicle_parts/DetachableWheel.h"
@@ -49,10 +51,44 @@ protected:
         report = r;
         return r.cars.empty() ? PartsReport{} : r.cars.front().parts;
     }
+    // Every catalogue car into the shipped walls' wall (3 m high, 0.8 m ahead of its nose).
+    PartsReport RunWall(const std::string& car, float speed) {
+        CarSpec spec;
+        EXPECT_TRUE(CarBuilder::Preset(car, spec)) << car;
+        ScenarioRunner::Scenario s;
+        s.name = car + " at " + std::to_string(speed);
+        s.duration = 2;
+        s.boxes.push_back({"ground", {0, -0.5f, 0}, {200, 1, 200}, {}});
+        s.boxes.push_back({"wall", {0, 1.5f, spec.length / 2 + 0.8f}, {12, 3, 1}, {}});
+        s.cars.push_back({"car", "CarTemplates/" + car, {0, spec.groundToOrigin + 0.01f, 0}, 0, {0, 0, speed},
+                          nlohmann::json::array()});
+        engine.reset();
+        engine = std::make_unique<Engine>();
+        ScenarioRunner::Report r;
+        EXPECT_TRUE(ScenarioRunner::Run(s, r)) << s.name;
+        return r.cars.empty() ? PartsReport{} : r.cars.front().parts;
+    }
     ScenarioRunner::Report report;
 };
 
 } // namespace
+
+TEST_F(PartsLoss, EveryCatalogueCarLosesItsPartsAtTheSameSpeeds) {
+    for (const std::string& car : CarBuilder::PresetNames()) {
+        SCOPED_TRACE(car);
+        const PartsReport bump = RunWall(car, 5);
+        EXPECT_TRUE(bump.swayed.empty() && bump.lightsCracked.empty() && bump.windowsCracked.empty()) << bump.ToJson().dump();
+        const PartsReport town = RunWall(car, 15);
+        EXPECT_TRUE(Has(town.swayed, "FrontBumper"));
+        EXPECT_FALSE(Has(town.detached, "FrontBumper"));
+        EXPECT_FALSE(Has(town.detached, "Bonnet"));
+        EXPECT_TRUE(Has(town.lightsBroken, "HighBeamL") && Has(town.lightsBroken, "HighBeamR"));
+        EXPECT_TRUE(town.wheelsLost.empty());
+        const PartsReport hard = RunWall(car, 30);
+        EXPECT_TRUE(Has(hard.detached, "FrontBumper") && Has(hard.detached, "Bonnet")) << hard.ToJson().dump();
+        for (const std::string& w : hard.wheelsLost) EXPECT_TRUE(w == "WheelFL" || w == "WheelFR") << w;
+    }
+}
 
 TEST_F(PartsLoss, ABumpMovesNothing) {
     const PartsReport p = Run("wall_5");
