@@ -11,7 +11,9 @@
 #include "engine/render/Material.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "game/vehicle_parts/CarCustomizer.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/vehicle_parts/GlassMaterial.h"
+#include "game/vehicle_parts/MaterialColorChanger.h"
 #include "game/vehicle_parts/TransparencyManager.h"
 #include "game/vehicles/SpawnerFixture.h"
 #include "packages/traffic/TrafficVehicle.h"
@@ -120,4 +122,32 @@ TEST_F(Paint, TheSeeThroughBodyGoesBackOntoItsCarBeforeTheSwitch) {
     EXPECT_EQ(PaintsOf(*driven), paint) << "the old car has its paint back";
     EXPECT_EQ(PaintsOf(*s->GetCurrentCar()).size(), 1u) << "the new car is not see-through";
     EXPECT_EQ(events, (std::vector<bool>{true, false, false}));
+}
+
+TEST_F(Paint, TheSelfContainedPainterColoursEachKindOnTheRenderersOwnMaterials) {
+    const auto shared = std::make_shared<engine::Material>("Crumple/CarPaint");
+    auto renderer = [&](const char* name) {
+        auto* r = SceneObject::Create(name)->AddComponent<engine::MeshRenderer>();
+        r->SetSharedMaterials({shared, shared});
+        return r;
+    };
+    engine::MeshRenderer* body = renderer("Body");
+    engine::MeshRenderer* wheel = renderer("Wheel");
+    SceneObject* o = SceneObject::Create("Painter");
+    o->SetActive(false);
+    auto* painter = o->AddComponent<MaterialColorChanger>();
+    painter->autoApplyOnAwake = true;
+    painter->renderers = {{body, 1}};
+    painter->wheelsRenderers = {{wheel, 0}, {wheel, 7}};  // slot 7 does not exist
+    o->SetActive(true);
+    ASSERT_EQ(painter->materials.size(), 1u);
+    ASSERT_EQ(painter->wheelsMaterials.size(), 1u);
+    EXPECT_EQ(painter->materials[0]->color(), engine::Color(0, 0, 0, 1)) << "painted black when created";
+    painter->ChangePaintColor(MaterialColorChanger::PaintType::Body, 0.2f, 0.4f, 0.6f);
+    EXPECT_EQ(body->sharedMaterials()[1]->color(), engine::Color(0.2f, 0.4f, 0.6f, 1));
+    EXPECT_EQ(painter->BodyColor, engine::Color(0.2f, 0.4f, 0.6f, 1));
+    EXPECT_EQ(wheel->sharedMaterials()[0]->color(), engine::Color(0, 0, 0, 1));
+    EXPECT_NE(shared->color(), engine::Color(0.2f, 0.4f, 0.6f, 1)) << "the shared material is untouched";
+    painter->ChangePaintColor(static_cast<MaterialColorChanger::PaintType>(7), 1, 1, 1);  // no such kind: nothing
+    EXPECT_EQ(painter->BodyColor, engine::Color(0.2f, 0.4f, 0.6f, 1));
 }
