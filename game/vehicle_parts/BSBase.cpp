@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
@@ -84,6 +85,15 @@ float BSBase::CurveVolume(float s, float a, float minVolume, float b, float maxV
     if (s <= a) return 0;
     const float t = a == b ? 0 : engine::Mathf::Clamp01((s - a) / (b - a));
     return minVolume + (maxVolume - minVolume) * t;
+}
+
+engine::AudioSource* BSBase::AddLoopingSource(const std::shared_ptr<engine::AudioClip>& clip) {
+    auto* s = gameObject()->AddComponent<engine::AudioSource>();
+    s->playOnAwake = false;
+    s->loop = true;
+    s->clip = clip;
+    SetAudioSettings(*s);
+    return s;
 }
 
 const engine::PhysicMaterial* BSBase::OtherMaterial(const engine::Collision& c) {

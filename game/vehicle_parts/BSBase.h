@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixerGroup.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -49,6 +50,8 @@ public:
     // The volume curve of bump and scrape sizes: 0 up to minSize, minVolume..maxVolume up to
     // maxSize, above it maxVolume (or 0 when aboveMax is false).
     static float CurveVolume(float size, float minSize, float minVolume, float maxSize, float maxVolume, bool aboveMax);
+    // A looping source for `clip` added to this object, with the settings block applied.
+    engine::AudioSource* AddLoopingSource(const std::shared_ptr<engine::AudioClip>& clip);
     // The physic material of the other collider of a contact (null without one).
     static const engine::PhysicMaterial* OtherMaterial(const engine::Collision& collision);
 };

@@ -35,14 +35,7 @@ void ScrapeOrRollSound::Loop(bool on, engine::Ref<engine::AudioSource>& source, 
     }
     const float volume = Mastered(clipVolume);
     if (volume < 0.01f) return;
-    if (!source) {
-        auto* s = gameObject()->AddComponent<engine::AudioSource>();
-        s->playOnAwake = false;
-        s->loop = true;
-        s->clip = clip;
-        SetAudioSettings(*s);
-        source = s;
-    }
+    if (!source) source = AddLoopingSource(clip);
     Volume = volume;
     source->volume = volume;
     if (!source->isPlaying()) source->Play();

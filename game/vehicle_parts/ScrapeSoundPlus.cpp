@@ -30,14 +30,7 @@ void ScrapeSoundPlus::OnCollisionStay(const engine::Collision& collision) {
         // Above the largest size the scrape stays at its loudest.
         const float volume = Mastered(CurveVolume(LastScrapeSize, ScrapeMinSize, ScrapeMinVolume, ScrapeMaxSize, ScrapeMaxVolume, true));
         if (volume < 0.01f) return;
-        if (!Source) {
-            auto* s = gameObject()->AddComponent<engine::AudioSource>();
-            s->playOnAwake = false;
-            s->loop = true;
-            s->clip = Clip;
-            SetAudioSettings(*s);
-            Source = s;
-        }
+        if (!Source) Source = AddLoopingSource(Clip);
         Volume = volume;
         Source->volume = volume;
         if (!Source->isPlaying()) Source->Play();
