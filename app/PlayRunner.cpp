@@ -26,6 +26,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/softbody/BeamSolver.h"
 #include "game/softbody/PostProcessJpint.h"
+#include "game/state/GameData.h"
 #include "game/state/SessionData.h"
 #include "engine/ui/Text.h"
 #include "game/ui/BeamCanvas.h"
@@ -266,6 +267,28 @@ bool PlayRun::Apply(const PlayScript::Step& s, double now) {
         release(back);
         return true;
     }
+    case Kind::Tilt: {
+        InputEvent e;
+        e.type = InputEvent::Type::Acceleration;
+        e.value = s.tilt;
+        Inject(e);
+        InputEvent level = e;
+        level.value = {0, 0, -1};  // lying flat, face up
+        release(level);
+        return true;
+    }
+    case Kind::Focus:
+    case Kind::LowMemory: {
+        InputEvent e;
+        e.type = s.kind == Kind::Focus ? InputEvent::Type::Focus : InputEvent::Type::LowMemory;
+        e.down = s.down;
+        Inject(e);
+        return true;
+    }
+    case Kind::Setting:
+        if (s.label == "ControlType") GameData::ControlType(static_cast<int>(s.value));
+        else if (s.label == "UIScale") GameData::UIScale(s.value);
+        return true;
     case Kind::Mark:
     case Kind::Expect: return true;  // taken after the frame
     }

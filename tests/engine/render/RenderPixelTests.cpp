@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/platform/QualitySettings.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GLRenderBackend.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
@@ -17,13 +20,14 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Texture.h"
 #include "support/EngineFixture.h"
+#include "support/GraphicsApis.h"
 
 using namespace engine;
 
 namespace {
 
 // A small off-screen window with the OpenGL renderer, a camera at the origin looking along +z.
-class RenderPixelTest : public EngineFixture {
+class RenderPixelTest : public EngineFixture, public ::testing::WithParamInterface<Window::GraphicsApi> {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
@@ -33,8 +37,10 @@ protected:
         o.width = 96;
         o.height = 64;
         o.offscreen = true;
+        o.api = GetParam();
         window = Window::Open(o);
         ASSERT_TRUE(window) << "no off-screen OpenGL context";
+        ASSERT_EQ(window->api(), GetParam());
         render = &engine->GetOrAddModule<RenderModule>();
         ASSERT_TRUE(render->UseGraphics(*window));
         SceneObject* camObj = SceneObject::Create("Camera");
@@ -83,7 +89,7 @@ Rgb At(const Texture& t, int x, int y) {
 
 } // namespace
 
-TEST_F(RenderPixelTest, UnlitColourLandsWhereTheQuadIsAndTheBackgroundElsewhere) {
+TEST_P(RenderPixelTest, UnlitColourLandsWhereTheQuadIsAndTheBackgroundElsewhere) {
     auto m = AddQuad("Crumple/Unlit", 0);
     m->SetColor(Color(1, 0, 0));
     auto shot = Shot();
@@ -103,7 +109,7 @@ TEST_F(RenderPixelTest, UnlitColourLandsWhereTheQuadIsAndTheBackgroundElsewhere)
     EXPECT_EQ(At(*shot, 48, 32).r, 0);
 }
 
-TEST_F(RenderPixelTest, EmissionShowsOnlyWithItsKeyword) {
+TEST_P(RenderPixelTest, EmissionShowsOnlyWithItsKeyword) {
     // Unlit surroundings: no sun, no ambient, so only emission can light the quad.
     RenderSettings::Get().ambientIntensity = 0;
     auto m = AddQuad("Crumple/Lit", 0);
@@ -121,7 +127,7 @@ TEST_F(RenderPixelTest, EmissionShowsOnlyWithItsKeyword) {
     EXPECT_LT(At(*Shot(), 48, 32).g, 10);
 }
 
-TEST_F(RenderPixelTest, CopiedMaterialChangesShowOnlyOnTheirOwnObject) {
+TEST_P(RenderPixelTest, CopiedMaterialChangesShowOnlyOnTheirOwnObject) {
     auto left = AddQuad("Crumple/Unlit", -1.0f);
     left->SetColor(Color::white());
     SceneObject* right = SceneObject::Create("Right");
@@ -138,7 +144,7 @@ TEST_F(RenderPixelTest, CopiedMaterialChangesShowOnlyOnTheirOwnObject) {
     EXPECT_EQ(r.b, 255);
 }
 
-TEST_F(RenderPixelTest, SunShadowsDarkenTheGroundBehindABoxOnlyAtLevelsWithShadows) {
+TEST_P(RenderPixelTest, SunShadowsDarkenTheGroundBehindABoxOnlyAtLevelsWithShadows) {
     camera->transform()->SetPosition({0, 6, -2});
     camera->transform()->LookAt({0, 0, 3});
     SceneObject* ground = SceneObject::Create("Ground");
@@ -174,7 +180,7 @@ TEST_F(RenderPixelTest, SunShadowsDarkenTheGroundBehindABoxOnlyAtLevelsWithShado
     EXPECT_NEAR(brightness(*shot, shaded), brightness(*shot, lit), 0.05f);
 }
 
-TEST_F(RenderPixelTest, CameraRendersIntoATextureThatReadsBackAndSurvivesPng) {
+TEST_P(RenderPixelTest, CameraRendersIntoATextureThatReadsBackAndSurvivesPng) {
     auto m = AddQuad("Crumple/Unlit", 0);
     m->SetColor(Color(1, 1, 0));
     auto target = std::make_shared<RenderTexture>(40, 30, 32);
@@ -195,7 +201,7 @@ TEST_F(RenderPixelTest, CameraRendersIntoATextureThatReadsBackAndSurvivesPng) {
     EXPECT_EQ(back->pixels(), pic->pixels());
 }
 
-TEST_F(RenderPixelTest, OverlayQuadsDrawOverTheSceneInWindowPixelsFromTheTopLeft) {
+TEST_P(RenderPixelTest, OverlayQuadsDrawOverTheSceneInWindowPixelsFromTheTopLeft) {
     auto m = AddQuad("Crumple/Unlit", 0);
     m->SetColor(Color(0, 0, 1));
     Texture tex(2, 1);
@@ -216,7 +222,7 @@ TEST_F(RenderPixelTest, OverlayQuadsDrawOverTheSceneInWindowPixelsFromTheTopLeft
     EXPECT_TRUE(OverlayBatch::Instance().empty()) << "the list is cleared once drawn";
 }
 
-TEST_F(RenderPixelTest, PointAndSpotLightsLightOnlyWithinTheirReach) {
+TEST_P(RenderPixelTest, PointAndSpotLightsLightOnlyWithinTheirReach) {
     RenderSettings::Get().ambientIntensity = 0;
     RenderSettings::Get().skyTopColor = RenderSettings::Get().skyHorizonColor = RenderSettings::Get().skyGroundColor = Color::black();
     auto m = AddQuad("Crumple/Lit", 0, 3);
@@ -239,3 +245,60 @@ TEST_F(RenderPixelTest, PointAndSpotLightsLightOnlyWithinTheirReach) {
     lamp->transform()->SetRotation(Quaternion::LookRotation(Vector3::forward()));
     EXPECT_GT(At(*Shot(), 48, 32).r, 100);
 }
+
+// Without half-float render targets (ES without EXT_color_buffer_half_float) the scene is kept in
+// 8 bits a channel: a lit, shadowed scene below white looks the same, only rounded differently.
+TEST_P(RenderPixelTest, EightBitSceneFallbackLooksLikeTheHalfFloatScene) {
+    camera->transform()->SetPosition({0, 4, -2});
+    camera->transform()->LookAt({0, 0, 3});
+    SceneObject* ground = SceneObject::Create("Ground");
+    ground->AddComponent<MeshFilter>()->SetSharedMesh(MeshPrimitives::Plane(40, 40));
+    auto gm = std::make_shared<Material>("Crumple/Lit");
+    gm->SetColor(Color(0.4f, 0.5f, 0.3f));
+    ground->AddComponent<MeshRenderer>()->SetSharedMaterial(gm);
+    SceneObject* box = SceneObject::Create("Box");
+    box->transform()->SetPosition({0, 1, 3});
+    box->AddComponent<MeshFilter>()->SetSharedMesh(MeshPrimitives::Box({1, 2, 1}));
+    auto bm = std::make_shared<Material>("Crumple/CarPaint");
+    bm->SetColor(Color(0.7f, 0.1f, 0.1f));
+    box->AddComponent<MeshRenderer>()->SetSharedMaterial(bm);
+    SceneObject* sun = SceneObject::Create("Sun");
+    sun->transform()->SetRotation(Quaternion::LookRotation(Vector3(1, -0.8f, 0.3f).normalized()));
+    auto* l = sun->AddComponent<Light>();
+    l->type = LightType::Directional;
+    l->intensity = 0.8f;
+    l->shadows = LightShadows::Hard;
+
+    auto* gl = dynamic_cast<GLRenderBackend*>(&render->backend());
+    ASSERT_TRUE(gl);
+    EXPECT_EQ(gl->gles(), GetParam() == Window::GraphicsApi::OpenGLES);
+    ASSERT_TRUE(gl->halfFloatScene()) << "Mesa renders into half floats on both contexts";
+    auto wide = Shot();
+
+    GLRenderBackend::AllowHalfFloatTargets(false);
+    const bool made = render->UseGraphics(*window);
+    GLRenderBackend::AllowHalfFloatTargets(true);
+    ASSERT_TRUE(made);
+    gl = dynamic_cast<GLRenderBackend*>(&render->backend());
+    ASSERT_TRUE(gl);
+    EXPECT_FALSE(gl->halfFloatScene());
+    auto narrow = Shot();
+
+    ASSERT_EQ(wide->width(), narrow->width());
+    double sum = 0;
+    int worst = 0;
+    for (int y = 0; y < wide->height(); ++y)
+        for (int x = 0; x < wide->width(); ++x) {
+            const Rgb a = At(*wide, x, y), b = At(*narrow, x, y);
+            for (int d : {a.r - b.r, a.g - b.g, a.b - b.b}) {
+                sum += std::abs(d);
+                worst = std::max(worst, std::abs(d));
+            }
+        }
+    const double mean = sum / (wide->width() * wide->height() * 3.0);
+    EXPECT_GT(At(*wide, 48, 20).r + At(*wide, 48, 20).g, 40) << "the ground is lit";
+    EXPECT_LT(mean, 3.0) << "mean channel difference";
+    EXPECT_LT(worst, 48) << "largest channel difference";
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, RenderPixelTest, AllGraphicsApis(), GraphicsApiName);

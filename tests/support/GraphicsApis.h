@@ -1,0 +1,14 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/platform/Window.h"
+
+// The contexts pixel tests run on: desktop OpenGL 3.3 core and OpenGL ES 3.0, the phone path.
+inline auto AllGraphicsApis() {
+    return ::testing::Values(engine::Window::GraphicsApi::OpenGL, engine::Window::GraphicsApi::OpenGLES);
+}
+inline std::string GraphicsApiName(const ::testing::TestParamInfo<engine::Window::GraphicsApi>& info) {
+    return info.param == engine::Window::GraphicsApi::OpenGLES ? "GLES30" : "GL33";
+}
