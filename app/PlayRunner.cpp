@@ -532,6 +532,7 @@ int PlayRunner::Run(engine::Engine& engine, const Options& o, Clock::time_point 
         if (!Viewer::OpenGraphics(engine, v, window)) return 1;
     }
     if (!window) engine::Screen::SetSize(script.width, script.height);
+    engine::Screen::SetSafeAreaInsets(script.safeArea[0], script.safeArea[1], script.safeArea[2], script.safeArea[3]);
     if (engine::SceneManager::sceneCountInBuildSettings() == 0) {
         engine::Log::Error("crumple: the build order (content/scenes/build.json) lists no scene");
         return 1;

@@ -294,6 +294,15 @@ bool PlayScript::Parse(const json& j, PlayScript& out, std::string& error) {
         out.width = static_cast<int>(size.x);
         out.height = static_cast<int>(size.y);
     }
+    if (auto a = j.find("safeArea"); a != j.end()) {
+        bool ok = a->is_array() && a->size() == 4;
+        for (std::size_t i = 0; ok && i < 4; ++i) ok = (*a)[i].is_number() && (*a)[i].get<double>() >= 0 && (*a)[i].get<double>() <= 2000;
+        if (!ok) {
+            error = "\"safeArea\" must be [left, top, right, bottom] insets in pixels, 0 to 2000";
+            return false;
+        }
+        for (std::size_t i = 0; i < 4; ++i) out.safeArea[i] = (*a)[i].get<float>();
+    }
     if (auto st = j.find("steps"); st != j.end()) {
         if (!st->is_array()) {
             error = "\"steps\" must be a list";

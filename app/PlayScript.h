@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 // A play script: timed input into the real game from boot. Times are seconds of real time since
 // boot (the sum of frame times), so a pause does not shift them. File form (JSON):
 //   {"frameTime": 0.0166667, "window": [1280, 720], "duration": 30,
+//    "safeArea": [88, 0, 88, 24],                         insets a phone reports: left, top, right, bottom px
 //    "steps": [
 //      {"at": 1.0, "click": "popupMain/Play"},            UI element by object path or name
 //      {"at": 2.0, "click": [640, 360]},                  screen point, pixels from the bottom-left
@@ -57,6 +59,7 @@ struct PlayScript {
     std::string file;
     double frameTime = 1.0 / 60.0;
     int width = 1280, height = 720;
+    std::array<float, 4> safeArea{};  // left, top, right, bottom insets in pixels
     double duration = -1;  // -1: one second after the last step, or the recorded frames
     std::vector<Step> steps;
     std::vector<Frame> frames;

@@ -73,6 +73,29 @@ protected:
         return t;
     }
 
+    // Ground, a car-paint box and a low sun with shadows, seen from above and behind.
+    void LitScene() {
+    camera->transform()->SetPosition({0, 4, -2});
+    camera->transform()->LookAt({0, 0, 3});
+    SceneObject* ground = SceneObject::Create("Ground");
+    ground->AddComponent<MeshFilter>()->SetSharedMesh(MeshPrimitives::Plane(40, 40));
+    auto gm = std::make_shared<Material>("Crumple/Lit");
+    gm->SetColor(Color(0.4f, 0.5f, 0.3f));
+    ground->AddComponent<MeshRenderer>()->SetSharedMaterial(gm);
+    SceneObject* box = SceneObject::Create("Box");
+    box->transform()->SetPosition({0, 1, 3});
+    box->AddComponent<MeshFilter>()->SetSharedMesh(MeshPrimitives::Box({1, 2, 1}));
+    auto bm = std::make_shared<Material>("Crumple/CarPaint");
+    bm->SetColor(Color(0.7f, 0.1f, 0.1f));
+    box->AddComponent<MeshRenderer>()->SetSharedMaterial(bm);
+    SceneObject* sun = SceneObject::Create("Sun");
+    sun->transform()->SetRotation(Quaternion::LookRotation(Vector3(1, -0.8f, 0.3f).normalized()));
+    auto* l = sun->AddComponent<Light>();
+    l->type = LightType::Directional;
+    l->intensity = 0.8f;
+    l->shadows = LightShadows::Hard;
+    }
+
     std::unique_ptr<Window> window;
     RenderModule* render = nullptr;
     Camera* camera = nullptr;
@@ -85,6 +108,29 @@ struct Rgb {
 Rgb At(const Texture& t, int x, int y) {
     const Color c = t.GetPixel(x, y);
     return {static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f), static_cast<int>(c.b * 255 + 0.5f)};
+}
+
+// Channel differences of two shots of one size (0..255).
+struct Difference {
+    double mean = 0;
+    int worst = 0;
+};
+Difference Compare(const Texture& a, const Texture& b) {
+    Difference d;
+    EXPECT_EQ(a.width(), b.width());
+    EXPECT_EQ(a.height(), b.height());
+    if (a.width() != b.width() || a.height() != b.height()) return {255, 255};
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const Rgb p = At(a, x, y), q = At(b, x, y);
+            for (int c : {p.r - q.r, p.g - q.g, p.b - q.b}) {
+                sum += std::abs(c);
+                d.worst = std::max(d.worst, std::abs(c));
+            }
+        }
+    d.mean = sum / (a.width() * a.height() * 3.0);
+    return d;
 }
 
 } // namespace
@@ -249,26 +295,7 @@ TEST_P(RenderPixelTest, PointAndSpotLightsLightOnlyWithinTheirReach) {
 // Without half-float render targets (ES without EXT_color_buffer_half_float) the scene is kept in
 // 8 bits a channel: a lit, shadowed scene below white looks the same, only rounded differently.
 TEST_P(RenderPixelTest, EightBitSceneFallbackLooksLikeTheHalfFloatScene) {
-    camera->transform()->SetPosition({0, 4, -2});
-    camera->transform()->LookAt({0, 0, 3});
-    SceneObject* ground = SceneObject::Create("Ground");
-    ground->AddComponent<MeshFilter>()->SetSharedMesh(MeshPrimitives::Plane(40, 40));
-    auto gm = std::make_shared<Material>("Crumple/Lit");
-    gm->SetColor(Color(0.4f, 0.5f, 0.3f));
-    ground->AddComponent<MeshRenderer>()->SetSharedMaterial(gm);
-    SceneObject* box = SceneObject::Create("Box");
-    box->transform()->SetPosition({0, 1, 3});
-    box->AddComponent<MeshFilter>()->SetSharedMesh(MeshPrimitives::Box({1, 2, 1}));
-    auto bm = std::make_shared<Material>("Crumple/CarPaint");
-    bm->SetColor(Color(0.7f, 0.1f, 0.1f));
-    box->AddComponent<MeshRenderer>()->SetSharedMaterial(bm);
-    SceneObject* sun = SceneObject::Create("Sun");
-    sun->transform()->SetRotation(Quaternion::LookRotation(Vector3(1, -0.8f, 0.3f).normalized()));
-    auto* l = sun->AddComponent<Light>();
-    l->type = LightType::Directional;
-    l->intensity = 0.8f;
-    l->shadows = LightShadows::Hard;
-
+    LitScene();
     auto* gl = dynamic_cast<GLRenderBackend*>(&render->backend());
     ASSERT_TRUE(gl);
     EXPECT_EQ(gl->gles(), GetParam() == Window::GraphicsApi::OpenGLES);
@@ -284,21 +311,32 @@ TEST_P(RenderPixelTest, EightBitSceneFallbackLooksLikeTheHalfFloatScene) {
     EXPECT_FALSE(gl->halfFloatScene());
     auto narrow = Shot();
 
-    ASSERT_EQ(wide->width(), narrow->width());
-    double sum = 0;
-    int worst = 0;
-    for (int y = 0; y < wide->height(); ++y)
-        for (int x = 0; x < wide->width(); ++x) {
-            const Rgb a = At(*wide, x, y), b = At(*narrow, x, y);
-            for (int d : {a.r - b.r, a.g - b.g, a.b - b.b}) {
-                sum += std::abs(d);
-                worst = std::max(worst, std::abs(d));
-            }
-        }
-    const double mean = sum / (wide->width() * wide->height() * 3.0);
+    const Difference d = Compare(*wide, *narrow);
     EXPECT_GT(At(*wide, 48, 20).r + At(*wide, 48, 20).g, 40) << "the ground is lit";
-    EXPECT_LT(mean, 3.0) << "mean channel difference";
-    EXPECT_LT(worst, 48) << "largest channel difference";
+    EXPECT_LT(d.mean, 3.0) << "mean channel difference";
+    EXPECT_LT(d.worst, 48) << "largest channel difference";
+}
+
+// The same scene drawn on the other context: desktop GL and GLES compile one shader text and run
+// one draw path, so the pictures agree to rounding.
+TEST_P(RenderPixelTest, TheOtherContextDrawsTheSameScene) {
+    LitScene();
+    auto here = Shot();
+    render->UseNullBackend();
+    window.reset();
+    Window::Options o;
+    o.width = 96;
+    o.height = 64;
+    o.offscreen = true;
+    o.api = GetParam() == Window::GraphicsApi::OpenGL ? Window::GraphicsApi::OpenGLES : Window::GraphicsApi::OpenGL;
+    window = Window::Open(o);
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->api(), *o.api);
+    ASSERT_TRUE(render->UseGraphics(*window));
+    auto there = Shot();
+    const Difference d = Compare(*here, *there);
+    EXPECT_LE(d.mean, 0.5) << "mean channel difference";
+    EXPECT_LE(d.worst, 8) << "largest channel difference";
 }
 
 INSTANTIATE_TEST_SUITE_P(Contexts, RenderPixelTest, AllGraphicsApis(), GraphicsApiName);
