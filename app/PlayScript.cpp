@@ -14,7 +14,7 @@ const char* kButtons[] = {"A", "B", "X", "Y", "Back", "Guide", "Start", "LeftSti
 const char* kAxes[] = {"LeftX", "LeftY", "RightX", "RightY", "LeftTrigger", "RightTrigger"};
 const char* kEventTypes[] = {"key", "mouseButton", "mouseMove", "scroll", "touch", "padAxis", "padButton", "padConnected", "acceleration", "text", "focus", "lowMemory"};
 // Settings a script may change (GameData's setters, as the settings screen calls them).
-const char* kSettings[] = {"ControlType", "UIScale"};
+const char* kSettings[] = {"ControlType", "UIScale", "GraphicQuality"};
 const char* kPhases[] = {"Began", "Moved", "Stationary", "Ended", "Canceled"};
 
 template <std::size_t N> int IndexOf(const char* const (&names)[N], const std::string& name) {
@@ -106,7 +106,8 @@ bool ParseStep(const json& j, PlayScript::Step& s, std::string& why) {
         s.kind = Kind::Setting;
         if (!it->is_object() || it->size() != 1 || IndexOf(kSettings, it->begin().key()) < 0 || !it->begin().value().is_number() ||
             !std::isfinite(it->begin().value().get<double>())) {
-            why = "\"setting\" needs one setting and its number: {\"ControlType\": 0 to 2} or {\"UIScale\": scale}";
+            why = "\"setting\" needs one setting and its number: {\"ControlType\": 0 to 2}, {\"UIScale\": scale} or "
+                  "{\"GraphicQuality\": 0 to 3}";
             return false;
         }
         s.label = it->begin().key();

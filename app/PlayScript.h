@@ -24,6 +24,7 @@
 //      {"at": 3.0, "focus": false},                       the app loses (true: gets back) the focus
 //      {"at": 3.0, "lowMemory": true},                    the system's low-memory warning
 //      {"at": 3.0, "setting": {"ControlType": 2}},        a setting changed as the settings screen does
+//                                                         (ControlType, UIScale, GraphicQuality)
 //      {"at": 4.0, "mark": "after the crash"},            a report entry
 //      {"at": 4.0, "expect": {"scene": "GridMap1", "state": "Playmode", "mode": "Free",
 //                             "popups": ["popupPause"], "noPopups": ["popupMain"], "timeScale": 0,
