@@ -1,6 +1,7 @@
 #include "game/vehicles/VehicleSpawner.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
@@ -71,9 +72,8 @@ void VehicleSpawner::Start() {
     const int spawn = session->currentSpawn;
     if (spawn >= 0 && spawn < static_cast<int>(spawnPoints.size())) spawnPoint = spawnPoints[static_cast<std::size_t>(spawn)];
     else if (!spawnPoints.empty()) spawnPoint = spawnPoints.front();
-    // Mission mode places the car at the mission's start; the missions manager hands it over
-    // when it runs in the scene.
     SpawnVehicle();
+    // A mission starts with every collision hull off.
     if (session->CurrentMode == SessionData::Modes::Mission) DisableAllDynamics();
 }
 
@@ -158,7 +158,7 @@ bool VehicleSpawner::IsSpotTaken(const Vector3& p, float radius) {
         engine::Collider* c = hit.collider.get();
         if (!c) continue;
         SceneObject* o = c->gameObject();
-        if (o->GetComponent<PostProcessJpint>() || o->name == "DynamicMesh" || o->GetComponentInParent<vehicle::VehicleController>(true))
+        if (o->GetComponent<PostProcessJpint>() || IsCollisionHull(*o) || o->GetComponentInParent<vehicle::VehicleController>(true))
             return true;
     }
     return false;
@@ -241,11 +241,25 @@ void VehicleSpawner::SitInTheCar(SceneObject* car) {
     SetCar(savedCar);
 }
 
+bool VehicleSpawner::IsCollisionHull(const SceneObject& o) {
+    for (const auto& c : o.components())
+        if (c && c->GetType().name() == collisionHullType) return true;
+    return false;
+}
+
 void VehicleSpawner::SetCollisionHullActive(SceneObject& car, bool active, bool includeInactive) {
-    engine::Transform* hull = car.transform()->Find("DynamicMesh");
-    if (!hull) return;
-    if (!includeInactive && !hull->gameObject()->activeInHierarchy()) return;
-    hull->gameObject()->SetActive(active);
+    // Depth first, the car's own object included; the first hull found is the car's.
+    std::vector<SceneObject*> open{&car};
+    while (!open.empty()) {
+        SceneObject* o = open.back();
+        open.pop_back();
+        if (!includeInactive && !o->activeInHierarchy()) continue;
+        if (IsCollisionHull(*o)) {
+            o->SetActive(active);
+            return;
+        }
+        for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) open.push_back(it->get());
+    }
 }
 
 void VehicleSpawner::DynamicMeshForAll() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -80,8 +81,12 @@ public:
     static engine::Vector3 FindFreeSpot(engine::Vector3 p, const engine::Vector3& forward);
     // True when a sphere of the radius (m) cast down from 10 m above p touches a car.
     static bool IsSpotTaken(const engine::Vector3& p, float radius);
-    // Switches a car's collision hull object on or off (the child object named "DynamicMesh";
-    // inactive ones are found only when includeInactive).
+    // Registered name of the component that makes a car's collision hull; found by name, so the
+    // spawner serves cars with and without a hull alike.
+    static inline std::string collisionHullType = "DynamicMesh";
+    static bool IsCollisionHull(const engine::SceneObject& object);
+    // Switches the object of a car's collision hull on or off (inactive ones are found only when
+    // includeInactive).
     static void SetCollisionHullActive(engine::SceneObject& car, bool active, bool includeInactive);
 
 private:

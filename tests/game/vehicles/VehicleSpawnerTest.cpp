@@ -11,6 +11,14 @@ using engine::Vector3;
 
 class Spawner : public SpawnerFixture {};
 
+namespace {
+// Stands in for the car's collision hull component.
+class HullStandIn : public engine::Behaviour {
+    ENGINE_COMPONENT(HullStandIn, engine::Behaviour)
+};
+ENGINE_REGISTER(HullStandIn) {}
+} // namespace
+
 // Spawn index and the spawn point the car appears at (past the last point, or below 0: the first).
 class SpawnPointChoice : public SpawnerFixture, public ::testing::WithParamInterface<std::pair<int, int>> {};
 
@@ -134,10 +142,14 @@ TEST_F(Spawner, SwitchingCarsWrapsMovesTheCameraAndOnlyMovesNoCar) {
 }
 
 TEST_F(Spawner, CollisionHullsGoOnOnlyOnceTwoCarsExistAndOffForMissions) {
+    const std::string hullType = VehicleSpawner::collisionHullType;
+    VehicleSpawner::collisionHullType = "HullStandIn";
     VehicleSpawner* s = MakeSpawner();
     Frames(1);
     auto addHull = [](SceneObject* car) {
-        SceneObject* hull = SceneObject::Create("DynamicMesh", car->transform());
+        SceneObject* body = car->transform()->Find("Chassis") ? car->transform()->Find("Chassis")->gameObject() : car;
+        SceneObject* hull = SceneObject::Create("Hull", body->transform());
+        hull->AddComponent<HullStandIn>();
         hull->SetActive(false);
         return engine::Ref<SceneObject>(hull);
     };
@@ -154,4 +166,5 @@ TEST_F(Spawner, CollisionHullsGoOnOnlyOnceTwoCarsExistAndOffForMissions) {
     s->DisableAllDynamics();
     EXPECT_FALSE(first->activeSelf());
     EXPECT_FALSE(back->activeSelf());
+    VehicleSpawner::collisionHullType = hullType;
 }
