@@ -19,6 +19,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/lab/CrashRecorder.h"
+#include "game/state/GameData.h"
 #include "game/lab/CarSkin.h"
 #include "game/lab/SkinDamageProbe.h"
 #include "game/softbody/BeamSolver.h"
@@ -150,7 +151,7 @@ bool ScenarioRunner::ReadInputs(const json& inputs, const std::string& where, co
 }
 
 const std::vector<std::string>& ScenarioRunner::CameraViews() {
-    static const std::vector<std::string> views = {"wide", "close", "front", "side", "rear"};
+    static const std::vector<std::string> views = {"wide", "close", "front", "side", "rear", "above"};
     return views;
 }
 
@@ -167,7 +168,7 @@ bool ScenarioRunner::Parse(const json& doc, const std::string& file, Scenario& o
     r.Vec("gravity", s.gravity, false);
     r.Text("camera", s.camera, false);
     if (!s.camera.empty() && std::find(CameraViews().begin(), CameraViews().end(), s.camera) == CameraViews().end())
-        r.Fail("camera", "expected one of wide, close, front, side, rear");
+        r.Fail("camera", "expected one of wide, close, front, side, rear, above");
 
     if (const json* boxes = r.List("boxes", false)) {
         for (std::size_t i = 0; i < boxes->size(); ++i) {
@@ -285,6 +286,7 @@ ScenarioRunner::CarReport ScenarioRunner::Measure(const engine::SceneObject& car
     r.nodes = static_cast<int>(r.nodeDamage.size());
     if (r.nodes > 0) r.meanDisplacement = static_cast<float>(sum / r.nodes);
     MeasureSkin(car, r);
+    r.parts = PartsReport::Of(car);
     return r;
 }
 
@@ -335,6 +337,9 @@ bool ScenarioRunner::Run(const Scenario& s, Report& report) {
         CarSkin::EnableHulls(built);
     }
 
+    // Engine smoke and flame as the player's setting has them.
+    GameData::isEngineParticles = GameData::EngineParticles() == 1;
+    const float startTime = engine::Time::time();
     const long frames = std::lround(s.duration / s.fixedStep);
     const std::int64_t stepsBefore = eng.physicsSteps();
     const auto start = std::chrono::steady_clock::now();
@@ -350,6 +355,7 @@ bool ScenarioRunner::Run(const Scenario& s, Report& report) {
         if (engine::SceneObject* car = cars[i].get()) {
             CarReport r = Measure(*car);
             r.templatePath = s.cars[i].templatePath;
+            r.effects = EffectsReport::Of(*car, startTime);
             report.cars.push_back(std::move(r));
         }
     }
@@ -392,6 +398,8 @@ json ScenarioRunner::ToJson(const Report& report) {
         for (const NodeReport& n : c.nodeDamage)
             nodes.push_back({{"name", n.name}, {"initialPos", vec(n.initialPos)}, {"displacement", n.displacement}});
         car["nodeDamage"] = std::move(nodes);
+        car["parts"] = c.parts.ToJson();
+        car["effects"] = c.effects.ToJson();
         out["cars"].push_back(std::move(car));
     }
     return out;
@@ -414,6 +422,9 @@ int ScenarioRunner::RunAndReport(const Scenario& scenario, const std::string& re
     for (const CarReport& c : report.cars)
         engine::Log::Info("scenario ", report.scenario, ": ", c.name, ": ", c.skinPoints, " skin points, largest move ",
                           c.maxSkinPointMove, ", body vertex ", c.maxBodyVertexMove, ", hull ", c.hullVertices, " vertices");
+    for (const CarReport& c : report.cars)
+        engine::Log::Info("scenario ", report.scenario, ": ", c.name, ": parts: ", c.parts.Summary(), "; engine smoke at ",
+                          c.effects.smokeAt, " s, fire at ", c.effects.fireAt, " s, damage ", c.effects.engineDamage);
     engine::Log::Info("scenario ", report.scenario, ": ", report.simulatedSeconds, " s simulated in ", report.wallSeconds,
                       " s, ", report.physicsSteps, " physics steps");
     if (reportPath.empty()) return 0;
