@@ -260,6 +260,7 @@ void Engine::Destroy(Object* target, double delaySeconds) {
         return;
     }
     target->pendingDestroy_ = true;
+    SceneObject::TreeChanged();
     destroyQueue_.push_back(Ref<Object>(target));
 }
 
@@ -299,6 +300,7 @@ void Engine::ProcessDestroyQueue() {
 
 void Engine::DestroyComponentNow(Component* c) {
     c->pendingDestroy_ = true;
+    SceneObject::TreeChanged();
     SceneObject* owner = c->gameObject();
     if (c->enabledCalled_) {
         c->enabledCalled_ = false;
@@ -311,6 +313,7 @@ void Engine::DestroyComponentNow(Component* c) {
     auto& list = owner->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
     if (it != list.end()) list.erase(it);
+    SceneObject::TreeChanged();
 }
 
 void Engine::DestroyObjectNow(SceneObject* o) {
@@ -324,6 +327,7 @@ void Engine::DestroyObjectNow(SceneObject* o) {
         for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it) stack.push_back(it->get());
     }
     for (SceneObject* n : tree) n->pendingDestroy_ = true;
+    SceneObject::TreeChanged();
     Ref<SceneObject> guard(o);
     for (SceneObject* n : tree) {
         for (std::size_t i = 0; i < n->components_.size(); ++i) {
@@ -359,6 +363,7 @@ void Engine::DestroyObjectNow(SceneObject* o) {
     } else if (o->scene_) {
         owned = o->scene_->TakeRoot(o);
     }
+    SceneObject::TreeChanged();
     // `owned` frees the tree here; objects not held by a scene (prototypes) are freed by their owner.
 }
 

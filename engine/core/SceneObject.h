@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -101,6 +102,11 @@ public:
 
     // --- Whole-scene operations ---
 
+    // Bumped whenever any object gains or loses a component or child, changes parent, sibling
+    // place or active state, or is marked for destruction (one check tells a cached list of
+    // components it still holds).
+    static std::uint64_t treeChangeCount() { return treeChangeCount_; }
+
     // Destroys the object (with its children) or component at the end of this frame, or after
     // the given seconds of game time.
     static void Destroy(Object* target, float delaySeconds = 0);
@@ -154,6 +160,8 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool prototype_ = false;
+    static void TreeChanged() { ++treeChangeCount_; }
+    static inline std::uint64_t treeChangeCount_ = 0;
 };
 
 template <typename T> void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "engine/core/Transform.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -70,4 +73,37 @@ TEST_F(ComponentLookup, RegisteredUnregisteredAndInterfaceTypesAnswerAsCppDoes) 
     EXPECT_EQ(child->GetComponent<Ball>(), nullptr);
     EXPECT_EQ(child->GetComponent<Pokeable>(), nullptr);
     EXPECT_EQ(root->GetComponentsInChildren<Shape>(), (std::vector<Shape*>{cube}));
+}
+
+// Every change that can alter a component lookup moves the tree change count; a move does not.
+TEST_F(ComponentLookup, TheTreeChangeCountMovesWithEveryChangeALookupCanSee) {
+    SceneObject* root = SceneObject::Create("root");
+    SceneObject* a = SceneObject::Create("a", root->transform());
+    SceneObject* b = SceneObject::Create("b", root->transform());
+    Plain* plain = nullptr;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"add a component", [&] { plain = a->AddComponent<Plain>(); }},
+        {"create a child", [&] { SceneObject::Create("c", a->transform()); }},
+        {"reparent", [&] { b->transform()->SetParent(a->transform(), true); }},
+        {"move to the root", [&] { b->transform()->SetParent(nullptr, true); }},
+        {"reorder siblings", [&] { a->transform()->GetChild(0)->SetAsLastSibling(); }},
+        {"deactivate", [&] { a->SetActive(false); }},
+        {"activate", [&] { a->SetActive(true); }},
+        {"destroy a component", [&] { SceneObject::Destroy(plain); }},
+        {"destroy an object", [&] { SceneObject::Destroy(b); }},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t before = SceneObject::treeChangeCount();
+        c.change();
+        EXPECT_NE(SceneObject::treeChangeCount(), before) << c.what;
+    }
+    Frames(1);  // the destroyed ones go at the end of the frame, which moves the count too
+    const std::uint64_t before = SceneObject::treeChangeCount();
+    a->transform()->SetPosition({1, 2, 3});
+    Frames(1);
+    EXPECT_EQ(SceneObject::treeChangeCount(), before) << "a move and a frame";
 }
