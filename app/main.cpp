@@ -2,6 +2,7 @@
 // scene of the build order and runs N frames without a window; `crumple --headless --scenario FILE
 // [--report OUT.json]` runs a crash-lab scenario and writes its report; `--screenshot OUT.png`
 // (with `--at SECONDS`) renders the scene, off-screen when headless.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -37,11 +38,16 @@ void Usage() {
                  "       either form with [--screenshot OUT.png] [--at SECONDS] [--quality 0-3]\n");
 }
 
-bool ParseNumber(const std::string& text, double& out) {
+// A finite number in [lo, hi], the whole text.
+bool ParseNumber(const std::string& text, double& out, double lo = -1e9, double hi = 1e9) {
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
-    return end && *end == '\0' && !text.empty();
+    return end && *end == '\0' && !text.empty() && std::isfinite(out) && out >= lo && out <= hi;
 }
+
+// Longest runs the command line asks for: frames, and seconds of game time.
+constexpr double kMaxFrames = 10'000'000;
+constexpr double kMaxSeconds = 86'400;
 
 } // namespace
 
@@ -61,15 +67,15 @@ int main(int argc, char** argv) {
         else if (a == "--frames") {
             const std::string* v = value("--frames");
             double n;
-            if (!v || !ParseNumber(*v, n) || n < 0) {
-                std::fprintf(stderr, "crumple: --frames needs a whole number of frames\n");
+            if (!v || !ParseNumber(*v, n, 0, kMaxFrames) || n != std::floor(n)) {
+                std::fprintf(stderr, "crumple: --frames needs a whole number of frames from 0 to 10000000\n");
                 return 2;
             }
             opt.frames = static_cast<long>(n);
         } else if (a == "--frame-time") {
             const std::string* v = value("--frame-time");
-            if (!v || !ParseNumber(*v, opt.frameSeconds) || opt.frameSeconds <= 0) {
-                std::fprintf(stderr, "crumple: --frame-time needs a positive number of seconds\n");
+            if (!v || !ParseNumber(*v, opt.frameSeconds, 1e-4, 1)) {
+                std::fprintf(stderr, "crumple: --frame-time needs seconds from 0.0001 to 1\n");
                 return 2;
             }
         } else if (a == "--data-dir") {
@@ -91,8 +97,9 @@ int main(int argc, char** argv) {
         } else if (a == "--at" || a == "--quality") {
             const std::string* v = value(a.c_str());
             double n;
-            if (!v || !ParseNumber(*v, n) || n < 0 || (a == "--quality" && n > 3)) {
-                std::fprintf(stderr, "crumple: %s needs %s\n", a.c_str(), a == "--at" ? "seconds >= 0" : "a level 0 to 3");
+            const bool at = a == "--at";
+            if (!v || !ParseNumber(*v, n, 0, at ? kMaxSeconds : 3) || (!at && n != std::floor(n))) {
+                std::fprintf(stderr, "crumple: %s needs %s\n", a.c_str(), at ? "seconds from 0 to 86400" : "a level 0 to 3");
                 return 2;
             }
             if (a == "--at") opt.atSeconds = n;

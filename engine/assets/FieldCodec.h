@@ -1,7 +1,9 @@
 #pragma once
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -44,12 +46,52 @@ inline double Shortest(float v) {
     return std::strtod(buf, nullptr);
 }
 
+// A double as a float when it rounds to a finite one (the largest float's own shortest decimal,
+// 3.4028235e38, lies just above it); false when it would overflow.
+inline bool FitFloat(double d, float& out) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    constexpr double kHalfUlp = 0x1p103;  // half the gap between the two largest floats
+    if (!std::isfinite(d) || std::fabs(d) >= kMax + kHalfUlp) return false;
+    out = std::fabs(d) > kMax ? static_cast<float>(std::copysign(kMax, d)) : static_cast<float>(d);
+    return true;
+}
+
+// A JSON number a float can hold.
+inline bool ReadFloat(const nlohmann::json& j, float& out) { return j.is_number() && FitFloat(j.get<double>(), out); }
+
 inline bool ReadFloats(const nlohmann::json& j, float* out, int n) {
     if (!j.is_array() || static_cast<int>(j.size()) != n) return false;
-    for (int i = 0; i < n; ++i) {
-        if (!j[i].is_number()) return false;
-        out[i] = j[i].get<float>();
+    for (int i = 0; i < n; ++i)
+        if (!ReadFloat(j[i], out[i])) return false;
+    return true;
+}
+
+// A JSON whole number (integral, or a float with no fraction) that T can hold.
+template <typename T> bool ReadWhole(const nlohmann::json& j, T& out) {
+    using L = std::numeric_limits<T>;
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(L::max())) return false;
+        out = static_cast<T>(u);
+        return true;
     }
+    if (j.is_number_integer()) {
+        const auto i = j.get<std::int64_t>();
+        if constexpr (std::is_unsigned_v<T>) {
+            if (i < 0 || static_cast<std::uint64_t>(i) > static_cast<std::uint64_t>(L::max())) return false;
+        } else {
+            if (i < static_cast<std::int64_t>(L::min()) || i > static_cast<std::int64_t>(L::max())) return false;
+        }
+        out = static_cast<T>(i);
+        return true;
+    }
+    if (!j.is_number_float()) return false;
+    const double d = j.get<double>();
+    // max() + 1 is a power of two, so exact as a double.
+    if (!std::isfinite(d) || std::floor(d) != d || d < static_cast<double>(L::min()) ||
+        d >= static_cast<double>(L::max() / 2 + 1) * 2.0)
+        return false;
+    out = static_cast<T>(d);
     return true;
 }
 } // namespace detail
@@ -57,7 +99,7 @@ inline bool ReadFloats(const nlohmann::json& j, float* out, int n) {
 template <> struct FieldCodec<bool> {
     static void Load(bool& v, const nlohmann::json& j, LoadContext& ctx, const std::string& f) {
         if (j.is_boolean()) v = j.get<bool>();
-        else if (j.is_number_integer()) v = j.get<int>() != 0;
+        else if (j.is_number_integer()) v = j.get<double>() != 0;
         else ctx.Error(f, "expected true or false");
     }
     static void Save(const bool& v, nlohmann::json& j, SaveContext&) { j = v; }
@@ -66,11 +108,7 @@ template <> struct FieldCodec<bool> {
 
 template <typename T> struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
     static void Load(T& v, const nlohmann::json& j, LoadContext& ctx, const std::string& f) {
-        if (!j.is_number() || (std::is_integral_v<T> && !j.is_number_integer() && !j.is_number_unsigned())) {
-            if (std::is_integral_v<T> && j.is_number_float() && std::floor(j.get<double>()) == j.get<double>()) {
-                v = static_cast<T>(j.get<double>());
-                return;
-            }
+        if (!j.is_number()) {
             ctx.Error(f, std::is_integral_v<T> ? "expected a whole number" : "expected a number");
             return;
         }
@@ -79,7 +117,18 @@ template <typename T> struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v
             ctx.Error(f, "expected a finite number");
             return;
         }
-        v = j.get<T>();
+        if constexpr (std::is_integral_v<T>) {
+            if (j.is_number_float() && std::floor(d) != d) ctx.Error(f, "expected a whole number");
+            else if (!detail::ReadWhole(j, v))
+                ctx.Error(f, j.dump() + " is out of range (" + std::to_string(std::numeric_limits<T>::min()) + " to " +
+                                 std::to_string(std::numeric_limits<T>::max()) + ")");
+        } else {
+            if constexpr (std::is_same_v<T, float>) {
+                if (!detail::FitFloat(d, v)) ctx.Error(f, j.dump() + " is out of range");
+            } else {
+                v = static_cast<T>(d);
+            }
+        }
     }
     static void Save(const T& v, nlohmann::json& j, SaveContext&) {
         if constexpr (std::is_same_v<T, float>) j = detail::Shortest(v);
@@ -100,7 +149,13 @@ template <> struct FieldCodec<std::string> {
 template <typename E> struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Load(E& v, const nlohmann::json& j, LoadContext& ctx, const std::string& f) {
         if (j.is_number_integer()) {
-            v = static_cast<E>(j.get<int>());
+            using U = std::underlying_type_t<E>;
+            U raw{};
+            bool ok = detail::ReadWhole(j, raw);
+            // A negative value turns into a huge index, so one test covers both ends.
+            if constexpr (NamedEnum<E>) ok = ok && static_cast<std::size_t>(raw) < EnumNames<E>::names().size();
+            if (ok) v = static_cast<E>(raw);
+            else ctx.Error(f, "unknown value " + j.dump());
             return;
         }
         if constexpr (NamedEnum<E>) {
@@ -302,7 +357,10 @@ template <typename T> struct FieldCodec<Ref<T>> {
             const auto& r = j["ref"];
             if (r.is_string()) key = r.get<std::string>();
             else if (r.is_number_integer()) key = std::to_string(r.get<long long>());
-            if (j.contains("index") && j["index"].is_number_integer()) index = j["index"].get<int>();
+            if (j.contains("index") && !detail::ReadWhole(j["index"], index)) {
+                ctx.Error(f, "\"index\" expected a whole number");
+                return;
+            }
         } else {
             ctx.Error(f, "expected a reference (an object id or path)");
             return;

@@ -80,7 +80,7 @@ std::unique_ptr<SceneObject> ObjectSerializer::LoadNode(const json& node, LoadCo
     }
     if (auto tag = node.find("tag"); tag != node.end()) FieldCodec<std::string>::Load(o->tag, *tag, ctx, "tag");
     if (auto layer = node.find("layer"); layer != node.end()) {
-        if (layer->is_number_integer() && layer->get<int>() >= 0 && layer->get<int>() < 32) o->layer = layer->get<int>();
+        if (int n = -1; layer->is_number_integer() && detail::ReadWhole(*layer, n) && n >= 0 && n < 32) o->layer = n;
         else if (layer->is_string() && LayerMask::NameToLayer(layer->get<std::string>()) >= 0)
             o->layer = LayerMask::NameToLayer(layer->get<std::string>());
         else ctx.Error("layer", "unknown layer " + layer->dump());

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/FileReader.h"
 #include "engine/assets/JsonAsset.h"
 #include "engine/assets/ObjectCloner.h"
 #include "engine/assets/ObjectSerializer.h"
@@ -36,22 +37,15 @@ std::shared_ptr<Template> Template::FromObject(const SceneObject& original) {
 
 namespace {
 bool ReadFile(const std::filesystem::path& file, std::string& out) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return false;
-    char buf[65536];
-    std::size_t n;
-    out.clear();
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-    return true;
+    std::string why;
+    if (FileReader::Read(file, out, why)) return true;
+    Log::Error(file.string(), ": cannot read (", why, ")");
+    return false;
 }
 
 std::shared_ptr<nlohmann::json> ParseFile(const std::filesystem::path& file) {
     std::string text;
-    if (!ReadFile(file, text)) {
-        Log::Error(file.string(), ": cannot read");
-        return nullptr;
-    }
+    if (!ReadFile(file, text)) return nullptr;
     try {
         return std::make_shared<nlohmann::json>(nlohmann::json::parse(text));
     } catch (const nlohmann::json::parse_error& e) {
@@ -76,10 +70,7 @@ std::shared_ptr<nlohmann::json> ParseFile(const std::filesystem::path& file) {
     });
     Resources::RegisterLoader<TextAsset>({".txt", ".json", ".csv"}, [](const std::string&, const std::filesystem::path& file) -> std::shared_ptr<Asset> {
         auto a = std::make_shared<TextAsset>();
-        if (!ReadFile(file, a->text)) {
-            Log::Error(file.string(), ": cannot read");
-            return nullptr;
-        }
+        if (!ReadFile(file, a->text)) return nullptr;
         return a;
     });
     return true;

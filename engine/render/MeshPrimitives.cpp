@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/FieldCodec.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
@@ -29,14 +30,14 @@ std::shared_ptr<Mesh> Finish(std::vector<Vector3> v, std::vector<Vector3> n, std
 // "normals": [...], "uv": [[u, v]...], "submeshes": [[...], [...]]}.
 float Num(const nlohmann::json& j, const char* key, float def) {
     auto it = j.find(key);
-    return it != j.end() && it->is_number() ? it->get<float>() : def;
+    float v = def;
+    return it != j.end() && detail::ReadFloat(*it, v) ? v : def;
 }
 Vector3 Vec(const nlohmann::json& j, const char* key, Vector3 def) {
     auto it = j.find(key);
     if (it == j.end() || !it->is_array() || it->size() != 3) return def;
-    for (const auto& e : *it)
-        if (!e.is_number()) return def;
-    return {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+    float v[3];
+    return detail::ReadFloats(*it, v, 3) ? Vector3(v[0], v[1], v[2]) : def;
 }
 
 std::shared_ptr<Asset> LoadMeshFile(const std::string& path, const std::filesystem::path& file) {
@@ -69,17 +70,19 @@ std::shared_ptr<Asset> LoadMeshFile(const std::string& path, const std::filesyst
         m = std::make_shared<Mesh>();
         std::vector<Vector3> verts;
         for (const auto& v : j.value("vertices", nlohmann::json::array())) {
-            if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
+            float xyz[3];
+            if (!detail::ReadFloats(v, xyz, 3)) {
                 Log::Error("Mesh \"", path, "\": a vertex is not [x, y, z]");
                 return nullptr;
             }
-            verts.emplace_back(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+            verts.emplace_back(xyz[0], xyz[1], xyz[2]);
         }
         m->SetVertices(std::move(verts));
         auto ints = [&](const nlohmann::json& a, std::vector<int>& out) {
             for (const auto& e : a) {
-                if (!e.is_number_integer()) return false;
-                out.push_back(e.get<int>());
+                int i = 0;
+                if (!e.is_number_integer() || !detail::ReadWhole(e, i)) return false;
+                out.push_back(i);
             }
             return true;
         };
@@ -105,12 +108,12 @@ std::shared_ptr<Asset> LoadMeshFile(const std::string& path, const std::filesyst
             if (!m->SetTriangles(subs[i], static_cast<int>(i))) return nullptr;
         std::vector<Vector3> normals;
         for (const auto& v : j.value("normals", nlohmann::json::array()))
-            if (v.is_array() && v.size() == 3) normals.emplace_back(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+            if (float n[3]; detail::ReadFloats(v, n, 3)) normals.emplace_back(n[0], n[1], n[2]);
         if (normals.empty()) m->RecalculateNormals();
         else m->SetNormals(normals);
         std::vector<Vector2> uv;
         for (const auto& v : j.value("uv", nlohmann::json::array()))
-            if (v.is_array() && v.size() == 2) uv.emplace_back(v[0].get<float>(), v[1].get<float>());
+            if (float t[2]; detail::ReadFloats(v, t, 2)) uv.emplace_back(t[0], t[1]);
         m->SetUVs(uv);
         m->RecalculateBounds();
     }
