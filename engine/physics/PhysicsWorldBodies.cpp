@@ -1,0 +1,429 @@
+#include "engine/physics/PhysicsWorldImpl.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/physics/MeshCollider.h"
+
+namespace engine {
+
+// ======================= Bodies =======================
+
+void PhysicsWorld::Impl::CreateBody(PhysicsBody& b) {
+    btRigidBody::btRigidBodyConstructionInfo info(b.rb->mass(), nullptr, &emptyShape, btVector3(1, 1, 1));
+    info.m_friction = kDefaultFriction;
+    b.body = std::make_unique<btRigidBody>(info);
+    b.body->setUserIndex(kKindBody);
+    b.body->setUserPointer(&b);
+    const Transform& t = *b.rb->transform();
+    b.body->setCenterOfMassTransform(ObjectPose(t));
+    b.curPos = b.prevPos = t.position();
+    b.curRot = b.prevRot = t.rotation();
+    b.lastGood = b.body->getWorldTransform();
+}
+
+void PhysicsWorld::Impl::AddToWorld(PhysicsBody& b) {
+    if (b.inWorld) return;
+    int group = b.kinematic ? kGroupKinematic : kGroupDynamic;
+    int mask = kGroupDynamic | kGroupKinematic | kGroupStatic;
+    if (!b.rb->detectCollisions() || b.colliders.empty()) group = mask = 0;
+    world->addRigidBody(b.body.get(), group, mask);
+    if (!b.rb->useGravity()) b.body->setGravity(btVector3(0, 0, 0));
+    b.inWorld = true;
+}
+
+void PhysicsWorld::Impl::RemoveFromWorld(PhysicsBody& b) {
+    if (!b.inWorld) return;
+    world->removeRigidBody(b.body.get());
+    b.inWorld = false;
+}
+
+void PhysicsWorld::Impl::Refilter(ColliderRec& c) {
+    if (c.owner) {
+        if (c.owner->inWorld) {
+            RemoveFromWorld(*c.owner);
+            AddToWorld(*c.owner);
+        }
+    } else if (c.object && c.inWorld) {
+        world->removeCollisionObject(c.object.get());
+        world->addCollisionObject(c.object.get(), kGroupStatic, kGroupDynamic | kGroupKinematic);
+        c.object->forceActivationState(ISLAND_SLEEPING);
+    }
+}
+
+void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b) {
+    b.shapeDirty = false;
+    const Transform& t = *b.rb->transform();
+    const btTransform objectPose = ObjectPose(t);
+    const btTransform inverse = objectPose.inverse();
+    // Shapes and their poses in the body's object frame.
+    float solidVolume = 0;
+    btVector3 centroid(0, 0, 0);
+    int shapes = 0;
+    for (int slot : b.colliders) {
+        ColliderRec& c = slots[static_cast<std::size_t>(slot)];
+        if (c.shapeDirty || !c.shape) BuildShape(c);
+        if (!c.shape) continue;
+        c.local = inverse * ObjectPose(*c.collider->transform()) * ShapeOffset(c);
+        ++shapes;
+        if (!c.trigger) {
+            solidVolume += c.volume;
+            centroid += c.local.getOrigin() * c.volume;
+        }
+    }
+    b.hasSolid = solidVolume > 0;
+    if (b.rb->automaticCenterOfMass()) b.com = b.hasSolid ? En(centroid / solidVolume) : Vector3::zero();
+    else b.com = b.rb->centerOfMass();
+
+    const bool wasIn = b.inWorld;
+    if (wasIn) WakeTouching(b.body.get());
+    RemoveFromWorld(b);
+    btCollisionShape* shape = &emptyShape;
+    b.compound.reset();
+    const btTransform toCom(btQuaternion::getIdentity(), -Bt(b.com));
+    if (shapes == 1) {
+        for (int slot : b.colliders) {
+            ColliderRec& c = slots[static_cast<std::size_t>(slot)];
+            if (!c.shape) continue;
+            c.childInBody = toCom * c.local;
+            if (Near(c.childInBody, btTransform::getIdentity(), 1e-6f)) {
+                c.childInBody.setIdentity();
+                shape = c.shape.get();
+            }
+        }
+    }
+    if (shapes > 0 && shape == &emptyShape) {
+        b.compound = std::make_unique<btCompoundShape>(true, shapes);
+        for (int slot : b.colliders) {
+            ColliderRec& c = slots[static_cast<std::size_t>(slot)];
+            c.childIndex = -1;
+            if (!c.shape) continue;
+            c.childInBody = toCom * c.local;
+            c.childIndex = b.compound->getNumChildShapes();
+            b.compound->addChildShape(c.childInBody, c.shape.get());
+        }
+        shape = b.compound.get();
+    }
+    b.body->setCollisionShape(shape);
+
+    // Inertia: each solid shape's own tensor at its share of the mass, moved to the centre of mass.
+    const float mass = b.rb->mass();
+    btVector3 inertia(0, 0, 0);
+    if (b.hasSolid) {
+        for (int slot : b.colliders) {
+            ColliderRec& c = slots[static_cast<std::size_t>(slot)];
+            if (!c.shape || c.trigger) continue;
+            const float m = mass * c.volume / solidVolume;
+            btVector3 local(0, 0, 0);
+            if (c.shape->isConvex()) {
+                c.shape->calculateLocalInertia(m, local);
+            } else {
+                btVector3 lo, hi;
+                c.shape->getAabb(btTransform::getIdentity(), lo, hi);
+                const btVector3 e = hi - lo;
+                local = btVector3(e.y() * e.y() + e.z() * e.z(), e.x() * e.x() + e.z() * e.z(), e.x() * e.x() + e.y() * e.y()) *
+                        (m / 12.f);
+            }
+            const btMatrix3x3& R = c.childInBody.getBasis();
+            const btVector3& d = c.childInBody.getOrigin();
+            for (int i = 0; i < 3; ++i) {
+                btScalar v = 0;
+                for (int k = 0; k < 3; ++k) v += R[i][k] * R[i][k] * local[k];
+                v += m * (d.length2() - d[i] * d[i]);
+                inertia[i] += v;
+            }
+        }
+    } else {
+        inertia = btVector3(1, 1, 1) * (0.1f * mass);
+    }
+    for (int i = 0; i < 3; ++i) inertia[i] = std::max(inertia[i], 1e-6f * mass);
+    b.inertia = En(inertia);
+
+    // Keep the object where it is; the centre of mass may have moved within it.
+    const btVector3 v = b.body->getLinearVelocity();
+    const btVector3 w = b.body->getAngularVelocity();
+    b.body->setCenterOfMassTransform(ComPose(b, objectPose));
+    b.body->setLinearVelocity(v);
+    b.body->setAngularVelocity(w);
+    b.settingsDirty = true;
+    (void)wasIn;
+}
+
+void PhysicsWorld::Impl::ApplySettings(PhysicsBody& b, float dt) {
+    b.settingsDirty = false;
+    const Rigidbody& rb = *b.rb;
+    RemoveFromWorld(b);
+    const bool kinematicChanged = b.kinematic != rb.isKinematic();
+    b.kinematic = rb.isKinematic();
+    if (kinematicChanged) {
+        for (int slot : b.colliders) slots[static_cast<std::size_t>(slot)].shapeDirty = true;  // hull choice
+        if (!b.kinematic) b.body->setCenterOfMassTransform(b.body->getWorldTransform());
+    }
+    int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (!b.hasSolid) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    b.body->setCollisionFlags(flags);
+    if (b.kinematic) {
+        b.body->setMassProps(0, btVector3(0, 0, 0));
+        b.body->setActivationState(DISABLE_DEACTIVATION);
+        b.body->setLinearVelocity(btVector3(0, 0, 0));
+        b.body->setAngularVelocity(btVector3(0, 0, 0));
+    } else {
+        b.body->setMassProps(rb.mass(), Bt(b.inertia));
+        if (kinematicChanged) {
+            b.body->forceActivationState(ACTIVE_TAG);
+            b.body->activate(true);
+        }
+    }
+    b.body->updateInertiaTensor();
+    // Damping as v ← v / (1 + dt·drag) per step, in Bullet's per-second form.
+    auto damping = [dt](float drag) {
+        if (drag <= 0 || dt <= 0) return 0.f;
+        return std::clamp(1.f - std::pow(1.f + dt * drag, -1.f / dt), 0.f, 1.f);
+    };
+    b.body->setDamping(damping(rb.drag()), damping(rb.angularDrag()));
+    b.appliedDt = dt;
+    const float sleep = std::sqrt(2.f * std::max(rb.sleepThreshold(), 0.f));
+    b.body->setSleepingThresholds(sleep, sleep);
+    const RigidbodyConstraints k = rb.constraints();
+    b.body->setLinearFactor(btVector3(HasFlag(k, RigidbodyConstraints::FreezePositionX) ? 0.f : 1.f,
+                                      HasFlag(k, RigidbodyConstraints::FreezePositionY) ? 0.f : 1.f,
+                                      HasFlag(k, RigidbodyConstraints::FreezePositionZ) ? 0.f : 1.f));
+    b.body->setAngularFactor(btVector3(HasFlag(k, RigidbodyConstraints::FreezeRotationX) ? 0.f : 1.f,
+                                       HasFlag(k, RigidbodyConstraints::FreezeRotationY) ? 0.f : 1.f,
+                                       HasFlag(k, RigidbodyConstraints::FreezeRotationZ) ? 0.f : 1.f));
+    if (rb.collisionDetectionMode() != CollisionDetectionMode::Discrete && !b.kinematic) {
+        btVector3 lo, hi;
+        b.body->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 e = hi - lo;
+        const float smallest = std::max(1e-3f, std::min(e.x(), std::min(e.y(), e.z())));
+        b.body->setCcdMotionThreshold(0.5f * smallest);
+        b.body->setCcdSweptSphereRadius(0.4f * smallest);
+    } else {
+        b.body->setCcdMotionThreshold(0);
+        b.body->setCcdSweptSphereRadius(0);
+    }
+    if (rb.useGravity()) b.body->setFlags(b.body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    else b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    AddToWorld(b);
+    if (rb.useGravity() && !b.kinematic) b.body->setGravity(Bt(self->gravity()));
+    else b.body->setGravity(btVector3(0, 0, 0));
+}
+
+void PhysicsWorld::Impl::SortDepth() {
+    depthDirty = false;
+    depthOrder.clear();
+    for (auto& b : bodies) {
+        int d = 0;
+        for (Transform* p = b->rb->transform()->parent(); p; p = p->parent()) ++d;
+        b->depth = d;
+        depthOrder.push_back(b.get());
+    }
+    std::stable_sort(depthOrder.begin(), depthOrder.end(), [](const PhysicsBody* x, const PhysicsBody* y) { return x->depth < y->depth; });
+}
+
+void PhysicsWorld::Impl::WritePose(PhysicsBody& b, const Vector3& p, const Quaternion& r) {
+    b.rb->transform()->SetPositionAndRotation(p, r);
+}
+
+void PhysicsWorld::Impl::RecordCounts() {
+    for (auto& b : bodies) b->transformCount = b->rb->transform()->changeCount();
+    for (ColliderRec& c : slots)
+        if (c.collider) c.transformCount = c.collider->transform()->changeCount();
+}
+
+void PhysicsWorld::Impl::MarkClean() {
+    for (auto& b : bodies) b->clean = b->rb->transform()->changeCount() == b->transformCount;
+    for (ColliderRec& c : slots)
+        if (c.collider) c.clean = c.collider->transform()->changeCount() == c.transformCount;
+}
+
+void PhysicsWorld::Impl::RecordClean() {
+    for (auto& b : bodies)
+        if (b->clean) b->transformCount = b->rb->transform()->changeCount();
+    for (ColliderRec& c : slots)
+        if (c.collider && c.clean) c.transformCount = c.collider->transform()->changeCount();
+}
+
+void PhysicsWorld::Impl::UpdateSolverIterations() {
+    int n = std::clamp(self->defaultSolverIterations, 1, 255);
+    for (auto& b : bodies) n = std::max(n, b->rb->solverIterations());
+    if (n != solverIterations) {
+        solverIterations = n;
+        world->getSolverInfo().m_numIterations = n;
+    }
+}
+
+// ======================= After the step =======================
+
+void PhysicsWorld::Impl::ClampVelocity(PhysicsBody& b) {
+    btRigidBody& body = *b.body;
+    btVector3 v = body.getLinearVelocity();
+    btVector3 w = body.getAngularVelocity();
+    if (!Finite(v)) v.setZero();
+    if (!Finite(w)) w.setZero();
+    // Scaled down first so the length cannot overflow.
+    const btScalar maxV = self->maxLinearVelocity;
+    const btScalar maxW = b.rb->maxAngularVelocity();
+    const btScalar bigV = v.absolute()[v.absolute().maxAxis()];
+    if (bigV > maxV) v *= maxV / bigV;
+    if (v.length2() > maxV * maxV) v *= maxV / v.length();
+    const btScalar bigW = w.absolute()[w.absolute().maxAxis()];
+    if (bigW > maxW) w *= maxW / bigW;
+    if (w.length2() > maxW * maxW) w *= maxW / w.length();
+    body.setLinearVelocity(v);
+    body.setAngularVelocity(w);
+}
+
+void PhysicsWorld::Impl::CheckBounds() {
+    const float extent = self->worldBoundsExtent;
+    for (auto& bp : bodies) {
+        PhysicsBody& b = *bp;
+        if (b.kinematic || !b.inWorld) continue;
+        btRigidBody& body = *b.body;
+        const btTransform& t = body.getWorldTransform();
+        if (!Finite(t) || !Finite(body.getLinearVelocity()) || !Finite(body.getAngularVelocity()) ||
+            body.getActivationState() == DISABLE_SIMULATION) {
+            Log::Error("Rigidbody \"", b.rb->gameObject()->name, "\" reached a non-finite state; put back to its last pose and asleep");
+            body.setCenterOfMassTransform(b.lastGood);
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+            body.forceActivationState(ISLAND_SLEEPING);
+            continue;
+        }
+        const btVector3& o = t.getOrigin();
+        const bool outside = std::fabs(o.x()) > extent || std::fabs(o.y()) > extent || std::fabs(o.z()) > extent;
+        if (outside) {
+            if (!b.outOfBounds) {
+                Log::Warning("Rigidbody \"", b.rb->gameObject()->name, "\" left the world bounds (", extent, " m); put to sleep");
+                b.outOfBounds = true;
+            }
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+            body.forceActivationState(ISLAND_SLEEPING);
+        } else {
+            b.outOfBounds = false;
+            b.lastGood = t;
+        }
+    }
+}
+
+void PhysicsWorld::Impl::WriteBack() {
+    if (depthDirty) SortDepth();
+    for (PhysicsBody* bp : depthOrder) {
+        PhysicsBody& b = *bp;
+        Transform& t = *b.rb->transform();
+        if (b.kinematic) {
+            if (b.hasTarget) {
+                b.hasTarget = false;
+                WritePose(b, b.targetPos, b.targetRot);
+            }
+            continue;
+        }
+        b.prevPos = b.curPos;
+        b.prevRot = b.curRot;
+        if (!b.body->isActive() && t.changeCount() == b.transformCount) continue;
+        const btTransform o = BodyObjectPose(b);
+        b.curPos = En(o.getOrigin());
+        b.curRot = En(o.getRotation());
+        WritePose(b, b.curPos, b.curRot);
+    }
+}
+
+// ======================= Sync =======================
+
+void PhysicsWorld::Sync() {
+    Impl& m = *impl_;
+    g_impl = &m;
+    const float dt = Time::fixedDeltaTime();
+    if (m.ownersDirty) {
+        m.ownersDirty = false;
+        for (std::size_t i = 0; i < m.slots.size(); ++i)
+            if (m.slots[i].collider) m.SetOwner(static_cast<int>(i), m.FindOwner(m.slots[i]));
+        m.depthDirty = true;
+    }
+    for (std::size_t i = 0; i < m.slots.size(); ++i) {
+        ColliderRec& c = m.slots[i];
+        if (!c.collider) continue;
+        Transform& t = *c.collider->transform();
+        bool moved = false;
+        bool refilter = false;
+        const int layer = c.collider->gameObject()->layer;
+        if (layer != c.layer) {
+            c.layer = layer;
+            refilter = true;
+        }
+        if (t.changeCount() != c.transformCount) {
+            c.transformCount = t.changeCount();
+            PhysicsBody* owner = m.FindOwner(c);
+            if (owner != c.owner) m.SetOwner(static_cast<int>(i), owner);
+            if (!(t.lossyScale() == c.builtScale)) c.shapeDirty = true;
+            moved = true;
+        }
+        if (auto* mc = dynamic_cast<MeshCollider*>(c.collider); mc && mc->meshVersion() != c.builtMesh) c.shapeDirty = true;
+        if (c.owner) {
+            if (c.shapeDirty) c.owner->shapeDirty = true;
+            else if (moved && !c.owner->shapeDirty && c.shape) {
+                const btTransform local = m.ObjectPose(*c.owner->rb->transform()).inverse() * m.ObjectPose(t) * m.ShapeOffset(c);
+                if (!Near(local, c.local, 1e-5f)) {
+                    PhysicsBody& o = *c.owner;
+                    if (o.compound && c.childIndex >= 0 && c.childIndex < o.compound->getNumChildShapes() &&
+                        o.compound->getChildShape(c.childIndex) == c.shape.get()) {
+                        // A child moved within its body: move the compound's child only (the centre of mass
+                        // and inertia stay until the body is rebuilt).
+                        c.local = local;
+                        c.childInBody = btTransform(btQuaternion::getIdentity(), -Bt(o.com)) * local;
+                        o.compound->updateChildTransform(c.childIndex, c.childInBody, false);
+                        o.childMoved = true;
+                    } else {
+                        o.shapeDirty = true;
+                    }
+                }
+            }
+            if (refilter) m.Refilter(c);
+        } else {
+            if (c.shapeDirty) {
+                m.BuildShape(c);
+                m.PlaceStatic(c);
+            } else if (moved || !c.inWorld) {
+                m.PlaceStatic(c);
+            }
+            if (refilter) m.Refilter(c);
+        }
+    }
+    for (auto& bp : m.bodies) {
+        PhysicsBody& b = *bp;
+        Transform& t = *b.rb->transform();
+        const bool firstSync = b.transformCount == kNeverSeen;
+        const bool teleported = t.changeCount() != b.transformCount;
+        if (b.shapeDirty) m.RebuildBody(b);
+        else if (b.childMoved && b.compound) {
+            b.compound->recalculateLocalAabb();
+            if (b.inWorld) m.world->updateSingleAabb(b.body.get());
+            b.body->activate(true);
+        }
+        b.childMoved = false;
+        if (b.settingsDirty || b.appliedDt != dt) m.ApplySettings(b, dt);
+        if (teleported) {
+            b.transformCount = t.changeCount();
+            m.depthDirty = true;
+            const btTransform pose = m.ComPose(b, m.ObjectPose(t));
+            if (b.kinematic) {
+                b.body->setWorldTransform(pose);
+            } else {
+                b.body->setCenterOfMassTransform(pose);
+                if (!firstSync) b.body->activate(true);
+                b.curPos = b.prevPos = t.position();
+                b.curRot = b.prevRot = t.rotation();
+            }
+        }
+        if (b.kinematic && b.hasTarget) b.body->setWorldTransform(m.ComPose(b, Pose(b.targetPos, b.targetRot)));
+    }
+    for (auto& j : m.joints) m.SyncJoint(*j);
+    if (m.depthDirty) m.SortDepth();
+    m.UpdateSolverIterations();
+}
+
+} // namespace engine

@@ -1,0 +1,470 @@
+#pragma once
+// The physics world's inner parts, shared by its source files (engine/physics only): Bullet
+// conversions, the records kept per body, collider and joint, and the world's state.
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/PhysicMaterial.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+// --- Conversions ---
+inline btVector3 Bt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vector3 En(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+inline btQuaternion Bt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quaternion En(const btQuaternion& q) { return Quaternion(q.x(), q.y(), q.z(), q.w()); }
+inline btTransform Pose(const Vector3& p, const Quaternion& r) { return btTransform(Bt(r), Bt(p)); }
+
+inline bool Finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+inline bool Finite(const btTransform& t) {
+    const btQuaternion q = t.getRotation();
+    return Finite(t.getOrigin()) && std::isfinite(q.x()) && std::isfinite(q.y()) && std::isfinite(q.z()) &&
+           std::isfinite(q.w());
+}
+inline bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+inline Vector3 AbsScale(const Vector3& s) { return Vector3(std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)); }
+inline bool Near(const btTransform& a, const btTransform& b, float eps) {
+    if ((a.getOrigin() - b.getOrigin()).length2() > eps * eps) return false;
+    return std::fabs(std::fabs(a.getRotation().dot(b.getRotation())) - 1.0f) < eps;
+}
+
+// Collision filter groups: who may pair at all (finer rules in the pair filter).
+constexpr int kGroupDynamic = 1;
+constexpr int kGroupKinematic = 2;
+constexpr int kGroupStatic = 4;
+
+// Collision object user index: what the object stands for.
+constexpr int kKindBody = 1;
+constexpr int kKindStatic = 2;
+
+// Marks our joints among the constraints the solver sees.
+constexpr int kJointConstraintType = 0x4a4f494e;
+
+constexpr unsigned kNeverSeen = 0xffffffffu;
+constexpr float kDefaultFriction = 0.6f;
+
+// Finds the collider slot of a contact from the shape chain (compound child, mesh triangle...).
+inline int SlotOf(const btCollisionObjectWrapper* w) {
+    for (; w; w = w->m_parent) {
+        const int s = w->getCollisionShape()->getUserIndex();
+        if (s >= 0) return s;
+    }
+    return -1;
+}
+
+// The world whose contact callback Bullet calls (Bullet keeps one global callback).
+extern PhysicsWorld::Impl* g_impl;
+
+// Bullet's contact-added callback: tags each point with its collider slots and combines materials.
+bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1,
+                    int, int);
+
+struct PairKey {
+    std::uint64_t a = 0, b = 0;  // collider instance ids, a < b
+    bool operator==(const PairKey& o) const { return a == o.a && b == o.b; }
+};
+struct PairKeyHash {
+    std::size_t operator()(const PairKey& k) const noexcept {
+        return std::hash<std::uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ (k.b + 0x632BE59BD9B4E019ull));
+    }
+};
+inline PairKey MakeKey(std::uint64_t x, std::uint64_t y) { return x < y ? PairKey{x, y} : PairKey{y, x}; }
+
+// Pair key → index, open addressing; cleared in O(1) by a stamp so steady steps allocate nothing.
+class PairTable {
+public:
+    void Clear() {
+        if (++stamp_ == 0) {
+            for (Entry& e : slots_) e.stamp = 0;
+            stamp_ = 1;
+        }
+        size_ = 0;
+    }
+    // Index stored for key, or -1.
+    int Find(const PairKey& k) const {
+        if (slots_.empty()) return -1;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = PairKeyHash()(k) & mask;; i = (i + 1) & mask) {
+            const Entry& e = slots_[i];
+            if (e.stamp != stamp_) return -1;
+            if (e.key == k) return e.value;
+        }
+    }
+    // Index for key, inserting value when absent; inserted tells which.
+    int Insert(const PairKey& k, int value, bool& inserted) {
+        if ((size_ + 1) * 2 > slots_.size()) Grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = PairKeyHash()(k) & mask;; i = (i + 1) & mask) {
+            Entry& e = slots_[i];
+            if (e.stamp != stamp_) {
+                e = Entry{k, value, stamp_};
+                ++size_;
+                inserted = true;
+                return value;
+            }
+            if (e.key == k) {
+                inserted = false;
+                return e.value;
+            }
+        }
+    }
+
+private:
+    struct Entry {
+        PairKey key;
+        int value = 0;
+        std::uint32_t stamp = 0;
+    };
+    void Grow() {
+        std::vector<Entry> old;
+        old.swap(slots_);
+        slots_.assign(old.empty() ? 64 : old.size() * 2, Entry{});
+        const std::uint32_t was = stamp_;
+        stamp_ = 1;
+        size_ = 0;
+        for (const Entry& e : old)
+            if (e.stamp == was) {
+                bool ins;
+                Insert(e.key, e.value, ins);
+            }
+    }
+    std::vector<Entry> slots_;
+    std::uint32_t stamp_ = 1;
+    std::size_t size_ = 0;
+};
+
+
+// --- Records ---
+
+struct PhysicsBody {
+    Rigidbody* rb = nullptr;
+    std::uint64_t id = 0;
+    std::uint64_t seq = 0;  // registration order, for stable ordering
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<int> colliders;  // slots, in the order they joined
+    Vector3 com{};               // object space
+    Vector3 inertia{1, 1, 1};
+    bool shapeDirty = true;
+    bool settingsDirty = true;
+    bool inWorld = false;
+    bool kinematic = false;
+    bool hasSolid = false;
+    bool childMoved = false;
+    unsigned transformCount = kNeverSeen;
+    int depth = 0;
+    float appliedDt = -1;
+    // Interpolation history (object poses of the last two steps).
+    Vector3 prevPos{}, curPos{};
+    Quaternion prevRot = Quaternion::identity(), curRot = Quaternion::identity();
+    bool interpolatedShown = false;
+    bool clean = true;
+    // Kinematic target for the next step.
+    bool hasTarget = false;
+    Vector3 targetPos{};
+    Quaternion targetRot = Quaternion::identity();
+    bool outOfBounds = false;
+    btTransform lastGood = btTransform::getIdentity();
+    // Velocities and centre of mass at the start of the step (contact reports give the speed of impact).
+    btVector3 preV{0, 0, 0}, preW{0, 0, 0}, preCom{0, 0, 0};
+};
+
+struct ColliderRec {
+    Collider* collider = nullptr;  // null: free slot
+    std::uint64_t id = 0;
+    PhysicsBody* owner = nullptr;  // null: static
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::vector<float> meshVerts;
+    std::vector<int> meshIdx;
+    std::unique_ptr<btCollisionObject> object;  // static colliders only
+    btTransform local = btTransform::getIdentity();       // shape pose in the owner object's frame (or world, static)
+    btTransform childInBody = btTransform::getIdentity();  // shape pose relative to the body's centre of mass
+    Vector3 builtScale{1, 1, 1};
+    unsigned builtMesh = 0;
+    bool builtHull = false;
+    unsigned transformCount = kNeverSeen;
+    int layer = 0;
+    bool trigger = false;
+    bool shapeDirty = true;
+    bool inWorld = false;
+    float volume = 0;
+    bool warnedConcave = false;
+    bool clean = true;
+    int childIndex = -1;
+};
+
+// Our joint as Bullet sees it: no rows of its own (we solve it), but it ties the two bodies into
+// one island so they sleep, wake and solve together, and it can switch off their collisions.
+class JointConstraint : public btTypedConstraint {
+public:
+    JointConstraint(btRigidBody& a, PhysicsJoint* j) : btTypedConstraint(D6_CONSTRAINT_TYPE, a), joint(j) {
+        setUserConstraintType(kJointConstraintType);
+    }
+    JointConstraint(btRigidBody& a, btRigidBody& b, PhysicsJoint* j) : btTypedConstraint(D6_CONSTRAINT_TYPE, a, b), joint(j) {
+        setUserConstraintType(kJointConstraintType);
+    }
+    void getInfo1(btConstraintInfo1* info) override {
+        info->m_numConstraintRows = 0;
+        info->nub = 0;
+    }
+    void getInfo2(btConstraintInfo2*) override {}
+    void setParam(int, btScalar, int) override {}
+    btScalar getParam(int, int) const override { return 0; }
+    PhysicsJoint* joint;
+};
+
+struct PhysicsJoint {
+    ConfigurableJoint* joint = nullptr;
+    std::uint64_t seq = 0;
+    std::unique_ptr<JointConstraint> constraint;
+    PhysicsBody* a = nullptr;
+    PhysicsBody* b = nullptr;
+    std::uint64_t builtConnectedId = 0;  // instance id of the connected body it was built for (0: world)
+    bool builtCollision = false;
+    Quaternion restRelative = Quaternion::identity();  // inv(qB) * qA at build
+    Vector3 lastConnectedAnchorWorld{};
+    bool warnedNoBody = false;
+    bool broken = false;
+    // Impulses of the last step on body A (world).
+    btVector3 linearImpulse{0, 0, 0};
+    btVector3 angularImpulse{0, 0, 0};
+    // Each row's impulse of the last step, to start the next step's solve from.
+    static constexpr int kRowSlots = 19;
+    btScalar warm[kRowSlots] = {};
+    // Last accepted numbers, to refuse non-finite writes.
+    ConfigurableJoint* snapshotOf = nullptr;
+    struct Snapshot {
+        Vector3 anchor, axis, secondaryAxis, connectedAnchor, targetPosition, targetVelocity, targetAngularVelocity;
+        Quaternion targetRotation;
+        SoftJointLimit linearLimit, lowAngularXLimit, highAngularXLimit, angularYLimit, angularZLimit;
+        SoftJointLimitSpring linearLimitSpring, angularXLimitSpring, angularYZLimitSpring;
+        JointDrive xDrive, yDrive, zDrive, angularXDrive, angularYZDrive, slerpDrive;
+        float breakForce, breakTorque, massScale, connectedMassScale, projectionDistance, projectionAngle;
+    } good{};
+};
+
+// One solver row of a joint: J·v driven toward -bias within [lo, hi] (impulses), softened by gamma.
+struct JointRow {
+    int bodyA = 0, bodyB = 0;  // solver body indices
+    btVector3 linA, angA, linB, angB;          // Jacobian
+    btVector3 dLinA, dAngA, dLinB, dAngB;      // inverse mass times Jacobian (scaled)
+    btScalar bias = 0;
+    btScalar invEffMass = 0;  // 1 / (J M⁻¹ Jᵀ + gamma)
+    btScalar gamma = 0;
+    btScalar lo = -BT_LARGE_FLOAT, hi = BT_LARGE_FLOAT;
+    btScalar accum = 0;
+    PhysicsJoint* joint = nullptr;
+    bool angular = false;
+    int slot = 0;  // which row of the joint, for warm starting
+};
+
+struct PhysicsWorld::Impl {
+    PhysicsWorld* self = nullptr;
+
+    // Bullet objects (order of destruction matters: world before its parts).
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+    btEmptyShape emptyShape;
+
+    std::vector<std::unique_ptr<PhysicsBody>> bodies;  // registration order
+    std::vector<PhysicsBody*> depthOrder;              // parents before children
+    bool depthDirty = true;
+    std::vector<ColliderRec> slots;
+    std::vector<int> freeSlots;
+    std::vector<std::unique_ptr<PhysicsJoint>> joints;
+    std::uint64_t seq = 0;
+    bool ownersDirty = true;
+    int solverIterations = -1;
+
+    std::uint32_t layerIgnore[32] = {};
+    std::unordered_set<PairKey, PairKeyHash> ignoredPairs;
+
+    // Contact bookkeeping.
+    struct StepPoint {
+        Vector3 point, normal;  // normal from the second collider toward the first
+        float separation, impulse;
+    };
+    struct StepPair {
+        PairKey key;
+        int first = -1, second = -1;  // slots; first has the smaller instance id
+        Ref<Collider> firstRef, secondRef;
+        Ref<Rigidbody> firstBody, secondBody;
+        bool trigger = false;
+        bool silent = false;
+        Vector3 impulseOnFirst{};
+        Vector3 relVelOfSecond{};  // velocity of second relative to first
+        int pointBegin = 0, pointCount = 0;
+    };
+    std::vector<StepPair> pairs, previousPairs;
+    std::vector<StepPoint> points;
+    PairTable pairIndex, previousIndex;
+    Collision record;
+
+    std::vector<JointRow> rows;
+    std::vector<btPersistentManifold*> filteredManifolds;
+    std::vector<std::unique_ptr<btPersistentManifold>> scratchManifolds;
+    struct ScratchMap {
+        btPersistentManifold* original;
+        btPersistentManifold* scratch;
+        int map[MANIFOLD_CACHE_SIZE];
+        int count;
+    };
+    std::vector<ScratchMap> scratchUsed;
+
+    // --- Helpers ---
+    ColliderRec* Rec(int slot) {
+        if (slot < 0 || slot >= static_cast<int>(slots.size())) return nullptr;
+        ColliderRec& r = slots[static_cast<std::size_t>(slot)];
+        return r.collider ? &r : nullptr;
+    }
+    bool LayersCollide(int l1, int l2) const {
+        if (l1 < 0 || l1 > 31 || l2 < 0 || l2 > 31) return true;
+        return (layerIgnore[l1] >> l2 & 1u) == 0;
+    }
+    bool PairAllowed(const ColliderRec& x, const ColliderRec& y) const {
+        if (!LayersCollide(x.layer, y.layer)) return false;
+        if (!ignoredPairs.empty() && ignoredPairs.count(MakeKey(x.id, y.id))) return false;
+        return true;
+    }
+    static bool Dynamic(const ColliderRec& c) { return c.owner && !c.owner->kinematic; }
+    // Whether two colliders produce a response, a trigger event or nothing.
+    enum class Interaction { None, Trigger, Contact };
+    Interaction Classify(const ColliderRec& x, const ColliderRec& y) const {
+        if (x.owner && x.owner == y.owner) return Interaction::None;
+        if (!PairAllowed(x, y)) return Interaction::None;
+        if (x.trigger || y.trigger) return (x.owner || y.owner) ? Interaction::Trigger : Interaction::None;
+        return (Dynamic(x) || Dynamic(y)) ? Interaction::Contact : Interaction::None;
+    }
+    void SlotsOfObject(const btCollisionObject* o, const int*& begin, const int*& end, int& single) const {
+        if (o->getUserIndex() == kKindBody) {
+            const auto* b = static_cast<const PhysicsBody*>(o->getUserPointer());
+            begin = b->colliders.data();
+            end = begin + b->colliders.size();
+        } else {
+            single = o->getUserIndex2();
+            begin = &single;
+            end = begin + 1;
+        }
+    }
+    bool ObjectsMayInteract(const btCollisionObject* o0, const btCollisionObject* o1) {
+        const int *b0, *e0, *b1, *e1;
+        int s0 = -1, s1 = -1;
+        SlotsOfObject(o0, b0, e0, s0);
+        SlotsOfObject(o1, b1, e1, s1);
+        for (const int* i = b0; i != e0; ++i) {
+            const ColliderRec* x = Rec(*i);
+            if (!x || !x->shape) continue;
+            for (const int* j = b1; j != e1; ++j) {
+                const ColliderRec* y = Rec(*j);
+                if (y && y->shape && Classify(*x, *y) != Interaction::None) return true;
+            }
+        }
+        return false;
+    }
+    bool PointResponds(const btManifoldPoint& pt) const {
+        const ColliderRec* x = const_cast<Impl*>(this)->Rec(pt.m_partId0);
+        const ColliderRec* y = const_cast<Impl*>(this)->Rec(pt.m_partId1);
+        if (!x || !y) return true;
+        return Classify(*x, *y) == Interaction::Contact;
+    }
+
+    void Combine(btManifoldPoint& cp) {
+        const ColliderRec* x = Rec(cp.m_partId0);
+        const ColliderRec* y = Rec(cp.m_partId1);
+        if (!x || !y) return;
+        const PhysicMaterial* mx = x->collider->sharedMaterial().get();
+        const PhysicMaterial* my = y->collider->sharedMaterial().get();
+        if (!mx && !my) {
+            cp.m_combinedFriction = kDefaultFriction;
+            cp.m_combinedRestitution = 0;
+            return;
+        }
+        const PhysicMaterial def;
+        const PhysicMaterial& a = mx ? *mx : def;
+        const PhysicMaterial& b = my ? *my : def;
+        cp.m_combinedFriction = PhysicMaterial::Combine(std::max(a.dynamicFriction, a.staticFriction), a.frictionCombine,
+                                                        std::max(b.dynamicFriction, b.staticFriction), b.frictionCombine);
+        cp.m_combinedRestitution = PhysicMaterial::Combine(a.bounciness, a.bounceCombine, b.bounciness, b.bounceCombine);
+    }
+
+    // --- Shapes ---
+    void BuildShape(ColliderRec& c);
+    void PlaceStatic(ColliderRec& c);
+    // Bodies resting on something that goes away must not stay asleep in the air.
+    void WakeTouching(const btCollisionObject* o);
+    void RemoveStaticObject(ColliderRec& c);
+    btTransform ObjectPose(const Transform& t) const { return Pose(t.position(), t.rotation()); }
+    btTransform ShapeOffset(const ColliderRec& c) const;
+    PhysicsBody* FindOwner(const ColliderRec& c) const;
+    void SetOwner(int slot, PhysicsBody* owner);
+
+    // --- Bodies ---
+    void CreateBody(PhysicsBody& b);
+    void RebuildBody(PhysicsBody& b);
+    void ApplySettings(PhysicsBody& b, float dt);
+    void AddToWorld(PhysicsBody& b);
+    void RemoveFromWorld(PhysicsBody& b);
+    void Refilter(ColliderRec& c);
+    btTransform BodyObjectPose(const PhysicsBody& b) const {
+        const btTransform& t = b.body->getWorldTransform();
+        return btTransform(t.getBasis(), t.getOrigin() - t.getBasis() * Bt(b.com));
+    }
+    btTransform ComPose(const PhysicsBody& b, const btTransform& objectPose) const {
+        return btTransform(objectPose.getBasis(), objectPose.getOrigin() + objectPose.getBasis() * Bt(b.com));
+    }
+    void WritePose(PhysicsBody& b, const Vector3& p, const Quaternion& r);
+    void SortDepth();
+    void RecordCounts();
+    // Around our own transform writes between steps: what game code had not moved stays in step.
+    void MarkClean();
+    void RecordClean();
+    void UpdateSolverIterations();
+
+    // --- Joints ---
+    void SyncJoint(PhysicsJoint& j);
+    void BuildJoint(PhysicsJoint& j);
+    void DropConstraint(PhysicsJoint& j);
+    void SanitizeJoint(PhysicsJoint& j);
+    void AddJointRows(PhysicsJoint& j, int solverA, int solverB, btSolverBody* pool, btScalar h);
+    void AfterStepJoints(float dt);
+    void Project(PhysicsJoint& j);
+
+    // --- Step ---
+    void GatherContacts();
+    void DispatchContacts();
+    void CheckBounds();
+    void WriteBack();
+    void ClampVelocity(PhysicsBody& b);
+
+    // Solver hooks.
+    void FilterManifolds(btPersistentManifold** manifolds, int n);
+    void RestoreScratch();
+};
+
+// The solver that runs our joints in Bullet's passes, and the broadphase pair filter.
+std::unique_ptr<btSequentialImpulseConstraintSolver> MakeJointSolver(PhysicsWorld::Impl& m);
+std::unique_ptr<btOverlapFilterCallback> MakePairFilter(PhysicsWorld::Impl& m);
+// The joint's primary axis and its secondary axis made orthogonal to it, both unit length, in
+// the frame of the joint's own body (falls back to x, and to any perpendicular, when degenerate).
+void JointAxes(const ConfigurableJoint& cj, btVector3& X, btVector3& Y);
+
+} // namespace engine

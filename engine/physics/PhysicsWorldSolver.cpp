@@ -1,0 +1,374 @@
+#include "engine/physics/PhysicsWorldImpl.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+// Bullet's sequential impulse solver plus our joints, solved in the same passes as the contacts,
+// with per-joint mass scales; and the per-point contact filter (layers, ignored pairs, triggers
+// inside compound bodies).
+class Solver : public btSequentialImpulseConstraintSolver {
+public:
+    explicit Solver(PhysicsWorld::Impl* m) : m_(m) {}
+
+    btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+                        btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
+                        btIDebugDraw* debug, btDispatcher* dispatcher) override {
+        m_->FilterManifolds(manifolds, numManifolds);
+        btPersistentManifold** list = m_->filteredManifolds.empty() ? nullptr : m_->filteredManifolds.data();
+        const btScalar r = btSequentialImpulseConstraintSolver::solveGroup(
+            bodies, numBodies, list, static_cast<int>(m_->filteredManifolds.size()), constraints, numConstraints, info, debug,
+            dispatcher);
+        m_->RestoreScratch();
+        return r;
+    }
+
+protected:
+    btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                          int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                                          const btContactSolverInfo& info, btIDebugDraw* debug) override {
+        const btScalar r = btSequentialImpulseConstraintSolver::solveGroupCacheFriendlySetup(
+            bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debug);
+        m_->rows.clear();
+        for (int i = 0; i < numConstraints; ++i) {
+            btTypedConstraint* c = constraints[i];
+            if (c->getUserConstraintType() != kJointConstraintType || !c->isEnabled()) continue;
+            auto* jc = static_cast<JointConstraint*>(c);
+            const int a = getOrInitSolverBody(c->getRigidBodyA(), info.m_timeStep);
+            const int b = getOrInitSolverBody(c->getRigidBodyB(), info.m_timeStep);
+            m_->AddJointRows(*jc->joint, a, b, &m_tmpSolverBodyPool[0], info.m_timeStep);
+        }
+        return r;
+    }
+
+    btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                  int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                                  const btContactSolverInfo& info, btIDebugDraw* debug) override {
+        // Our joints first, like Bullet's own joints: the contacts that follow have the last word,
+        // so a light body held by a joint against a wall does not sink into it.
+        btScalar residual = 0;
+        btSolverBody* pool = m_tmpSolverBodyPool.size() ? &m_tmpSolverBodyPool[0] : nullptr;
+        for (JointRow& row : m_->rows) {
+            btSolverBody& A = pool[row.bodyA];
+            btSolverBody& B = pool[row.bodyB];
+            const btVector3 vA = A.m_linearVelocity + A.m_externalForceImpulse + A.internalGetDeltaLinearVelocity();
+            const btVector3 wA = A.m_angularVelocity + A.m_externalTorqueImpulse + A.internalGetDeltaAngularVelocity();
+            const btVector3 vB = B.m_linearVelocity + B.m_externalForceImpulse + B.internalGetDeltaLinearVelocity();
+            const btVector3 wB = B.m_angularVelocity + B.m_externalTorqueImpulse + B.internalGetDeltaAngularVelocity();
+            const btScalar jv = row.linA.dot(vA) + row.angA.dot(wA) + row.linB.dot(vB) + row.angB.dot(wB);
+            btScalar delta = -(jv + row.bias + row.gamma * row.accum) * row.invEffMass;
+            const btScalar next = btClamped(row.accum + delta, row.lo, row.hi);
+            delta = next - row.accum;
+            row.accum = next;
+            A.internalApplyImpulse(row.dLinA, row.dAngA, delta);
+            B.internalApplyImpulse(row.dLinB, row.dAngB, delta);
+            residual += delta * delta / (row.invEffMass > 0 ? row.invEffMass : 1);
+        }
+        residual += btSequentialImpulseConstraintSolver::solveSingleIteration(
+            iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debug);
+        m_leastSquaresResidual = residual;
+        return residual;
+    }
+
+    btScalar solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies, const btContactSolverInfo& info) override {
+        for (JointRow& row : m_->rows) std::fill(std::begin(row.joint->warm), std::end(row.joint->warm), btScalar(0));
+        for (JointRow& row : m_->rows) {
+            PhysicsJoint& j = *row.joint;
+            if (row.angular) j.angularImpulse += row.angA * row.accum;
+            else j.linearImpulse += row.linA * row.accum;
+            j.warm[row.slot] = row.accum;
+        }
+        m_->rows.clear();
+        const btScalar r = btSequentialImpulseConstraintSolver::solveGroupCacheFriendlyFinish(bodies, numBodies, info);
+        // Speed caps: absurd impulses cannot carry a body out of the world in one step.
+        for (int i = 0; i < numBodies; ++i) {
+            btRigidBody* body = btRigidBody::upcast(bodies[i]);
+            if (!body || body->getInvMass() == 0 || body->getUserIndex() != kKindBody) continue;
+            m_->ClampVelocity(*static_cast<PhysicsBody*>(body->getUserPointer()));
+        }
+        return r;
+    }
+
+private:
+    PhysicsWorld::Impl* m_;
+};
+
+} // namespace
+
+std::unique_ptr<btSequentialImpulseConstraintSolver> MakeJointSolver(PhysicsWorld::Impl& m) { return std::make_unique<Solver>(&m); }
+
+// ======================= Joint rows =======================
+
+namespace {
+
+// Rotation q split into a twist about x and a swing about y and z (radians), q taken with w >= 0.
+void TwistSwing(btQuaternion q, btScalar& twist, btScalar& swingY, btScalar& swingZ) {
+    if (q.w() < 0) q = -q;
+    const btScalar tl = std::sqrt(q.x() * q.x() + q.w() * q.w());
+    btQuaternion t = tl > 1e-9f ? btQuaternion(q.x() / tl, 0, 0, q.w() / tl) : btQuaternion::getIdentity();
+    twist = 2 * std::atan2(t.x(), t.w());
+    btQuaternion s = q * t.inverse();
+    if (s.w() < 0) s = -s;
+    const btScalar n = std::sqrt(s.y() * s.y() + s.z() * s.z());
+    const btScalar angle = 2 * std::atan2(n, s.w());
+    if (n > 1e-9f) {
+        swingY = angle * s.y() / n;
+        swingZ = angle * s.z() / n;
+    } else {
+        swingY = 2 * s.y();
+        swingZ = 2 * s.z();
+    }
+}
+
+constexpr btScalar kJointErp = 0.2f;
+constexpr btScalar kJointWarmStart = 0.85f;
+constexpr btScalar kLimitSlop = 0.02f;
+constexpr btScalar kDegToRad = 0.017453292519943295f;
+
+} // namespace
+
+
+void JointAxes(const ConfigurableJoint& cj, btVector3& X, btVector3& Y) {
+    X = Bt(cj.axis);
+    Y = Bt(cj.secondaryAxis);
+    if (X.length2() < 1e-12f) X = btVector3(1, 0, 0);
+    X.normalize();
+    Y -= X * X.dot(Y);
+    if (Y.length2() < 1e-12f) {
+        btVector3 q;
+        btPlaneSpace1(X, Y, q);
+    }
+    Y.normalize();
+}
+
+
+void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverBody* pool, btScalar h) {
+    if (!j.a || h <= 0) return;
+    ConfigurableJoint& cj = *j.joint;
+    btSolverBody& SA = pool[sa];
+    btSolverBody& SB = pool[sb];
+    const btRigidBody& A = *j.a->body;
+    const btTransform objA = BodyObjectPose(*j.a);
+    const btTransform objB = j.b ? BodyObjectPose(*j.b) : btTransform::getIdentity();
+    const btVector3 comA = A.getWorldTransform().getOrigin();
+    const btVector3 comB = j.b ? j.b->body->getWorldTransform().getOrigin() : btVector3(0, 0, 0);
+    const btVector3 pA = objA * Bt(Vector3::Scale(cj.anchor, j.a->rb->transform()->lossyScale()));
+    const btVector3 pB = j.b ? objB * Bt(Vector3::Scale(cj.connectedAnchor, j.b->rb->transform()->lossyScale())) : Bt(cj.connectedAnchor);
+    j.lastConnectedAnchorWorld = En(pB);
+    const btVector3 rA = pA - comA;
+    const btVector3 rB = pB - comB;
+
+    // Inverse masses as this joint sees them.
+    auto scaled = [](const btSolverBody& s, const btRigidBody* body, float scale, btScalar& invMass, btMatrix3x3& invI) {
+        invMass = 0;
+        invI.setValue(0, 0, 0, 0, 0, 0, 0, 0, 0);
+        if (!s.m_originalBody || !body || body->getInvMass() == 0 || scale <= 0) return;
+        invMass = body->getInvMass() / scale;
+        invI = body->getInvInertiaTensorWorld() * (1 / scale);
+    };
+    btScalar invMA, invMB;
+    btMatrix3x3 invIA, invIB;
+    scaled(SA, &A, cj.massScale, invMA, invIA);
+    scaled(SB, j.b ? j.b->body.get() : nullptr, cj.connectedMassScale, invMB, invIB);
+    if (invMA == 0 && invMB == 0) return;
+
+    // Joint axes in the world, from A's frame.
+    btVector3 X, Y;
+    JointAxes(cj, X, Y);
+    const btVector3 Z = X.cross(Y);
+    const btMatrix3x3 basisLocal(X.x(), Y.x(), Z.x(), X.y(), Y.y(), Z.y(), X.z(), Y.z(), Z.z());
+    const btMatrix3x3 basisWorld = objA.getBasis() * basisLocal;
+    const btVector3 ax[3] = {basisWorld.getColumn(0), basisWorld.getColumn(1), basisWorld.getColumn(2)};
+
+    int slot = 0;
+    auto push = [&](const btVector3& linA, const btVector3& angA, const btVector3& linB, const btVector3& angB, btScalar C,
+                    btScalar vTarget, btScalar lo, btScalar hi, btScalar spring, btScalar damper, bool soft, bool angular) {
+        JointRow r;
+        r.slot = slot;
+        r.bodyA = sa;
+        r.bodyB = sb;
+        r.linA = linA;
+        r.angA = angA;
+        r.linB = linB;
+        r.angB = angB;
+        r.dLinA = linA * invMA;
+        r.dAngA = invIA * angA;
+        r.dLinB = linB * invMB;
+        r.dAngB = invIB * angB;
+        const btScalar K = linA.dot(r.dLinA) + angA.dot(r.dAngA) + linB.dot(r.dLinB) + angB.dot(r.dAngB);
+        if (K < 1e-12f) return;
+        if (soft) {
+            const btScalar denom = damper + h * spring;
+            if (denom <= 0) return;
+            r.gamma = 1 / (h * denom);
+            r.bias = spring / denom * C - vTarget;
+        } else {
+            r.gamma = 0;
+            const bool oneSided = lo >= 0 || hi <= 0;
+            // One-sided rows keep C <= 0 and may close a remaining gap within the step.
+            r.bias = (oneSided && C < 0 ? C : kJointErp * C) / h - vTarget;
+        }
+        r.invEffMass = 1 / (K + r.gamma);
+        r.lo = lo;
+        r.hi = hi;
+        r.joint = &j;
+        r.angular = angular;
+        // Warm start from the last step's impulse of the same row.
+        r.accum = btClamped(j.warm[r.slot] * kJointWarmStart, lo, hi);
+        if (r.accum != 0) {
+            SA.internalApplyImpulse(r.dLinA, r.dAngA, r.accum);
+            SB.internalApplyImpulse(r.dLinB, r.dAngB, r.accum);
+        }
+        rows.push_back(r);
+    };
+    auto linear = [&](const btVector3& a, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring, btScalar damper,
+                      bool soft) {
+        push(a, rA.cross(a), -a, -rB.cross(a), C, vTarget, lo, hi, spring, damper, soft, false);
+    };
+    auto angularRow = [&](const btVector3& a, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring,
+                          btScalar damper, bool soft) {
+        const btVector3 zero(0, 0, 0);
+        push(zero, a, zero, -a, C, vTarget, lo, hi, spring, damper, soft, true);
+    };
+    const btScalar inf = BT_LARGE_FLOAT;
+
+    // --- Linear axes ---
+    const btVector3 d = pA - pB;
+    const btScalar dj[3] = {d.dot(ax[0]), d.dot(ax[1]), d.dot(ax[2])};
+    const ConfigurableJointMotion lin[3] = {cj.xMotion, cj.yMotion, cj.zMotion};
+    const JointDrive* drives[3] = {&cj.xDrive, &cj.yDrive, &cj.zDrive};
+    const btScalar target[3] = {cj.targetPosition.x, cj.targetPosition.y, cj.targetPosition.z};
+    const btScalar targetV[3] = {cj.targetVelocity.x, cj.targetVelocity.y, cj.targetVelocity.z};
+    const btScalar linLimit = std::max(0.f, cj.linearLimit.limit);
+    btScalar limited2 = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (lin[i] == ConfigurableJointMotion::Locked || (lin[i] == ConfigurableJointMotion::Limited && linLimit <= 0))
+        {
+            slot = i;
+            linear(ax[i], dj[i], 0, -inf, inf, 0, 0, false);
+        } else if (lin[i] == ConfigurableJointMotion::Limited) limited2 += dj[i] * dj[i];
+    }
+    if (limited2 > 0 && linLimit > 0) {
+        const btScalar r = std::sqrt(limited2);
+        const btScalar C = r - linLimit;
+        if (C > -kLimitSlop) {
+            btVector3 u(0, 0, 0);
+            for (int i = 0; i < 3; ++i)
+                if (lin[i] == ConfigurableJointMotion::Limited) u += ax[i] * dj[i];
+            u /= r;
+            const bool soft = cj.linearLimitSpring.spring > 0;
+            slot = 3;
+            if (!soft || C > 0) linear(u, C, 0, -inf, 0, cj.linearLimitSpring.spring, cj.linearLimitSpring.damper, soft);
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (lin[i] == ConfigurableJointMotion::Locked) continue;
+        const JointDrive& dr = *drives[i];
+        if (dr.positionSpring <= 0 && dr.positionDamper <= 0) continue;
+        const btScalar maxImpulse = std::isfinite(dr.maximumForce) ? std::max(0.f, dr.maximumForce) * h : inf;
+        if (maxImpulse <= 0) continue;
+        slot = 4 + i;
+        linear(ax[i], dj[i] - target[i], targetV[i], -maxImpulse, maxImpulse, std::max(0.f, dr.positionSpring),
+               std::max(0.f, dr.positionDamper), true);
+    }
+
+    // --- Angular axes ---
+    const btQuaternion rest = objB.getRotation() * Bt(j.restRelative);
+    const btQuaternion jointQ = [&] {
+        btQuaternion q;
+        basisLocal.getRotation(q);
+        return q;
+    }();
+    const btQuaternion rel = jointQ.inverse() * (rest.inverse() * objA.getRotation()) * jointQ;
+    btScalar ang[3];
+    TwistSwing(rel, ang[0], ang[1], ang[2]);
+    const ConfigurableJointMotion angM[3] = {cj.angularXMotion, cj.angularYMotion, cj.angularZMotion};
+    const btScalar hiLim[3] = {cj.highAngularXLimit.limit * kDegToRad, cj.angularYLimit.limit * kDegToRad,
+                               cj.angularZLimit.limit * kDegToRad};
+    const btScalar loLim[3] = {cj.lowAngularXLimit.limit * kDegToRad, -cj.angularYLimit.limit * kDegToRad,
+                               -cj.angularZLimit.limit * kDegToRad};
+    const SoftJointLimitSpring* limSpring[3] = {&cj.angularXLimitSpring, &cj.angularYZLimitSpring, &cj.angularYZLimitSpring};
+    for (int i = 0; i < 3; ++i) {
+        const bool locked = angM[i] == ConfigurableJointMotion::Locked ||
+                            (angM[i] == ConfigurableJointMotion::Limited && hiLim[i] <= loLim[i]);
+        if (locked) {
+            slot = 7 + i;
+            angularRow(ax[i], ang[i], 0, -inf, inf, 0, 0, false);
+            continue;
+        }
+        if (angM[i] != ConfigurableJointMotion::Limited) continue;
+        const bool soft = limSpring[i]->spring > 0;
+        const btScalar up = ang[i] - hiLim[i];
+        slot = 10 + i;
+        if (up > -kLimitSlop && (!soft || up > 0))
+            angularRow(ax[i], up, 0, -inf, 0, limSpring[i]->spring, limSpring[i]->damper, soft);
+        const btScalar down = loLim[i] - ang[i];
+        slot = 13 + i;
+        if (down > -kLimitSlop && (!soft || down > 0))
+            angularRow(-ax[i], down, 0, -inf, 0, limSpring[i]->spring, limSpring[i]->damper, soft);
+    }
+    btScalar tgt[3];
+    TwistSwing(Bt(cj.targetRotation), tgt[0], tgt[1], tgt[2]);
+    const btScalar tgtW[3] = {cj.targetAngularVelocity.x, cj.targetAngularVelocity.y, cj.targetAngularVelocity.z};
+    for (int i = 0; i < 3; ++i) {
+        if (angM[i] == ConfigurableJointMotion::Locked) continue;
+        const JointDrive& dr = cj.rotationDriveMode == RotationDriveMode::Slerp ? cj.slerpDrive
+                                                                               : (i == 0 ? cj.angularXDrive : cj.angularYZDrive);
+        if (dr.positionSpring <= 0 && dr.positionDamper <= 0) continue;
+        const btScalar maxImpulse = std::isfinite(dr.maximumForce) ? std::max(0.f, dr.maximumForce) * h : inf;
+        if (maxImpulse <= 0) continue;
+        slot = 16 + i;
+        angularRow(ax[i], ang[i] - tgt[i], tgtW[i], -maxImpulse, maxImpulse, std::max(0.f, dr.positionSpring),
+                   std::max(0.f, dr.positionDamper), true);
+    }
+}
+
+
+// ======================= Contact filtering in the solver =======================
+
+void PhysicsWorld::Impl::FilterManifolds(btPersistentManifold** manifolds, int n) {
+    filteredManifolds.clear();
+    scratchUsed.clear();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = manifolds[i];
+        const int np = m->getNumContacts();
+        int keep[MANIFOLD_CACHE_SIZE];
+        int kept = 0;
+        for (int k = 0; k < np; ++k)
+            if (PointResponds(m->getContactPoint(k))) keep[kept++] = k;
+        if (kept == np) {
+            filteredManifolds.push_back(m);
+            continue;
+        }
+        if (kept == 0) continue;
+        // Some points of this pair of bodies must not push (a trigger or ignored child): solve a copy
+        // holding only the others and hand the solver's impulses back afterwards.
+        if (scratchUsed.size() == scratchManifolds.size())
+            scratchManifolds.push_back(std::make_unique<btPersistentManifold>());
+        btPersistentManifold* s = scratchManifolds[scratchUsed.size()].get();
+        s->clearManifold();
+        s->setBodies(m->getBody0(), m->getBody1());
+        s->setContactBreakingThreshold(m->getContactBreakingThreshold());
+        s->setContactProcessingThreshold(m->getContactProcessingThreshold());
+        ScratchMap map{m, s, {}, kept};
+        for (int k = 0; k < kept; ++k) {
+            map.map[k] = keep[k];
+            s->addManifoldPoint(m->getContactPoint(keep[k]));
+        }
+        scratchUsed.push_back(map);
+        filteredManifolds.push_back(s);
+    }
+}
+
+void PhysicsWorld::Impl::RestoreScratch() {
+    for (const ScratchMap& map : scratchUsed) {
+        for (int k = 0; k < map.count && k < map.scratch->getNumContacts(); ++k)
+            map.original->getContactPoint(map.map[k]) = map.scratch->getContactPoint(k);
+        map.scratch->clearManifold();
+    }
+    scratchUsed.clear();
+}
+
+} // namespace engine
