@@ -227,6 +227,8 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
     m.RemoveFromWorld(*b);
     b->body->setCollisionShape(&m.emptyShape);
     rb.body_ = nullptr;
+    // The depth order is walked before it is next sorted (OnBeginFrame): it must not keep `b`.
+    m.depthOrder.erase(std::remove(m.depthOrder.begin(), m.depthOrder.end(), b), m.depthOrder.end());
     m.bodies.erase(std::find_if(m.bodies.begin(), m.bodies.end(), [b](const auto& p) { return p.get() == b; }));
     m.ownersDirty = true;
     m.depthDirty = true;
