@@ -220,3 +220,22 @@ TEST_F(AudioOutputTest, TheNullOutputIsChosenBeforeOpenAlStarts) {
     EXPECT_FALSE(AudioDevice::PreferNullOutput());
     EXPECT_TRUE(log.Contains("before the first sound device", LogLevel::Warning));
 }
+
+TEST(AudioVoices, RunningOutIsLoggedOncePerShortageNotOncePerSound) {
+    auto device = AudioDevice::OpenLoopback(kRate, 1);
+    ASSERT_NE(device, nullptr);
+    LogCapture log;
+    std::vector<AudioDevice::Voice> voices;
+    int dropped = 0;
+    for (int i = 0; i < 2000 && dropped < 20; ++i) {
+        const AudioDevice::Voice v = device->CreateVoice();
+        if (v) voices.push_back(v);
+        else ++dropped;
+    }
+    if (dropped == 0) GTEST_SKIP() << "OpenAL gave 2000 voices";
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    device->DestroyVoice(voices.back());
+    voices.pop_back();
+    EXPECT_NE(device->CreateVoice(), 0u);
+    EXPECT_TRUE(log.Contains("a voice is free again; 20 sounds were dropped", LogLevel::Info));
+}
