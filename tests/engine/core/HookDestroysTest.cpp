@@ -63,19 +63,19 @@ private:
 };
 
 // A routine that destroys its owner's object on its first run or after a frame, or stops all of
-// its owner's routines on its first run; it counts how far it got.
+// its owner's routines on its first run; it counts how far it got. After destroying its owner it
+// touches nothing of it (the counter is a parameter, kept in the routine's own frame).
 class RoutineWrecker : public Behaviour {
     ENGINE_COMPONENT(RoutineWrecker, Behaviour)
 public:
-    int* ticks = nullptr;
-    Routine DestroyOwnerAt(int frame) {
+    Routine DestroyOwnerAt(int frame, int* ticks) {
         for (int i = 0;; ++i) {
             if (i == frame) SceneObject::DestroyImmediate(gameObject());
             ++*ticks;
             co_await NextFrame();
         }
     }
-    Routine StopAllFirst() {
+    Routine StopAllFirst(int* ticks) {
         StopAllRoutines();
         for (;;) {
             ++*ticks;
@@ -168,8 +168,7 @@ TEST_F(RoutineDestroys, RoutineDestroyingItsOwnerStopsAtItsNextWait) {
     for (int frame : {0, 2}) {
         int ticks = 0;
         auto* r = SceneObject::Create("r")->AddComponent<RoutineWrecker>();
-        r->ticks = &ticks;
-        r->StartRoutine(r->DestroyOwnerAt(frame));
+        r->StartRoutine(r->DestroyOwnerAt(frame, &ticks));
         Frames(4);
         EXPECT_EQ(ticks, frame + 1) << "destroyed on run " << frame;
         EXPECT_EQ(engine->routines().ActiveCount(), 0);
@@ -179,8 +178,7 @@ TEST_F(RoutineDestroys, RoutineDestroyingItsOwnerStopsAtItsNextWait) {
 TEST_F(RoutineDestroys, StopAllRoutinesOnTheFirstRunStopsTheRoutineItself) {
     int ticks = 0;
     auto* r = SceneObject::Create("r")->AddComponent<RoutineWrecker>();
-    r->ticks = &ticks;
-    RoutineHandle h = r->StartRoutine(r->StopAllFirst());
+    RoutineHandle h = r->StartRoutine(r->StopAllFirst(&ticks));
     Frames(3);
     EXPECT_EQ(ticks, 1);
     EXPECT_FALSE(engine->routines().IsRunning(h));
