@@ -12,10 +12,6 @@ foreach(sub input physics render audio prefs tween)
   set(allowed_${sub} "${middle}")
 endforeach()
 set(allowed_ui "input;physics;render;audio;prefs;tween;${middle}")
-# Known exception, kept until it is broken: the core registers fields and loads scene and
-# template files through the assets' codecs (TypeBuilder, PersistentEvent, SceneManager,
-# SceneObject::Instantiate).
-list(APPEND allowed_core "assets")
 
 set(problems "")
 foreach(sub math core platform assets input physics render audio prefs tween ui)

@@ -3,14 +3,15 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/FieldCodec.h"
-#include "engine/assets/ObjectCloner.h"
 #include "engine/assets/Resources.h"
-#include "engine/assets/SerializationContext.h"
 #include "engine/assets/Template.h"
 #include "engine/core/LayerMask.h"
 #include "engine/core/Log.h"
+#include "engine/core/ObjectCloner.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/SerializationContext.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
 
@@ -241,5 +242,17 @@ json ObjectSerializer::SaveTree(const SceneObject& root) {
     AssignIds(root, ctx, next);
     return SaveNode(root, ctx);
 }
+
+namespace {
+// Scenes are content files "scenes/<name>.json", listed in "scenes/build.json".
+[[maybe_unused]] const bool g_sceneFiles = [] {
+    SceneManager::SetSceneFiles({
+        [](nlohmann::json& doc) { return Resources::ReadJson("scenes/build", doc); },
+        [](const std::string& name) { return Resources::Exists("scenes/" + name + ".json"); },
+        [](const std::string& name, Scene& scene) { ObjectSerializer::LoadSceneFile("scenes/" + name, scene); },
+    });
+    return true;
+}();
+} // namespace
 
 } // namespace engine

@@ -4,13 +4,13 @@
 
 #include "engine/assets/FileReader.h"
 #include "engine/assets/JsonAsset.h"
-#include "engine/assets/ObjectCloner.h"
 #include "engine/assets/ObjectSerializer.h"
 #include "engine/assets/Resources.h"
-#include "engine/assets/SerializationContext.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Log.h"
+#include "engine/core/ObjectCloner.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/SerializationContext.h"
 
 namespace engine {
 
@@ -76,5 +76,23 @@ std::shared_ptr<nlohmann::json> ParseFile(const std::filesystem::path& file) {
     return true;
 }();
 } // namespace
+
+// Copies of a template (declared with the other Instantiate forms on SceneObject).
+SceneObject* SceneObject::Instantiate(const Template& original, Transform* parent) {
+    if (!original.root()) {
+        Log::Error("Instantiate: template \"", original.path(), "\" is empty");
+        return nullptr;
+    }
+    return Instantiate(*original.root(), parent);
+}
+
+SceneObject* SceneObject::Instantiate(const Template& original, const Vector3& position, const Quaternion& rotation,
+                                      Transform* parent) {
+    if (!original.root()) {
+        Log::Error("Instantiate: template \"", original.path(), "\" is empty");
+        return nullptr;
+    }
+    return Instantiate(*original.root(), position, rotation, parent);
+}
 
 } // namespace engine

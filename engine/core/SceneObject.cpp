@@ -2,10 +2,9 @@
 
 #include <cassert>
 
-#include "engine/assets/ObjectCloner.h"
-#include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ObjectCloner.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 
@@ -194,23 +193,6 @@ SceneObject* SceneObject::Instantiate(const SceneObject& original, const Vector3
     SceneObject* o = Place(ObjectCloner::Clone(original), parent, &position, &rotation);
     o->RefreshActive();
     return o;
-}
-
-SceneObject* SceneObject::Instantiate(const Template& original, Transform* parent) {
-    if (!original.root()) {
-        Log::Error("Instantiate: template \"", original.path(), "\" is empty");
-        return nullptr;
-    }
-    return Instantiate(*original.root(), parent);
-}
-
-SceneObject* SceneObject::Instantiate(const Template& original, const Vector3& position, const Quaternion& rotation,
-                                      Transform* parent) {
-    if (!original.root()) {
-        Log::Error("Instantiate: template \"", original.path(), "\" is empty");
-        return nullptr;
-    }
-    return Instantiate(*original.root(), position, rotation, parent);
 }
 
 void SceneObject::DontDestroyOnLoad(SceneObject* object) {

@@ -1,5 +1,6 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 
+#include "engine/assets/AssetCodec.h"
 #include "engine/core/TypeBuilder.h"
 
 namespace engine {

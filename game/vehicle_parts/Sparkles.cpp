@@ -1,5 +1,6 @@
 #include "game/vehicle_parts/Sparkles.h"
 
+#include "engine/assets/AssetCodec.h"
 #include "engine/core/TypeBuilder.h"
 
 ENGINE_REGISTER(Sparkles) {
