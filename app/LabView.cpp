@@ -31,6 +31,7 @@ using namespace engine;
 
 ENGINE_REGISTER(LabView) {
     t.Field("showNodes", &LabView::showNodes);
+    t.Field("addSun", &LabView::addSun);
     t.Field("screenshotPath", &LabView::screenshotPath);
     t.Field("screenshotAt", &LabView::screenshotAt);
 }
@@ -51,12 +52,14 @@ float NodeDisplacement(const PostProcessJpint& node) {
 } // namespace
 
 void LabView::Start() {
-    SceneObject* sun = SceneObject::Create("LabView Sun");
-    sun->transform()->SetRotation(Quaternion::Euler(45, 60, 0));
-    auto* l = sun->AddComponent<Light>();
-    l->type = LightType::Directional;
-    l->intensity = 2.0f;
-    l->shadows = LightShadows::Soft;
+    if (addSun) {
+        SceneObject* sun = SceneObject::Create("LabView Sun");
+        sun->transform()->SetRotation(Quaternion::Euler(45, 60, 0));
+        auto* l = sun->AddComponent<Light>();
+        l->type = LightType::Directional;
+        l->intensity = 2.0f;
+        l->shadows = LightShadows::Soft;
+    }
 
     if (Camera::allCameras().empty()) {
         SceneObject* cam = SceneObject::Create("LabView Camera");
@@ -105,7 +108,8 @@ void LabView::DressNewColliders() {
     const Color paints[] = {{0.75f, 0.08f, 0.06f}, {0.1f, 0.3f, 0.8f}, {0.9f, 0.65f, 0.1f}, {0.15f, 0.6f, 0.25f}};
     for (BoxCollider* box : SceneObject::FindObjectsOfType<BoxCollider>()) {
         SceneObject* o = box->gameObject();
-        if (o->GetComponent<MeshRenderer>() || o->transform()->Find(kDressing)) continue;
+        // Trigger volumes are not things to see.
+        if (box->isTrigger() || o->GetComponent<MeshRenderer>() || o->transform()->Find(kDressing)) continue;
         SceneObject* d = SceneObject::Create(kDressing, o->transform());
         d->transform()->SetLocalPosition(box->center());
         d->AddComponent<MeshFilter>()->SetSharedMesh(MeshPrimitives::Box(box->size()));

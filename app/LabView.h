@@ -19,6 +19,7 @@ class LabView : public engine::Behaviour {
 public:
     // Registered fields.
     bool showNodes = true;
+    bool addSun = true;          // false when the scene brings its own light
     std::string screenshotPath;  // empty: no screenshot from here
     float screenshotAt = -1;     // game seconds; below 0: none
 

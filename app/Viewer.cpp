@@ -18,7 +18,7 @@
 using namespace engine;
 
 namespace {
-bool SaveShot(RenderModule& render, const std::string& path) {
+bool SaveShotOf(RenderModule& render, const std::string& path) {
     auto shot = render.CaptureScreen();
     if (!shot) {
         Log::Error("crumple: nothing was drawn, no screenshot");
@@ -37,9 +37,11 @@ bool SaveShot(RenderModule& render, const std::string& path) {
     return true;
 }
 
-// Opens the window (off-screen when headless) and points the renderer at it. False when a
-// screenshot was asked for and cannot be had.
-bool OpenGraphics(Engine& engine, const Viewer::Options& o, std::unique_ptr<Window>& window) {
+} // namespace
+
+bool Viewer::SaveShot(const std::string& path) { return SaveShotOf(Engine::Current().GetOrAddModule<RenderModule>(), path); }
+
+bool Viewer::OpenGraphics(Engine& engine, const Viewer::Options& o, std::unique_ptr<Window>& window) {
     Window::Options wo;
     wo.offscreen = o.headless;
     wo.width = o.width;
@@ -58,7 +60,6 @@ bool OpenGraphics(Engine& engine, const Viewer::Options& o, std::unique_ptr<Wind
         Log::Warning("crumple: no display, so the window is off-screen; use --headless --screenshot OUT.png to see it");
     return true;
 }
-} // namespace
 
 int Viewer::RunScenario(Engine& engine, const Options& o, const std::string& scenarioFile, const std::string& reportFile) {
     std::unique_ptr<Window> window;
@@ -72,7 +73,7 @@ int Viewer::RunScenario(Engine& engine, const Options& o, const std::string& sce
     const bool shotTaken = viewRef && viewRef->captured();
     if (code == 0 && !o.screenshot.empty() && !shotTaken) {
         if (o.atSeconds >= 0) Log::Warning("crumple: the scenario ended before ", o.atSeconds, " s; screenshot of its end");
-        if (!SaveShot(render, o.screenshot)) code = 1;
+        if (!SaveShotOf(render, o.screenshot)) code = 1;
     }
     if (code == 0 && !o.headless && window) MainLoop::Run(engine, -1);
     render.UseNullBackend();
@@ -90,10 +91,10 @@ int Viewer::Run(Engine& engine, const Options& o) {
         long frames = o.frames >= 0 ? o.frames : 60;
         if (o.atSeconds >= 0) frames = std::max(1L, static_cast<long>(std::ceil(o.atSeconds / o.frameSeconds - 1e-9)));
         engine.RunFrames(static_cast<int>(frames), o.frameSeconds);
-        if (!o.screenshot.empty() && !SaveShot(render, o.screenshot)) code = 1;
+        if (!o.screenshot.empty() && !SaveShotOf(render, o.screenshot)) code = 1;
     } else {
         MainLoop::Run(engine, o.frames);
-        if (!o.screenshot.empty() && !SaveShot(render, o.screenshot)) code = 1;
+        if (!o.screenshot.empty() && !SaveShotOf(render, o.screenshot)) code = 1;
     }
     // The renderer lets go of the context before the window closes it.
     render.UseNullBackend();

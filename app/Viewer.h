@@ -1,9 +1,11 @@
 #pragma once
+#include <memory>
 #include <string>
 
 namespace engine {
 class Engine;
-}
+class Window;
+} // namespace engine
 
 // Shows the loaded scene: in a window on the real clock, or headless on SDL's off-screen driver
 // with fixed frame times, and takes a PNG screenshot when asked. When the scene has no camera it
@@ -29,4 +31,10 @@ public:
     // when no screenshot could be taken.
     static int RunScenario(engine::Engine& engine, const Options& options, const std::string& scenarioFile,
                            const std::string& reportFile);
+    // Opens the window (off-screen when headless) and points the renderer at it. False when a
+    // screenshot was asked for and cannot be had.
+    static bool OpenGraphics(engine::Engine& engine, const Options& options, std::unique_ptr<engine::Window>& window);
+
+    // Writes what the renderer drew last as a PNG; false (logged) when nothing was drawn.
+    static bool SaveShot(const std::string& path);
 };

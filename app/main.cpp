@@ -1,7 +1,10 @@
 // The game executable: `crumple` opens the game; `crumple --headless --frames N` boots the first
 // scene of the build order and runs N frames without a window; `crumple --headless --scenario FILE
 // [--report OUT.json]` runs a crash-lab scenario and writes its report; `--screenshot OUT.png`
-// (with `--at SECONDS`) renders the scene, off-screen when headless.
+// (with `--at SECONDS`) renders the scene, off-screen when headless. `crumple --play FILE` plays the
+// game from boot with a play script's input (see PlayRunner); `--record FILE` writes a session's
+// input as such a script.
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +18,8 @@
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Paths.h"
 #include "game/lab/ScenarioRunner.h"
+#include "app/PlayRunner.h"
+#include "app/FreeRideCommand.h"
 #include "app/Viewer.h"
 
 namespace {
@@ -24,10 +29,15 @@ struct Options {
     long frames = -1;
     double frameSeconds = 1.0 / 60.0;
     std::string scenario;
+    std::string freeRide;
+    std::string shots;
     std::string report;
     std::string screenshot;
     double atSeconds = -1;
     int quality = -1;
+    std::string play;
+    std::string record;
+    std::vector<PlayRunner::Shot> shotsAt;
 };
 
 void Usage() {
@@ -35,7 +45,11 @@ void Usage() {
                  "usage: crumple [--headless] [--frames N] [--frame-time SECONDS]\n"
                  "               [--data-dir DIR] [--content-dir DIR]\n"
                  "       crumple --headless --scenario FILE [--report OUT.json]\n"
-                 "       either form with [--screenshot OUT.png] [--at SECONDS] [--quality 0-3]\n");
+                 "       crumple [--headless] --free-ride FILE [--report OUT.json] [--shots DIR]\n"
+                 "       either form with [--screenshot OUT.png] [--at SECONDS] [--quality 0-3]\n"
+                 "       crumple [--headless] --play FILE [--report OUT.json] [--screenshot-at SECONDS:OUT.png ...]\n"
+                 "               [--record OUT.json]\n"
+                 "       crumple --record OUT.json   (a windowed session's input as a play script)\n");
 }
 
 // A finite number in [lo, hi], the whole text.
@@ -52,6 +66,7 @@ constexpr double kMaxSeconds = 86'400;
 } // namespace
 
 int main(int argc, char** argv) {
+    const auto processStart = std::chrono::steady_clock::now();
     Options opt;
     std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -90,6 +105,10 @@ int main(int argc, char** argv) {
             const std::string* v = value(a.c_str());
             if (!v) return 2;
             (a == "--scenario" ? opt.scenario : opt.report) = *v;
+        } else if (a == "--free-ride" || a == "--shots") {
+            const std::string* v = value(a.c_str());
+            if (!v) return 2;
+            (a == "--free-ride" ? opt.freeRide : opt.shots) = *v;
         } else if (a == "--screenshot") {
             const std::string* v = value("--screenshot");
             if (!v) return 2;
@@ -104,6 +123,20 @@ int main(int argc, char** argv) {
             }
             if (a == "--at") opt.atSeconds = n;
             else opt.quality = static_cast<int>(n);
+        } else if (a == "--play" || a == "--record") {
+            const std::string* v = value(a.c_str());
+            if (!v) return 2;
+            (a == "--play" ? opt.play : opt.record) = *v;
+        } else if (a == "--screenshot-at") {
+            const std::string* v = value("--screenshot-at");
+            if (!v) return 2;
+            const auto colon = v->find(':');
+            double at = -1;
+            if (colon == std::string::npos || !ParseNumber(v->substr(0, colon), at, 0, kMaxSeconds) || colon + 1 >= v->size()) {
+                std::fprintf(stderr, "crumple: --screenshot-at needs SECONDS:OUT.png, seconds from 0 to 86400\n");
+                return 2;
+            }
+            opt.shotsAt.push_back({at, v->substr(colon + 1)});
         } else if (a == "--help" || a == "-h") {
             Usage();
             return 0;
@@ -118,6 +151,28 @@ int main(int argc, char** argv) {
     if (opt.headless) engine::AudioDevice::PreferNullOutput();
 
     engine::Engine engine;
+    if (!opt.play.empty() || !opt.record.empty()) {
+        if (!opt.scenario.empty() || !opt.freeRide.empty()) {
+            std::fprintf(stderr, "crumple: --play and --record do not go with --scenario or --free-ride\n");
+            return 2;
+        }
+        if (opt.play.empty() && opt.headless) {
+            std::fprintf(stderr, "crumple: --record without --play records a windowed session; drop --headless\n");
+            return 2;
+        }
+        PlayRunner::Options p;
+        p.headless = opt.headless;
+        p.script = opt.play;
+        p.report = opt.report;
+        p.record = opt.record;
+        p.shots = opt.shotsAt;
+        p.quality = opt.quality;
+        return PlayRunner::Run(engine, p, processStart);
+    }
+    if (!opt.shotsAt.empty()) {
+        std::fprintf(stderr, "crumple: --screenshot-at needs --play\n");
+        return 2;
+    }
     if (!opt.scenario.empty()) {
         if (opt.headless && opt.screenshot.empty()) return ScenarioRunner::RunFile(opt.scenario, opt.report);
         Viewer::Options v;
@@ -127,8 +182,14 @@ int main(int argc, char** argv) {
         v.quality = opt.quality;
         return Viewer::RunScenario(engine, v, opt.scenario, opt.report);
     }
+    if (!opt.freeRide.empty()) {
+        Viewer::Options v;
+        v.headless = opt.headless;
+        v.quality = opt.quality;
+        return FreeRideCommand::Run(engine, v, opt.freeRide, opt.report, opt.shots);
+    }
     if (!opt.report.empty()) {
-        std::fprintf(stderr, "crumple: --report needs --scenario\n");
+        std::fprintf(stderr, "crumple: --report needs --scenario, --play or --free-ride\n");
         return 2;
     }
     if (engine::SceneManager::sceneCountInBuildSettings() == 0) {

@@ -110,6 +110,11 @@ InputEvent Ev(InputEvent::Type t) {
 
 } // namespace
 
+void InputModule::Apply(InputState& s, const InputEvent& e) {
+    s.Apply(e);
+    if (eventTap) eventTap(e);
+}
+
 InputModule::InputModule() : devices_(new Devices) { InputState::Get().ClearDevices(); }
 
 InputModule::~InputModule() {
@@ -126,7 +131,7 @@ void InputModule::OnBeginFrame() {
     // Injected events, in the order they were made.
     std::vector<InputEvent> pending;
     pending.swap(s.queue());
-    for (const InputEvent& e : pending) s.Apply(e);
+    for (const InputEvent& e : pending) Apply(s, e);
     s.EndEvents(Time::unscaledDeltaTime());
 }
 
@@ -160,20 +165,20 @@ void InputModule::PollWindowEvents() {
             InputEvent e = Ev(InputEvent::Type::Key);
             e.key = FromSdl(ev.key.keysym.sym);
             e.down = ev.type == SDL_KEYDOWN;
-            if (e.key != KeyCode::None) s.Apply(e);
+            if (e.key != KeyCode::None) Apply(s, e);
             break;
         }
         case SDL_TEXTINPUT: {
             InputEvent e = Ev(InputEvent::Type::Text);
             e.text = ev.text.text;
-            s.Apply(e);
+            Apply(s, e);
             break;
         }
         case SDL_MOUSEMOTION: {
             if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
             InputEvent e = Ev(InputEvent::Type::MouseMove);
             e.value = ToScreen(*w, static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y));
-            s.Apply(e);
+            Apply(s, e);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -181,19 +186,19 @@ void InputModule::PollWindowEvents() {
             if (ev.button.which == SDL_TOUCH_MOUSEID) break;
             InputEvent move = Ev(InputEvent::Type::MouseMove);
             move.value = ToScreen(*w, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
-            s.Apply(move);
+            Apply(s, move);
             InputEvent e = Ev(InputEvent::Type::MouseButton);
             // SDL numbers left 1, middle 2, right 3; ours left 0, right 1, middle 2.
             const int b = ev.button.button;
             e.index = b == SDL_BUTTON_LEFT ? 0 : b == SDL_BUTTON_RIGHT ? 1 : b == SDL_BUTTON_MIDDLE ? 2 : b - 1;
             e.down = ev.type == SDL_MOUSEBUTTONDOWN;
-            s.Apply(e);
+            Apply(s, e);
             break;
         }
         case SDL_MOUSEWHEEL: {
             InputEvent e = Ev(InputEvent::Type::Scroll);
             e.value = {static_cast<float>(ev.wheel.x), static_cast<float>(ev.wheel.y), 0};
-            s.Apply(e);
+            Apply(s, e);
             break;
         }
         case SDL_FINGERDOWN:
@@ -204,7 +209,7 @@ void InputModule::PollWindowEvents() {
             e.phase = ev.type == SDL_FINGERDOWN ? TouchPhase::Began : ev.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
             e.value = {ev.tfinger.x * static_cast<float>(w->drawableWidth()),
                        (1.0f - ev.tfinger.y) * static_cast<float>(w->drawableHeight()), 0};
-            s.Apply(e);
+            Apply(s, e);
             break;
         }
         case SDL_CONTROLLERDEVICEADDED:
@@ -212,7 +217,7 @@ void InputModule::PollWindowEvents() {
                 devices_->pads.push_back(p);
                 InputEvent e = Ev(InputEvent::Type::GamepadConnected);
                 e.down = true;
-                s.Apply(e);
+                Apply(s, e);
             }
             break;
         case SDL_CONTROLLERDEVICEREMOVED: {
@@ -224,7 +229,7 @@ void InputModule::PollWindowEvents() {
                 }
             InputEvent e = Ev(InputEvent::Type::GamepadConnected);
             e.down = !devices_->pads.empty();
-            s.Apply(e);
+            Apply(s, e);
             break;
         }
         case SDL_CONTROLLERAXISMOTION: {
@@ -240,7 +245,7 @@ void InputModule::PollWindowEvents() {
             default: continue;
             }
             e.value = {v, 0, 0};
-            s.Apply(e);
+            Apply(s, e);
             break;
         }
         case SDL_CONTROLLERBUTTONDOWN:
@@ -249,7 +254,7 @@ void InputModule::PollWindowEvents() {
             InputEvent e = Ev(InputEvent::Type::GamepadButton);
             e.index = ev.cbutton.button;  // SDL's button order is ours
             e.down = ev.type == SDL_CONTROLLERBUTTONDOWN;
-            s.Apply(e);
+            Apply(s, e);
             break;
         }
         case SDL_SENSORUPDATE:
@@ -257,7 +262,7 @@ void InputModule::PollWindowEvents() {
                 // SDL reports m/s² pointing away from the ground; ours is g along gravity.
                 InputEvent e = Ev(InputEvent::Type::Acceleration);
                 e.value = Vector3(ev.sensor.data[0], ev.sensor.data[1], ev.sensor.data[2]) * (-1.0f / SDL_STANDARD_GRAVITY);
-                s.Apply(e);
+                Apply(s, e);
             }
             break;
         default:

@@ -1,5 +1,8 @@
 #pragma once
+#include <functional>
+
 #include "engine/core/EngineModule.h"
+#include "engine/input/InputState.h"
 
 namespace engine {
 
@@ -15,10 +18,15 @@ public:
     int order() const override { return -100; }
     void OnBeginFrame() override;
 
+    // Told of every event the module applies (from the window and injected), in order: what a
+    // recorder needs to replay a session. Empty by default.
+    static inline std::function<void(const InputEvent&)> eventTap;
+
     struct Devices;
 
 private:
     void PollWindowEvents();
+    static void Apply(InputState& s, const InputEvent& e);
     Devices* devices_ = nullptr;
 };
 

@@ -175,6 +175,8 @@ void PhysicsWorld::OnAfterPhysicsSteps() {
 
 void PhysicsWorld::OnBeginFrame() {
     Impl& m = *impl_;
+    // Bodies removed since the last step (a scene load) must not be visited.
+    if (m.depthDirty) m.SortDepth();
     bool any = false;
     for (PhysicsBody* b : m.depthOrder) any = any || b->interpolatedShown;
     if (!any) return;

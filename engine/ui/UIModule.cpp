@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputModule.h"
+#include "engine/input/InputState.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
@@ -106,7 +107,9 @@ void UIModule::RouteInput() {
         }
         const Vector2 wheel = Input::mouseScrollDelta();
         if (wheel != Vector2::zero()) events_.Scroll(p, wheel);
-        if (Input::simulateTouchesWithMouse()) return;  // finger 0 is the mouse's left button
+        // Finger 0 is the mouse's left button, unless real fingers are on the screen too (a touch
+        // screen with a mouse): then the fingers go on below.
+        if (Input::simulateTouchesWithMouse() && !InputState::Get().realTouches) return;
     }
     for (const Touch& t : Input::touches()) {
         switch (t.phase) {

@@ -61,4 +61,6 @@ struct GameConstants {
 
     // The map scene with the long view: its render distance is tripled.
     static constexpr const char* LongViewMap = "Highlands";
+    // The map editor's scene.
+    static constexpr const char* EditorScene = "LE_ExampleEditor";
 };

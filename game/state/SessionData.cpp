@@ -1,8 +1,13 @@
 #include "game/state/SessionData.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"
+#include "engine/platform/Screen.h"
+#include "game/state/GameData.h"
+#include "packages/services/AdsManager.h"
+#include "packages/services/MediationService.h"
 
 ENGINE_REGISTER(SessionData) {
     t.Field("CurrentMode", &SessionData::CurrentMode);
@@ -24,9 +29,24 @@ void SessionData::Awake() {
         return;
     }
     Instance = this;
+    _originalScale = engine::Vector2(static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()));
     CurrentGameState = GameStates::Menu;
     if (gameObject()->transform()->parent()) gameObject()->transform()->SetParent(nullptr);
     engine::SceneObject::DontDestroyOnLoad(gameObject());
+    if (!services::MediationService::Instance) gameObject()->AddComponent<services::MediationService>()->Initialize();
+}
+
+void SessionData::Start() {
+    if (Instance.get() != this) return;
+    auto pub = GameData::Publisher();
+    if (pub && pub->preset && !pub->preset->scenes.empty()) currentScene = pub->preset->scenes.front().name;
+    else engine::Log::Error("SessionData: the preset lists no map scene");
+    if (!_adsInitialized) {
+        engine::Ref<SessionData> self(this);
+        services::AdsManager::Init([self] {
+            if (SessionData* s = self.get()) s->_adsInitialized = true;
+        });
+    }
 }
 
 void SessionData::OnDestroy() {

@@ -97,6 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"FrameTimeHuge", "app/crumple", "--headless --frame-time 1e300", "--frame-time needs seconds"},
         Case{"AtHuge", "app/crumple", "--headless --at 1e300", "--at needs seconds"},
         Case{"QualityFraction", "app/crumple", "--headless --quality 2.5", "--quality needs a level"},
+        Case{"ShotAtHuge", "app/crumple", "--headless --play x.json --screenshot-at 1e300:{dir}/s.png",
+             "--screenshot-at needs SECONDS:OUT.png"},
         Case{"ScenarioFolder", "app/crumple", "--headless --scenario {dir}/folder.json", "is a folder"},
         Case{"ScenarioPipe", "app/crumple", "--headless --scenario {dir}/pipe.json", "is not a regular file"},
         Case{"ScenarioMissing", "app/crumple", "--headless --scenario {dir}/none.json", "not found"},

@@ -1,0 +1,16 @@
+#pragma once
+#include "engine/core/Component.h"
+
+// The main menu popup: drive (free ride on the current map when the canvas has no modes popup),
+// garage, settings, language and exit. Buttons whose screen this canvas lacks show a notification.
+class MainPopup : public engine::Behaviour {
+    ENGINE_COMPONENT(MainPopup, engine::Behaviour)
+public:
+    void ButtonDrive();
+    void ButtonGarage();
+    void ButtonSettings();
+    // Switches to the next language of the list.
+    void ButtonLanguage();
+    // Ends the game.
+    void ButtonExit();
+};

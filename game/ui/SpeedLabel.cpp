@@ -1,0 +1,24 @@
+#include "game/ui/SpeedLabel.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/TypeBuilder.h"
+#include "engine/ui/Text.h"
+#include "game/state/GameData.h"
+#include "packages/vehicle/VehicleController.h"
+
+ENGINE_REGISTER(SpeedLabel) {}
+
+void SpeedLabel::Update() {
+    engine::Text* text = GetComponent<engine::Text>();
+    if (!text) return;
+    const vehicle::VehicleController* car = vehicle::VehicleController::Active();
+    const bool mph = GameData::Units() == 1;
+    if (!car) {
+        text->SetText(mph ? "-- mph" : "-- km/h");
+        return;
+    }
+    const float speed = car->Speed() * (mph ? 2.23694f : 3.6f);
+    text->SetText(std::to_string(static_cast<int>(std::lround(speed))) + (mph ? " mph" : " km/h"));
+}
