@@ -227,6 +227,9 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
     b->colliders.clear();
     if (b->inWorld) m.WakeTouching(b->body.get());
     m.RemoveFromWorld(*b);
+    // Removing it from the world drops the manifolds of its pairs; one left over from elsewhere
+    // would point at freed memory once the body goes (woken through at teardown).
+    m.DropManifoldsOf(b->body.get());
     b->body->setCollisionShape(&m.emptyShape);
     rb.body_ = nullptr;
     // The depth order is walked before it is next sorted (OnBeginFrame): it must not keep `b`.
