@@ -7,9 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <set>
 
 #include "engine/assets/FieldCodec.h"
@@ -149,7 +147,6 @@ bool CarBounds(const engine::SceneObject& car, engine::Bounds& out) {
 void SeparateOverlappingCars(const std::string& scenario, const std::vector<engine::Ref<engine::SceneObject>>& cars) {
     constexpr float kGap = 0.05f;  // m left between the boxes
     std::vector<engine::Bounds> placed;
-    std::vector<std::string> names;
     for (const auto& ref : cars) {
         engine::SceneObject* car = ref.get();
         engine::Bounds b;
