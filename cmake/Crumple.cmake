@@ -2,13 +2,19 @@
 
 # Headers nearly every file includes, compiled once per target: the JSON library and the
 # component registration templates dominate compile times otherwise.
+# Above the assets layer the codec for asset fields comes with them.
 function(crumple_pch TARGET)
+  set(assets "${CMAKE_SOURCE_DIR}/engine/assets/FieldCodec.h")
+  if("${TARGET}" MATCHES "^engine_(math|core|platform)$")
+    set(assets)
+  endif()
   target_precompile_headers(${TARGET} PRIVATE
     <string> <vector> <memory> <functional> <map> <unordered_map> <algorithm>
     <nlohmann/json.hpp>
     "${CMAKE_SOURCE_DIR}/engine/core/SceneObject.h"
     "${CMAKE_SOURCE_DIR}/engine/core/Transform.h"
-    "${CMAKE_SOURCE_DIR}/engine/core/TypeBuilder.h")
+    "${CMAKE_SOURCE_DIR}/engine/core/TypeBuilder.h"
+    ${assets})
 endfunction()
 
 # The engine's subsystems, bottom first; each is the library engine_<name> (see engine/).
