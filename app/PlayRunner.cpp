@@ -7,6 +7,9 @@
 #include <memory>
 #include <thread>
 
+#include <sys/resource.h>
+#include <time.h>
+
 #include "app/PlayScript.h"
 #include "app/Viewer.h"
 #include "engine/core/Engine.h"
@@ -26,6 +29,13 @@
 #include "engine/ui/RectTransform.h"
 #include "game/softbody/BeamSolver.h"
 #include "game/softbody/PostProcessJpint.h"
+#include "game/modes/Mission.h"
+#include "game/modes/MissionListener.h"
+#include "game/modes/MissionsManager.h"
+#include "game/state/ExpManager.h"
+#include "game/state/GameConstants.h"
+#include "game/state/GameData.h"
+#include "game/state/PrefsSaver.h"
 #include "game/state/SessionData.h"
 #include "engine/ui/Text.h"
 #include "game/ui/BeamCanvas.h"
@@ -40,6 +50,30 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// CPU time this thread has used, in milliseconds (the main loop's own work, not other programs').
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// The process's peak resident memory so far, in MiB.
+double PeakRssMB() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return static_cast<double>(use.ru_maxrss) / 1024.0;
+}
+
+// Frame count, mean, median, 95th percentile and largest of a list of frame times.
+json Spread(std::vector<double> ms) {
+    if (ms.empty()) return {{"frames", 0}};
+    std::sort(ms.begin(), ms.end());
+    double sum = 0;
+    for (double v : ms) sum += v;
+    auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * static_cast<double>(ms.size())))]; };
+    return {{"frames", ms.size()}, {"mean", sum / static_cast<double>(ms.size())}, {"p50", at(0.5)}, {"p95", at(0.95)}, {"max", ms.back()}};
+}
 
 // Wall-clock time of every scene load: from the unload of the old scene to the new one woken, and
 // to the end of the first frame that ran it.
@@ -190,6 +224,7 @@ private:
     json marks_ = json::array();
     std::vector<bool> done_;
     std::vector<bool> shotTaken_;
+    std::vector<double> playCpuMs_;
     int nextFinger_ = 0;
     bool aborted_ = false;
 };
@@ -266,6 +301,29 @@ bool PlayRun::Apply(const PlayScript::Step& s, double now) {
         release(back);
         return true;
     }
+    case Kind::Tilt: {
+        InputEvent e;
+        e.type = InputEvent::Type::Acceleration;
+        e.value = s.tilt;
+        Inject(e);
+        InputEvent level = e;
+        level.value = {0, 0, -1};  // lying flat, face up
+        release(level);
+        return true;
+    }
+    case Kind::Focus:
+    case Kind::LowMemory: {
+        InputEvent e;
+        e.type = s.kind == Kind::Focus ? InputEvent::Type::Focus : InputEvent::Type::LowMemory;
+        e.down = s.down;
+        Inject(e);
+        return true;
+    }
+    case Kind::Setting:
+        if (s.label == "ControlType") GameData::ControlType(static_cast<int>(s.value));
+        else if (s.label == "UIScale") GameData::UIScale(s.value);
+        else if (s.label == "GraphicQuality") GameData::GraphicQuality(std::clamp(static_cast<int>(s.value), 0, 3));
+        return true;
     case Kind::Mark:
     case Kind::Expect: return true;  // taken after the frame
     }
@@ -348,7 +406,10 @@ int PlayRun::Go() {
         }
         if (aborted_) break;
         const auto frameStart = Clock::now();
+        const double cpuBefore = ThreadCpuMs();
         engine_.Frame(dt);
+        // The cost of a frame of play: a car driven and the game running.
+        if (vehicle::VehicleController::Active() && engine::Time::timeScale() > 0) playCpuMs_.push_back(ThreadCpuMs() - cpuBefore);
         ++frameIndex;
         now += engine_.time().unscaledDeltaTime;
         if (!opt_.record.empty()) {
@@ -375,7 +436,8 @@ int PlayRun::Go() {
     report["end"] = PlayRunner::Snapshot();
     json loads = json::array();
     for (const auto& l : timer->loads) loads.push_back({{"scene", l.scene}, {"loadMs", l.loadMs}, {"toFirstFrameMs", l.toFirstFrameMs}});
-    report["timings"] = {{"bootToMenuMs", bootToMenuMs}, {"sceneLoads", loads}};
+    report["timings"] = {{"bootToMenuMs", bootToMenuMs}, {"sceneLoads", loads}, {"playFrameCpuMs", Spread(playCpuMs_)},
+                         {"peakRssMB", PeakRssMB()}};
     if (!opt_.report.empty()) {
         std::ofstream out(opt_.report);
         out << report.dump(1) << "\n";
@@ -400,6 +462,20 @@ int PlayRun::Go() {
 
 double Num(const json& j) { return j.is_number() ? j.get<double>() : 0.0; }
 
+} // namespace
+
+namespace {
+// The mission being played: its index, stars and phase; null outside a mission.
+json MissionState() {
+    MissionsManager* manager = MissionsManager::Instance.get();
+    Mission* m = manager ? manager->currentMission.get() : nullptr;
+    if (!m) return nullptr;
+    json goals = json::array();
+    for (const auto& l : m->listeners)
+        if (MissionListener* g = l.get()) goals.push_back({{"value", g->GetValue()}, {"target", g->GetTarget()}});
+    return {{"index", m->missionIndex}, {"stars", m->currentStars}, {"started", m->isStarted}, {"triggered", m->isTriggered},
+            {"over", m->isOver}, {"won", m->isWin}, {"timeLeft", m->time}, {"goals", goals}};
+}
 } // namespace
 
 json PlayRunner::Snapshot() {
@@ -439,6 +515,18 @@ json PlayRunner::Snapshot() {
     s["timeScale"] = engine::Time::timeScale();
     s["gameTime"] = engine::Time::timeAsDouble();
     s["car"] = CarState();
+    s["mission"] = MissionState();
+    json stored = json::object();
+    stored[GameConstants::TotalExp] = PrefsSaver::GetFloat(GameConstants::TotalExp, 0);
+    stored[GameConstants::CurrentCar] = PrefsSaver::GetInt(GameConstants::CurrentCar, 0);
+    stored[GameConstants::CarsOpened] = PrefsSaver::GetInt(GameConstants::CarsOpened, 0);
+    if (auto data = GameData::missionsData())
+        for (std::size_t i = 0; i < data->missions.size(); ++i) {
+            const std::string key = GameConstants::MissionStarsKey(static_cast<int>(i));
+            stored[key] = PrefsSaver::GetInt(key, 0);
+        }
+    s["stored"] = stored;
+    if (ExpManager* exp = ExpManager::Instance.get()) s["experience"] = exp->expCurrent;
     return s;
 }
 
@@ -485,6 +573,35 @@ std::vector<std::string> PlayRunner::Check(const json& e, const json& snap) {
         out.push_back("damage (largest node displacement) " + car["damage"]["maxDisplacement"].dump() + " m is below " + it->dump());
     if (auto it = e.find("maxDamage"); it != e.end() && Num(car["damage"]["maxDisplacement"]) > Num(*it))
         out.push_back("damage (largest node displacement) " + car["damage"]["maxDisplacement"].dump() + " m is above " + it->dump());
+    if (auto it = e.find("stored"); it != e.end() && it->is_object())
+        for (auto k = it->begin(); k != it->end(); ++k)
+            if (std::abs(Num(snap["stored"][k.key()]) - Num(*k)) > 1e-3)
+                out.push_back("stored " + k.key() + " is " + snap["stored"][k.key()].dump() + ", expected " + k->dump());
+    if (auto it = e.find("minStored"); it != e.end() && it->is_object())
+        for (auto k = it->begin(); k != it->end(); ++k)
+            if (Num(snap["stored"][k.key()]) < Num(*k))
+                out.push_back("stored " + k.key() + " is " + snap["stored"][k.key()].dump() + ", below " + k->dump());
+    if (auto it = e.find("mission"); it != e.end() && it->is_object()) {
+        const json& m = snap["mission"];
+        if (m.is_null()) out.push_back("no mission is played");
+        else
+            for (auto k = it->begin(); k != it->end(); ++k)
+                if (m[k.key()] != *k) out.push_back("mission " + k.key() + " is " + m[k.key()].dump() + ", expected " + k->dump());
+    }
+    for (const char* key : {"shown", "hidden"})
+        if (auto it = e.find(key); it != e.end() && it->is_array())
+            for (const auto& p : *it) {
+                const bool shown = p.is_string() && FindElement(p.get<std::string>()) != nullptr;
+                if (shown != (std::string(key) == "shown")) out.push_back(p.dump() + (shown ? " is shown" : " is not shown"));
+            }
+    if (auto it = e.find("text"); it != e.end() && it->is_object())
+        for (auto k = it->begin(); k != it->end(); ++k) {
+            SceneObject* o = FindElement(k.key());
+            auto* t = o ? o->GetComponent<engine::Text>() : nullptr;
+            if (!t) out.push_back("no text shown at " + k.key());
+            else if (k->is_string() && t->text.find(k->get<std::string>()) == std::string::npos)
+                out.push_back(k.key() + " says \"" + t->text + "\", not " + k->dump());
+        }
     return out;
 }
 
@@ -509,6 +626,7 @@ int PlayRunner::Run(engine::Engine& engine, const Options& o, Clock::time_point 
         if (!Viewer::OpenGraphics(engine, v, window)) return 1;
     }
     if (!window) engine::Screen::SetSize(script.width, script.height);
+    engine::Screen::SetSafeAreaInsets(script.safeArea[0], script.safeArea[1], script.safeArea[2], script.safeArea[3]);
     if (engine::SceneManager::sceneCountInBuildSettings() == 0) {
         engine::Log::Error("crumple: the build order (content/scenes/build.json) lists no scene");
         return 1;

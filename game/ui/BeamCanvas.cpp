@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "game/state/SessionData.h"
+#include "game/state/UnlockedPopup.h"
 #include "game/ui/HUDPopup.h"
 #include "game/ui/PausePopup.h"
 #include "game/ui/PopupSwapper.h"
@@ -43,10 +44,25 @@ ENGINE_REGISTER(BeamCanvas) {
     t.Method("LoadLoadSave", &BeamCanvas::LoadLoadSave);
 }
 
-void BeamCanvas::Awake() { Instance = this; }
+void BeamCanvas::Awake() {
+    Instance = this;
+    engine::Ref<BeamCanvas> self(this);
+    focusListener_ = engine::Application::focusChanged.AddListener([self](bool focused) {
+        if (BeamCanvas* c = self.get(); c && !focused) c->OnFocusLost();
+    });
+}
 
 void BeamCanvas::OnDestroy() {
+    engine::Application::focusChanged.RemoveListener(focusListener_);
     if (Instance.get() == this) Instance.Reset();
+}
+
+void BeamCanvas::OnFocusLost() {
+    if (Instance.get() != this || !popupPause || paused()) return;
+    SessionData* session = SessionData::Instance.get();
+    if (!session || session->CurrentGameState != SessionData::GameStates::Playmode) return;
+    if (SceneObject* loading = popupLoading.get(); loading && loading->activeSelf()) return;
+    PauseOn();
 }
 
 void BeamCanvas::Start() {
@@ -112,6 +128,11 @@ void BeamCanvas::OpenPause() {
 void BeamCanvas::ClosePause() {
     for (auto& r : disableOnPause)
         if (SceneObject* o = r.get()) o->SetActive(true);
+}
+
+void BeamCanvas::OpenUnlocked(int index) {
+    if (SceneObject* o = popupUnlocked.get())
+        if (auto* popup = o->GetComponent<UnlockedPopup>()) popup->OpenMe(index);
 }
 
 void BeamCanvas::OpenBroken() {

@@ -206,6 +206,8 @@ void VehicleController::Simulate(float dt) {
     const bool swap = transmissionType == TransmissionType::Automatic && reversing_;
     throttle_ = swap ? rawBrake : rawThrottle;
     brake_ = swap ? rawThrottle : rawBrake;
+    if (rawThrottle <= 0.01f && rawBrake <= 0.01f && brakes.brakeOffThrottle > 0)
+        brake_ = std::max(brake_, std::min(brakes.brakeOffThrottle, 1.0f));
 
     // Parked and asleep: nothing to simulate until something wakes the car.
     const bool noDriver = rawThrottle == 0 && rawBrake == 0 && steer == 0 && clutch == 0;
