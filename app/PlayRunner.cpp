@@ -26,6 +26,13 @@
 #include "engine/ui/RectTransform.h"
 #include "game/softbody/BeamSolver.h"
 #include "game/softbody/PostProcessJpint.h"
+#include "game/modes/Mission.h"
+#include "game/modes/MissionListener.h"
+#include "game/modes/MissionsManager.h"
+#include "game/state/ExpManager.h"
+#include "game/state/GameConstants.h"
+#include "game/state/GameData.h"
+#include "game/state/PrefsSaver.h"
 #include "game/state/SessionData.h"
 #include "engine/ui/Text.h"
 #include "game/ui/BeamCanvas.h"
@@ -402,6 +409,20 @@ double Num(const json& j) { return j.is_number() ? j.get<double>() : 0.0; }
 
 } // namespace
 
+namespace {
+// The mission being played: its index, stars and phase; null outside a mission.
+json MissionState() {
+    MissionsManager* manager = MissionsManager::Instance.get();
+    Mission* m = manager ? manager->currentMission.get() : nullptr;
+    if (!m) return nullptr;
+    json goals = json::array();
+    for (const auto& l : m->listeners)
+        if (MissionListener* g = l.get()) goals.push_back({{"value", g->GetValue()}, {"target", g->GetTarget()}});
+    return {{"index", m->missionIndex}, {"stars", m->currentStars}, {"started", m->isStarted}, {"triggered", m->isTriggered},
+            {"over", m->isOver}, {"won", m->isWin}, {"timeLeft", m->time}, {"goals", goals}};
+}
+} // namespace
+
 json PlayRunner::Snapshot() {
     json s;
     s["scene"] = engine::SceneManager::GetActiveScene().name();
@@ -439,6 +460,18 @@ json PlayRunner::Snapshot() {
     s["timeScale"] = engine::Time::timeScale();
     s["gameTime"] = engine::Time::timeAsDouble();
     s["car"] = CarState();
+    s["mission"] = MissionState();
+    json stored = json::object();
+    stored[GameConstants::TotalExp] = PrefsSaver::GetFloat(GameConstants::TotalExp, 0);
+    stored[GameConstants::CurrentCar] = PrefsSaver::GetInt(GameConstants::CurrentCar, 0);
+    stored[GameConstants::CarsOpened] = PrefsSaver::GetInt(GameConstants::CarsOpened, 0);
+    if (auto data = GameData::missionsData())
+        for (std::size_t i = 0; i < data->missions.size(); ++i) {
+            const std::string key = GameConstants::MissionStarsKey(static_cast<int>(i));
+            stored[key] = PrefsSaver::GetInt(key, 0);
+        }
+    s["stored"] = stored;
+    if (ExpManager* exp = ExpManager::Instance.get()) s["experience"] = exp->expCurrent;
     return s;
 }
 
@@ -485,6 +518,35 @@ std::vector<std::string> PlayRunner::Check(const json& e, const json& snap) {
         out.push_back("damage (largest node displacement) " + car["damage"]["maxDisplacement"].dump() + " m is below " + it->dump());
     if (auto it = e.find("maxDamage"); it != e.end() && Num(car["damage"]["maxDisplacement"]) > Num(*it))
         out.push_back("damage (largest node displacement) " + car["damage"]["maxDisplacement"].dump() + " m is above " + it->dump());
+    if (auto it = e.find("stored"); it != e.end() && it->is_object())
+        for (auto k = it->begin(); k != it->end(); ++k)
+            if (std::abs(Num(snap["stored"][k.key()]) - Num(*k)) > 1e-3)
+                out.push_back("stored " + k.key() + " is " + snap["stored"][k.key()].dump() + ", expected " + k->dump());
+    if (auto it = e.find("minStored"); it != e.end() && it->is_object())
+        for (auto k = it->begin(); k != it->end(); ++k)
+            if (Num(snap["stored"][k.key()]) < Num(*k))
+                out.push_back("stored " + k.key() + " is " + snap["stored"][k.key()].dump() + ", below " + k->dump());
+    if (auto it = e.find("mission"); it != e.end() && it->is_object()) {
+        const json& m = snap["mission"];
+        if (m.is_null()) out.push_back("no mission is played");
+        else
+            for (auto k = it->begin(); k != it->end(); ++k)
+                if (m[k.key()] != *k) out.push_back("mission " + k.key() + " is " + m[k.key()].dump() + ", expected " + k->dump());
+    }
+    for (const char* key : {"shown", "hidden"})
+        if (auto it = e.find(key); it != e.end() && it->is_array())
+            for (const auto& p : *it) {
+                const bool shown = p.is_string() && FindElement(p.get<std::string>()) != nullptr;
+                if (shown != (std::string(key) == "shown")) out.push_back(p.dump() + (shown ? " is shown" : " is not shown"));
+            }
+    if (auto it = e.find("text"); it != e.end() && it->is_object())
+        for (auto k = it->begin(); k != it->end(); ++k) {
+            SceneObject* o = FindElement(k.key());
+            auto* t = o ? o->GetComponent<engine::Text>() : nullptr;
+            if (!t) out.push_back("no text shown at " + k.key());
+            else if (k->is_string() && t->text.find(k->get<std::string>()) == std::string::npos)
+                out.push_back(k.key() + " says \"" + t->text + "\", not " + k->dump());
+        }
     return out;
 }
 

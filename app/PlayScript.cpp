@@ -135,7 +135,8 @@ bool ParseStep(const json& j, PlayScript::Step& s, std::string& why) {
         why = "\"expect\" needs an object of checks";
         return false;
     }
-    static const char* known[] = {"scene", "state", "mode", "popups", "noPopups", "timeScale", "minSpeed", "maxSpeed", "minDamage", "maxDamage", "car", "notification"};
+    static const char* known[] = {"scene", "state", "mode", "popups", "noPopups", "timeScale", "minSpeed", "maxSpeed", "minDamage", "maxDamage", "car", "notification",
+                                  "stored", "minStored", "mission", "shown", "hidden", "text"};
     for (auto it = e.begin(); it != e.end(); ++it)
         if (IndexOf(known, it.key()) < 0) {
             why = "\"expect\" has an unknown check \"" + it.key() + "\"";

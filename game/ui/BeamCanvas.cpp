@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "game/state/SessionData.h"
+#include "game/state/UnlockedPopup.h"
 #include "game/ui/HUDPopup.h"
 #include "game/ui/PausePopup.h"
 #include "game/ui/PopupSwapper.h"
@@ -112,6 +113,11 @@ void BeamCanvas::OpenPause() {
 void BeamCanvas::ClosePause() {
     for (auto& r : disableOnPause)
         if (SceneObject* o = r.get()) o->SetActive(true);
+}
+
+void BeamCanvas::OpenUnlocked(int index) {
+    if (SceneObject* o = popupUnlocked.get())
+        if (auto* popup = o->GetComponent<UnlockedPopup>()) popup->OpenMe(index);
 }
 
 void BeamCanvas::OpenBroken() {

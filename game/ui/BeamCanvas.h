@@ -58,6 +58,8 @@ public:
     void ClosePause();
     void OpenBroken();
     void CloseBroken();
+    // Announces car index in the car-unlocked popup (if present).
+    void OpenUnlocked(int index);
     // Loads the scene at build position 3.
     void LoadLoadSave();
     // True while the pause popup is shown.

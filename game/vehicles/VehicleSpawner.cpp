@@ -11,6 +11,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "game/cameras/VehicleCamera.h"
+#include "game/modes/Mission.h"
+#include "game/modes/MissionsManager.h"
 #include "game/softbody/PostProcessJpint.h"
 #include "game/state/GameData.h"
 #include "game/state/SessionData.h"
@@ -72,9 +74,15 @@ void VehicleSpawner::Start() {
     const int spawn = session->currentSpawn;
     if (spawn >= 0 && spawn < static_cast<int>(spawnPoints.size())) spawnPoint = spawnPoints[static_cast<std::size_t>(spawn)];
     else if (!spawnPoints.empty()) spawnPoint = spawnPoints.front();
+    // Mission mode places the car at the mission's start and then hands over to the mission.
+    const bool mission = session->CurrentMode == SessionData::Modes::Mission;
+    Mission* running = mission && MissionsManager::Instance ? MissionsManager::Instance->currentMission.get() : nullptr;
+    if (running && running->playerSpawn) spawnPoint = running->playerSpawn;
     SpawnVehicle();
-    // A mission starts with every collision hull off.
-    if (session->CurrentMode == SessionData::Modes::Mission) DisableAllDynamics();
+    if (mission) {
+        if (MissionsManager* manager = MissionsManager::Instance.get()) manager->PreviewMission();
+        DisableAllDynamics();
+    }
 }
 
 SceneObject* VehicleSpawner::CreateCar(int carIndex, const Vector3& position, const Quaternion& rotation, bool stripTraffic) {

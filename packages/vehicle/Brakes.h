@@ -19,6 +19,9 @@ public:
 
     // --- State ---
     bool absActive = false;  // ABS held back a wheel last step
+    // Share of the service brake applied while neither pedal is pressed, [0, 1], set at run time
+    // (not stored): 1 holds a car on its start line until the driver gives throttle.
+    float brakeOffThrottle = 0;
 };
 
 } // namespace vehicle

@@ -194,6 +194,8 @@ void VehicleController::Simulate(float dt) {
     const bool swap = transmissionType == TransmissionType::Automatic && reversing_;
     throttle_ = swap ? rawBrake : rawThrottle;
     brake_ = swap ? rawThrottle : rawBrake;
+    if (rawThrottle <= 0.01f && rawBrake <= 0.01f && brakes.brakeOffThrottle > 0)
+        brake_ = std::max(brake_, std::min(brakes.brakeOffThrottle, 1.0f));
 
     const float forwardSpeed = SpeedSigned();
     // Slip angle of the body when rolling forward at a fair speed (not when reversing or parking).

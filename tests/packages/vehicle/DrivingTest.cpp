@@ -261,3 +261,19 @@ TEST_F(CarFixture, ACopyOfACarDrivesOnItsOwnWheels) {
     EXPECT_GT(copy->Speed(), 3.0f);
     EXPECT_LT(original->Speed(), 0.05f);
 }
+
+TEST_F(CarFixture, TheBrakeOffThrottleHoldHoldsTheCarUntilTheThrottle) {
+    const Quaternion slope = Quaternion::Euler(-12, 0, 0);  // uphill along +z
+    Ground(2, slope);
+    auto* car = Car("Held", slope * Vector3(0, kRideHeight, 0), slope);
+    car->powertrain.transmission.brakeSelectsReverse = false;
+    car->input.enabled = false;
+    car->brakes.brakeOffThrottle = 1;
+    Frames(50);
+    const Vector3 held = car->transform()->position();
+    Frames(200);
+    EXPECT_LT(Vector3::Distance(held, car->transform()->position()), 0.01f) << "no pedal: the hold brakes";
+    car->input.SetThrottle(1);
+    Frames(150);
+    EXPECT_GT(Vector3::Dot(car->transform()->position() - held, slope * Vector3::forward()), 2.0f) << "the throttle drives off";
+}
