@@ -519,6 +519,9 @@ std::vector<std::string> PlayRunner::Check(const json& e, const json& snap) {
     same("scene");
     same("state");
     same("mode");
+    same("currentScene");
+    same("currentSpawn");
+    same("currentCar");
     auto has = [&](const std::string& p) {
         for (const auto& q : snap["popups"])
             if (q == p) return true;
