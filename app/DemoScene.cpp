@@ -1,9 +1,13 @@
 #include "app/DemoScene.h"
 
 #include <memory>
+#include <string>
 
+#include "engine/assets/Resources.h"
+#include "engine/assets/Template.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -14,6 +18,10 @@
 #include "engine/render/PostProcessVolume.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Texture.h"
+#include "game/lab/CarBodyBuilder.h"
+#include "game/lab/CarBuilder.h"
+#include "game/softbody/SolverSettings.h"
+#include "packages/vehicle/VehicleController.h"
 
 using namespace engine;
 
@@ -52,40 +60,15 @@ std::shared_ptr<Texture> GroundTexture() {
     return t;
 }
 
-void Car(const Vector3& at, float yaw, const Color& paintColor) {
-    SceneObject* car = SceneObject::Create("Car");
-    car->transform()->SetPosition(at);
-    car->transform()->SetRotation(Quaternion::Euler(0, yaw, 0));
-    Transform* root = car->transform();
-
-    auto paint = std::make_shared<Material>("Crumple/CarPaint");
-    paint->SetColor(paintColor);
-    Solid("Body", MeshPrimitives::RoundedBox({1.8f, 0.6f, 4.2f}, 0.22f, 4), paint, {0, 0.65f, 0}, root);
-    Solid("Roof", MeshPrimitives::RoundedBox({1.6f, 0.55f, 2.1f}, 0.2f, 4), paint, {0, 1.15f, -0.25f}, root);
-    auto glass = std::make_shared<Material>("Crumple/Glass");
-    Solid("Windscreen", MeshPrimitives::Box({1.45f, 0.45f, 0.04f}), glass, {0, 1.17f, 0.83f}, root, Quaternion::Euler(-30, 0, 0));
-    auto cracked = Material::Instantiate(*glass);
-    cracked->SetInt("_CrackedGlass", 1);
-    Solid("RearWindow", MeshPrimitives::Box({1.4f, 0.4f, 0.04f}), cracked, {0, 1.17f, -1.33f}, root, Quaternion::Euler(25, 0, 0));
-
-    auto tyre = Lit(Color(0.06f, 0.06f, 0.07f), 0.15f);
-    for (int i = 0; i < 4; ++i) {
-        const float x = (i & 1) ? 0.82f : -0.82f, z = (i & 2) ? 1.35f : -1.3f;
-        Solid("Wheel", MeshPrimitives::Cylinder(0.36f, 0.26f, 28), tyre, {x, 0.36f, z}, root, Quaternion::Euler(0, 0, 90));
-    }
-    auto head = std::make_shared<Material>("Crumple/CarLight");
-    head->EnableKeyword("_HeadLight");
-    head->SetFloat("_HeadLight", 1);
-    head->SetColor("_HeadEmissionColor", Color(3, 2.8f, 2.4f));
-    auto tail = std::make_shared<Material>("Crumple/CarLight");
-    tail->SetColor(Color(0.5f, 0.05f, 0.05f));
-    tail->EnableKeyword("_BrakeLight");
-    tail->SetFloat("_BrakeLight", 1);
-    tail->SetColor("_BrakeEmissionColor", Color(2.5f, 0.1f, 0.05f));
-    for (float x : {-0.62f, 0.62f}) {
-        Solid("HeadLight", MeshPrimitives::Box({0.36f, 0.14f, 0.05f}), head, {x, 0.72f, 2.1f}, root);
-        Solid("TailLight", MeshPrimitives::Box({0.32f, 0.12f, 0.05f}), tail, {x, 0.75f, -2.1f}, root);
-    }
+// A catalogue car from its template, parked on the ground in its own paint, no one at the wheel.
+void Car(const std::string& name, const Vector3& at, float yaw, const Color& paintColor) {
+    auto tmpl = Resources::Load<Template>("CarTemplates/" + name);
+    if (!tmpl) return;
+    CarSpec spec;
+    CarBuilder::Preset(name, spec);
+    SceneObject* car = SceneObject::Instantiate(*tmpl, at + Vector3(0, spec.groundToOrigin + 0.01f, 0), Quaternion::Euler(0, yaw, 0));
+    if (auto* vc = car->GetComponent<vehicle::VehicleController>()) vc->input.enabled = false;
+    CarBodyBuilder::Paint(*car, paintColor);
 }
 
 } // namespace
@@ -123,8 +106,12 @@ SceneObject* DemoScene::Build() {
         Solid("Box", MeshPrimitives::Box(sizes[i]), Lit(boxColors[i], 0.35f), boxes[i], nullptr, Quaternion::Euler(0, i * 17.0f, 0));
     Solid("Ball", MeshPrimitives::Sphere(0.8f, 32, 20), Lit(Color(0.9f, 0.9f, 0.92f), 0.9f, 1.0f), {3.8f, 0.8f, 2.8f});
 
-    Car({0, 0, 0}, 20, Color(0.75f, 0.06f, 0.05f));
-    Car({-2.6f, 0, 5.5f}, -70, Color(0.1f, 0.3f, 0.75f));
+    g->AddComponent<BoxCollider>()->SetSize({400, 0.02f, 400});
+    if (!SolverSettings::Instance) SceneObject::Create("SolverSettings")->AddComponent<SolverSettings>();
+    Car("Hatch", {0, 0, 0}, 20, Color(0.75f, 0.06f, 0.05f));
+    Car("Sedan", {-2.6f, 0, 5.5f}, -70, Color(0.1f, 0.3f, 0.75f));
+    Car("Pickup", {-7.5f, 0, -1.5f}, 35, Color(0.85f, 0.85f, 0.82f));
+    Car("Coupe", {-1.5f, 0, 11.5f}, 150, Color(0.95f, 0.6f, 0.08f));
 
     // Smoke from the red car's bonnet.
     SceneObject* smoke = SceneObject::Create("Smoke");

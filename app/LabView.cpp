@@ -22,7 +22,9 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PostProcessVolume.h"
 #include "engine/render/RenderModule.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture.h"
+#include "game/lab/CarBodyBuilder.h"
 #include "game/softbody/BeamSolver.h"
 #include "game/softbody/PostProcessJpint.h"
 #include "game/softbody/TheSolver.h"
@@ -31,6 +33,7 @@ using namespace engine;
 
 ENGINE_REGISTER(LabView) {
     t.Field("showNodes", &LabView::showNodes);
+    t.Field("cameraView", &LabView::cameraView);
     t.Field("addSun", &LabView::addSun);
     t.Field("screenshotPath", &LabView::screenshotPath);
     t.Field("screenshotAt", &LabView::screenshotAt);
@@ -44,6 +47,8 @@ Color DamageColour(float metres) {
     return t < 1.0f / 3.0f ? Color::Lerp(Color(0.1f, 0.9f, 0.2f), Color(1, 0.9f, 0.1f), t * 3.0f)
                            : Color::Lerp(Color(1, 0.9f, 0.1f), Color(1, 0.1f, 0.05f), (t - 1.0f / 3.0f) * 1.5f);
 }
+
+const Color kPaints[] = {{0.75f, 0.08f, 0.06f}, {0.1f, 0.3f, 0.8f}, {0.9f, 0.65f, 0.1f}, {0.15f, 0.6f, 0.25f}};
 
 float NodeDisplacement(const PostProcessJpint& node) {
     const ConfigurableJoint* j = node.joint.get();
@@ -105,11 +110,13 @@ void LabView::DressNewColliders() {
         m->SetFloat("_Glossiness", 0.1f);
         return m;
     }();
-    const Color paints[] = {{0.75f, 0.08f, 0.06f}, {0.1f, 0.3f, 0.8f}, {0.9f, 0.65f, 0.1f}, {0.15f, 0.6f, 0.25f}};
     for (BoxCollider* box : SceneObject::FindObjectsOfType<BoxCollider>()) {
         SceneObject* o = box->gameObject();
-        // Trigger volumes are not things to see.
+        // Trigger volumes are not things to see; a car with a body of its own shows that, not its
+        // colliders.
         if (box->isTrigger() || o->GetComponent<MeshRenderer>() || o->transform()->Find(kDressing)) continue;
+        if (Rigidbody* body = box->attachedRigidbody())
+            if (body->gameObject()->GetComponentInChildren<SkinnedMeshRenderer>(true)) continue;
         SceneObject* d = SceneObject::Create(kDressing, o->transform());
         d->transform()->SetLocalPosition(box->center());
         d->AddComponent<MeshFilter>()->SetSharedMesh(MeshPrimitives::Box(box->size()));
@@ -122,11 +129,19 @@ void LabView::DressNewColliders() {
             auto& paint = paintByBody_[index % 4];
             if (!paint) {
                 paint = std::make_shared<Material>("Crumple/CarPaint");
-                paint->SetColor(paints[index % 4]);
+                paint->SetColor(kPaints[index % 4]);
             }
             m = paint;
         }
         d->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+    }
+    // Body panels: one paint per car, in the order the cars are first seen.
+    for (TheSolver* solver : SceneObject::FindObjectsOfType<TheSolver>()) {
+        SceneObject* car = solver->gameObject();
+        if (std::find(paintedCars_.begin(), paintedCars_.end(), Ref<SceneObject>(car)) != paintedCars_.end()) continue;
+        const std::size_t index = paintedCars_.size();
+        paintedCars_.emplace_back(car);
+        CarBodyBuilder::Paint(*car, kPaints[index % 4]);
     }
 }
 
@@ -135,6 +150,19 @@ void LabView::PlaceCamera() {
     if (!cam) return;
     std::vector<TheSolver*> solvers = SceneObject::FindObjectsOfType<TheSolver>();
     if (solvers.empty()) return;
+    if (cameraView != "wide") {
+        // Near the first car, in its own frame (x right, z forward).
+        const Transform* car = solvers[0]->transform();
+        // "close" stands beside the car, level with its windscreen, and looks down over the whole
+        // car and its bonnet, so a car nosed into a wall still shows its front.
+        Vector3 offset(-5.2f, 2.6f, 0.9f), target(0, -0.15f, 0.35f);
+        if (cameraView == "front") offset = Vector3(0, 1.2f, 6.5f), target = Vector3(0, 0.1f, 0);
+        else if (cameraView == "side") offset = Vector3(-7.0f, 1.3f, 0), target = Vector3(0, 0.1f, 0);
+        else if (cameraView == "rear") offset = Vector3(-3.2f, 1.5f, -4.6f), target = Vector3(0, 0.1f, 0);
+        cam->transform()->SetPosition(car->TransformPoint(offset));
+        cam->transform()->LookAt(car->TransformPoint(target));
+        return;
+    }
     Bounds b{solvers[0]->transform()->position(), Vector3::zero()};
     for (TheSolver* s : solvers) b.Encapsulate(s->transform()->position());
     const float extent = std::max(b.extents.magnitude(), 2.5f);
@@ -151,9 +179,9 @@ void LabView::DrawNodes() {
             const PostProcessJpint* b = c.node2.get();
             if (!a || !b) continue;
             const float d = std::max(NodeDisplacement(*a), NodeDisplacement(*b));
-            DebugDraw::Line(a->transform()->position(), b->transform()->position(), DamageColour(d));
+            DebugDraw::Line(a->transform()->position(), b->transform()->position(), DamageColour(d), true);
         }
     }
     for (PostProcessJpint* n : SceneObject::FindObjectsOfType<PostProcessJpint>())
-        DebugDraw::Cross(n->transform()->position(), 0.12f, DamageColour(NodeDisplacement(*n)));
+        DebugDraw::Cross(n->transform()->position(), 0.12f, DamageColour(NodeDisplacement(*n)), true);
 }

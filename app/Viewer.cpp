@@ -68,8 +68,16 @@ int Viewer::RunScenario(Engine& engine, const Options& o, const std::string& sce
     auto* view = SceneObject::Create("LabView")->AddComponent<LabView>();
     view->screenshotPath = o.screenshot;
     view->screenshotAt = static_cast<float>(o.atSeconds);
+    view->showNodes = o.debugNodes;
+    ScenarioRunner::Scenario scenario;
+    if (!ScenarioRunner::Load(scenarioFile, scenario)) {
+        render.UseNullBackend();
+        return 1;
+    }
+    // The view asked for, else the scenario's own.
+    view->cameraView = !o.camera.empty() ? o.camera : !scenario.camera.empty() ? scenario.camera : "wide";
     Ref<LabView> viewRef(view);
-    int code = ScenarioRunner::RunFile(scenarioFile, reportFile);
+    int code = ScenarioRunner::RunAndReport(scenario, reportFile);
     const bool shotTaken = viewRef && viewRef->captured();
     if (code == 0 && !o.screenshot.empty() && !shotTaken) {
         if (o.atSeconds >= 0) Log::Warning("crumple: the scenario ended before ", o.atSeconds, " s; screenshot of its end");

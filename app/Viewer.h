@@ -21,6 +21,8 @@ public:
         int quality = -1;           // quality level 0..3, -1 keeps the current one
         int width = 1280;
         int height = 720;
+        bool debugNodes = false;       // scenarios: draw the nodes and beams over the cars
+        std::string camera;            // scenarios: the lab view's camera (see LabView); empty: the scenario's
     };
 
     // Returns the process exit code.

@@ -4,12 +4,16 @@
 // (with `--at SECONDS`) renders the scene, off-screen when headless. `crumple --play FILE` plays the
 // game from boot with a play script's input (see PlayRunner); `--record FILE` writes a session's
 // input as such a script.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "app/FreeRideCommand.h"
+#include "app/PlayRunner.h"
+#include "app/Viewer.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -17,9 +21,6 @@
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Paths.h"
 #include "game/lab/ScenarioRunner.h"
-#include "app/PlayRunner.h"
-#include "app/FreeRideCommand.h"
-#include "app/Viewer.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ struct Options {
     std::string screenshot;
     double atSeconds = -1;
     int quality = -1;
+    bool debugNodes = false;
+    std::string camera;  // empty: the scenario's own view
     std::string play;
     std::string record;
     std::vector<PlayRunner::Shot> shotsAt;
@@ -46,6 +49,7 @@ void Usage() {
                  "       crumple --headless --scenario FILE [--report OUT.json]\n"
                  "       crumple [--headless] --free-ride FILE [--report OUT.json] [--shots DIR]\n"
                  "       either form with [--screenshot OUT.png] [--at SECONDS] [--quality 0-3]\n"
+                 "       a scenario also with [--debug-nodes] [--camera wide|close|front|side|rear]\n"
                  "       crumple [--headless] --play FILE [--report OUT.json] [--screenshot-at SECONDS:OUT.png ...]\n"
                  "               [--record OUT.json]\n"
                  "       crumple --record OUT.json   (a windowed session's input as a play script)\n");
@@ -116,6 +120,17 @@ int main(int argc, char** argv) {
             }
             if (a == "--at") opt.atSeconds = n;
             else opt.quality = static_cast<int>(n);
+        } else if (a == "--debug-nodes") {
+            opt.debugNodes = true;
+        } else if (a == "--camera") {
+            const std::string* v = value("--camera");
+            if (!v) return 2;
+            const auto& views = ScenarioRunner::CameraViews();
+            if (std::find(views.begin(), views.end(), *v) == views.end()) {
+                std::fprintf(stderr, "crumple: --camera needs wide, close, front, side or rear\n");
+                return 2;
+            }
+            opt.camera = *v;
         } else if (a == "--play" || a == "--record") {
             const std::string* v = value(a.c_str());
             if (!v) return 2;
@@ -173,6 +188,8 @@ int main(int argc, char** argv) {
         v.screenshot = opt.screenshot;
         v.atSeconds = opt.atSeconds;
         v.quality = opt.quality;
+        v.debugNodes = opt.debugNodes;
+        v.camera = opt.camera;
         return Viewer::RunScenario(engine, v, opt.scenario, opt.report);
     }
     if (!opt.freeRide.empty()) {

@@ -80,15 +80,17 @@ void AddPlainCar() {
     Resources::Add<Template>("Bench/PlainHatch", Template::FromJson(plain, "bench"));
 }
 
-ScenarioRunner::Scenario MakeScenario(Layout layout, int cars, const std::string& templatePath) {
+// The layout's cars that move (parked: the ones that stand) on the ground before the wall.
+ScenarioRunner::Scenario MakeScenario(Layout layout, int cars, const std::string& templatePath, bool parked = false) {
     ScenarioRunner::Scenario s;
     s.name = "pileup";
     s.fixedStep = kStep;
     s.duration = kSeconds;
-    s.boxes.push_back({"ground", {0, -0.5f, 0}, {400, 1, 400}, {}});
-    s.boxes.push_back({"wall", {0, 1.5f, 2.75f}, {WallWidth(layout, cars), 3, 1}, {}});
+    if (parked || layout != Layout::CrashParked) s.boxes.push_back({"ground", {0, -0.5f, 0}, {400, 1, 400}, {}});
+    if (!parked) s.boxes.push_back({"wall", {0, 1.5f, 2.75f}, {WallWidth(layout, cars), 3, 1}, {}});
     int i = 0;
     for (const Placement& p : Place(layout, cars)) {
+        if (layout == Layout::CrashParked && parked != (p.speed == 0)) continue;
         ScenarioRunner::Car c;
         c.name = "car" + std::to_string(i++);
         c.templatePath = templatePath;
@@ -200,16 +202,37 @@ double MicrosPerCarStep(double wall, std::int64_t steps, int cars) {
     return steps > 0 ? wall * 1e6 / static_cast<double>(steps) / cars : 0;
 }
 
+// Seconds the parked cars of the crash-among-parked layout stand before the measured run, so
+// they have settled (and may sleep) as cars parked in a level have.
+constexpr float kParkedSettle = 4;
+
 void Run(benchmark::State& state, Layout layout, const std::string& templatePath, bool compare) {
     Log::SetEchoLevel(LogLevel::Warning);
     AddPlainCar();
     const int cars = static_cast<int>(state.range(0));
     const ScenarioRunner::Scenario scenario = MakeScenario(layout, cars, templatePath);
-    std::int64_t steps = 0, solverSteps = 0, runs = 0;
-    double wall = 0, bulletWall = 0;
+    ScenarioRunner::Scenario parking = MakeScenario(layout, cars, templatePath, true);
+    parking.duration = kParkedSettle;
+    const ScenarioRunner::Scenario solo = MakeScenario(Layout::Column, 1, templatePath);
+    std::int64_t steps = 0, solverSteps = 0, runs = 0, soloSteps = 0;
+    double wall = 0, bulletWall = 0, soloWall = 0;
     for (auto _ : state) {
-        Engine engine;
         ScenarioRunner::Report report;
+        if (layout == Layout::CrashParked) {
+            // The crashing car alone, for what one driving car costs in the same run.
+            Engine soloEngine;
+            if (!ScenarioRunner::Run(solo, report)) {
+                state.SkipWithError("the scenario did not build");
+                return;
+            }
+            soloWall += report.wallSeconds;
+            soloSteps += report.physicsSteps;
+        }
+        Engine engine;
+        if (layout == Layout::CrashParked && !ScenarioRunner::Run(parking, report)) {
+            state.SkipWithError("the parked cars did not build");
+            return;
+        }
         if (!ScenarioRunner::Run(scenario, report)) {
             state.SkipWithError("the scenario did not build");
             return;
@@ -226,6 +249,12 @@ void Run(benchmark::State& state, Layout layout, const std::string& templatePath
     state.counters["us/car-step"] = ours;
     state.counters["realtime"] = perSecond * kStep;  // simulated seconds per wall second
     state.counters["solver/step"] = steps > 0 ? static_cast<double>(solverSteps) / static_cast<double>(steps) : 0;
+    if (layout == Layout::CrashParked && soloSteps > 0 && cars > 1) {
+        // One parked car's share of the step against the one driving car's.
+        const double driving = soloWall / static_cast<double>(soloSteps);
+        const double parked = (wall / static_cast<double>(steps) - driving) / (cars - 1);
+        state.counters["parked/driving"] = driving > 0 ? parked / driving : 0;
+    }
     if (compare && runs > 0) {
         const std::int64_t bulletSteps = runs * static_cast<std::int64_t>(kSeconds / kStep + 0.5f);
         const double theirs = MicrosPerCarStep(bulletWall, bulletSteps, cars);
@@ -236,7 +265,8 @@ void Run(benchmark::State& state, Layout layout, const std::string& templatePath
 
 void SoftBodyColumn(benchmark::State& state) { Run(state, Layout::Column, "CarTemplates/Hatch", true); }
 void SoftBodyRow(benchmark::State& state) { Run(state, Layout::Row, "CarTemplates/Hatch", true); }
-// One car crashing, the rest (Arg - 1) parked: what a parked car costs.
+// One car crashing, the rest (Arg - 1) parked beside it after standing kParkedSettle seconds:
+// what a parked car costs next to a driving one.
 void SoftBodyCrashParked(benchmark::State& state) { Run(state, Layout::CrashParked, "CarTemplates/Hatch", true); }
 void PlainBodyColumn(benchmark::State& state) { Run(state, Layout::Column, "Bench/PlainHatch", false); }
 

@@ -68,6 +68,11 @@ public:
     // Depth-first in hierarchy order, this object first; inactive objects skipped unless asked.
     template <typename T> T* GetComponentInChildren(bool includeInactive = false) const;
     template <typename T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // The same into the caller's list (cleared first; its capacity is reused).
+    template <typename T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
+        CollectInChildren(out, includeInactive || prototype_, false);
+    }
     // This object, then its parent and upwards.
     template <typename T> T* GetComponentInParent(bool includeInactive = false) const;
     template <typename T> std::vector<T*> GetComponentsInParent(bool includeInactive = false) const;

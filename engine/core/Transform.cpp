@@ -16,6 +16,7 @@ ENGINE_REGISTER(Transform) {
 
 void Transform::MarkDirty() {
     ++changeCount_;
+    ++anyChangeCount_;
     dirty_ = true;
     for (const auto& child : gameObject()->children_) child->transform()->MarkDirty();
 }

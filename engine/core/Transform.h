@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -83,6 +84,8 @@ public:
 
     // Bumped whenever the world placement of this transform changes (for caches elsewhere).
     unsigned changeCount() const { return changeCount_; }
+    // Bumped whenever any transform's world placement changes (one check tells a cache nothing moved).
+    static std::uint64_t anyChangeCount() { return anyChangeCount_; }
 
     // Hands an owned, not yet placed object to a new parent without waking it (engine use).
     void SetParentOwnership(SceneObject* newParent, std::unique_ptr<SceneObject> owned);
@@ -100,6 +103,7 @@ private:
     mutable Quaternion worldRotation_ = Quaternion::identity();
     mutable bool dirty_ = true;
     unsigned changeCount_ = 0;
+    static inline std::uint64_t anyChangeCount_ = 0;
 };
 
 } // namespace engine

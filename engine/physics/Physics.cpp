@@ -96,6 +96,16 @@ bool Physics::SphereCast(const Ray& ray, float radius, RaycastHit& hit, float ma
     return PhysicsWorld::Get().SphereCast(ray.origin, radius, ray.direction, maxDistance, layerMask, triggers, &hit);
 }
 
+int Physics::RaycastNonAlloc(const Vector3& origin, const Vector3& direction, std::vector<RaycastHit>& results, float maxDistance,
+                             LayerMask layerMask, QueryTriggerInteraction triggers) {
+    return PhysicsWorld::Get().RaycastAll(origin, direction, maxDistance, layerMask, triggers, results);
+}
+
+int Physics::SphereCastNonAlloc(const Vector3& origin, float radius, const Vector3& direction, std::vector<RaycastHit>& results,
+                                float maxDistance, LayerMask layerMask, QueryTriggerInteraction triggers) {
+    return PhysicsWorld::Get().SphereCastAll(origin, radius, direction, maxDistance, layerMask, triggers, results);
+}
+
 std::vector<RaycastHit> Physics::SphereCastAll(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
                                                LayerMask layerMask, QueryTriggerInteraction triggers) {
     return PhysicsWorld::Get().SphereCastAll(origin, radius, direction, maxDistance, layerMask, triggers);

@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include "engine/physics/MeshCollider.h"
+
 #include <algorithm>
 #include <cassert>
 
@@ -7,9 +9,19 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 
 namespace engine {
+
+namespace {
+// The last engine asked for its world, and that world: every body accessor asks, and the
+// engine's module list is a walk of casts. A world forgets itself here when it goes.
+const Engine* g_lastEngine = nullptr;
+PhysicsWorld* g_lastWorld = nullptr;
+
+bool SameRotation(const Quaternion& a, const Quaternion& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+} // namespace
 
 PhysicsWorld::Impl* g_impl = nullptr;
 
@@ -22,16 +34,29 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     m.dispatcher = std::make_unique<btCollisionDispatcher>(m.config.get());
     m.broadphase = std::make_unique<btDbvtBroadphase>();
     m.solver = MakeJointSolver(m);
-    m.world = std::make_unique<btDiscreteDynamicsWorld>(m.dispatcher.get(), m.broadphase.get(), m.solver.get(), m.config.get());
+    m.world = std::make_unique<SleepAwareWorld>(m.dispatcher.get(), m.broadphase.get(), m.solver.get(), m.config.get());
     m.world->setGravity(Bt(gravity_));
     m.filter = MakePairFilter(m);
     m.world->getPairCache()->setOverlapFilterCallback(m.filter.get());
     m.world->getSolverInfo().m_numIterations = defaultSolverIterations;
     gContactAddedCallback = &OnContactAdded;
+    // Contact lists start at the size of a pile-up, so steps seldom grow them (growth allocates).
+    m.pairs.reserve(512);
+    m.previousPairs.reserve(512);
+    m.points.reserve(2048);
+    m.rawPoints.reserve(2048);
+    m.consumedPairs.reserve(512);
+    m.record.contacts.reserve(64);
+    m.filteredManifolds.reserve(256);
+    m.scratchUsed.reserve(64);
     g_impl = &m;
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    if (g_lastWorld == this) {
+        g_lastEngine = nullptr;
+        g_lastWorld = nullptr;
+    }
     Impl& m = *impl_;
     for (auto& j : m.joints) {
         m.DropConstraint(*j);
@@ -52,9 +77,21 @@ PhysicsWorld::~PhysicsWorld() {
     if (g_impl == &m) g_impl = nullptr;
 }
 
-PhysicsWorld& PhysicsWorld::Get() { return Engine::Current().GetOrAddModule<PhysicsWorld>(); }
+PhysicsWorld& PhysicsWorld::Get() {
+    Engine& e = Engine::Current();
+    if (&e == g_lastEngine) return *g_lastWorld;
+    PhysicsWorld& w = e.GetOrAddModule<PhysicsWorld>();
+    g_lastEngine = &e;
+    g_lastWorld = &w;
+    return w;
+}
 
-PhysicsWorld* PhysicsWorld::Find() { return Engine::HasCurrent() ? Engine::Current().GetModule<PhysicsWorld>() : nullptr; }
+PhysicsWorld* PhysicsWorld::Find() {
+    if (!Engine::HasCurrent()) return nullptr;
+    const Engine& e = Engine::Current();
+    if (&e == g_lastEngine) return g_lastWorld;
+    return e.GetModule<PhysicsWorld>();
+}
 
 int PhysicsWorld::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
 int PhysicsWorld::colliderCount() const {
@@ -73,6 +110,7 @@ void PhysicsWorld::SetGravity(const Vector3& g) {
         Log::Error("Physics gravity: refused a non-finite value");
         return;
     }
+    if (g == gravity_) return;  // no change: sleeping bodies stay asleep
     gravity_ = g;
     impl_->world->setGravity(Bt(g));
     for (auto& b : impl_->bodies)
@@ -121,13 +159,14 @@ bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) cons
 
 void PhysicsWorld::OnPhysicsStep(float seconds) {
     Impl& m = *impl_;
+    ++m.stepStamp;
     Sync();
     for (auto& j : m.joints) {
         j->linearImpulse.setZero();
         j->angularImpulse.setZero();
     }
     for (auto& b : m.bodies) {
-        if (!b->kinematic) m.ClampVelocity(*b);
+        if (!b->kinematic && b->body->isActive()) m.ClampVelocity(*b);  // a sleeping body stands still
         b->preV = b->body->getLinearVelocity();
         b->preW = b->body->getAngularVelocity();
         b->preCom = b->body->getWorldTransform().getOrigin();
@@ -157,6 +196,11 @@ void PhysicsWorld::OnAfterPhysicsSteps() {
     for (PhysicsBody* b : m.depthOrder) {
         b->interpolatedShown = false;
         if (b->kinematic || !b->clean) continue;
+        // Asleep where the last step left it, and not dragged by a parent written above: the
+        // transform already shows that pose.
+        if (!b->body->isActive() && b->prevPos == b->curPos && SameRotation(b->prevRot, b->curRot) &&
+            b->tf->changeCount() == b->transformCount)
+            continue;
         const RigidbodyInterpolation mode = b->rb->interpolation();
         if (mode == RigidbodyInterpolation::Interpolate) {
             m.WritePose(*b, Vector3::LerpUnclamped(b->prevPos, b->curPos, alpha),
@@ -166,7 +210,7 @@ void PhysicsWorld::OnAfterPhysicsSteps() {
             const Vector3 v = En(b->body->getLinearVelocity());
             m.WritePose(*b, b->curPos + v * (alpha * step), b->curRot);
             b->interpolatedShown = true;
-        } else if (b->rb->transform()->changeCount() != b->transformCount) {
+        } else if (b->tf->changeCount() != b->transformCount) {
             m.WritePose(*b, b->curPos, b->curRot);  // dragged along by an interpolated parent
         }
     }
@@ -187,7 +231,7 @@ void PhysicsWorld::OnBeginFrame() {
         const bool shown = b->interpolatedShown;
         b->interpolatedShown = false;
         if (b->kinematic || !b->clean) continue;
-        if (shown || b->rb->transform()->changeCount() != b->transformCount) m.WritePose(*b, b->curPos, b->curRot);
+        if (shown || b->tf->changeCount() != b->transformCount) m.WritePose(*b, b->curPos, b->curRot);
     }
     m.RecordClean();
 }
@@ -199,6 +243,7 @@ void PhysicsWorld::AddRigidbody(Rigidbody& rb) {
     assert(!rb.body_);
     auto b = std::make_unique<PhysicsBody>();
     b->rb = &rb;
+    b->tf = rb.transform();
     b->id = rb.instanceId();
     b->seq = ++m.seq;
     b->kinematic = rb.isKinematic();
@@ -208,6 +253,7 @@ void PhysicsWorld::AddRigidbody(Rigidbody& rb) {
     rb.body_ = b.get();
     m.bodies.push_back(std::move(b));
     m.ownersDirty = true;
+    m.pending = true;
     m.depthDirty = true;
 }
 
@@ -231,16 +277,19 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
     rb.body_ = nullptr;
     m.bodies.erase(std::find_if(m.bodies.begin(), m.bodies.end(), [b](const auto& p) { return p.get() == b; }));
     m.ownersDirty = true;
+    m.pending = true;
     m.depthDirty = true;
 }
 
 void PhysicsWorld::RigidbodySettingsChanged(Rigidbody& rb) {
+    impl_->pending = true;
     if (rb.body_) rb.body_->settingsDirty = true;
 }
 
 void PhysicsWorld::RigidbodyMassChanged(Rigidbody& rb) {
     PhysicsBody* b = rb.body_;
     if (!b) return;
+    impl_->pending = true;
     b->shapeDirty = true;
     // Forces given before the next step already see the new mass.
     if (!b->kinematic && !rb.isKinematic()) {
@@ -265,9 +314,13 @@ void PhysicsWorld::AddCollider(Collider& c) {
     ColliderRec& r = m.slots[static_cast<std::size_t>(slot)];
     r = ColliderRec{};
     r.collider = &c;
+    r.tf = c.transform();
     r.id = c.instanceId();
     r.trigger = c.isTrigger();
     r.layer = c.gameObject()->layer;
+    r.isMesh = dynamic_cast<MeshCollider*>(&c) != nullptr;
+    if (r.isMesh) m.meshSlots.push_back(slot);
+    m.pending = true;
     c.slot_ = slot;
     PhysicsBody* owner = m.FindOwner(r);
     if (owner) m.SetOwner(slot, owner);
@@ -278,6 +331,8 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     ColliderRec* r = m.Rec(c.slot_);
     if (!r) return;
     const int slot = c.slot_;
+    m.pending = true;
+    if (r->isMesh) m.meshSlots.erase(std::find(m.meshSlots.begin(), m.meshSlots.end(), slot));
     if (r->owner) m.SetOwner(slot, nullptr);
     m.RemoveStaticObject(*r);
     // The owner's compound still points at the shape: rebuild it before the shape goes.
@@ -291,6 +346,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
 void PhysicsWorld::ColliderChanged(Collider& c) {
     ColliderRec* r = impl_->Rec(c.slot_);
     if (!r) return;
+    impl_->pending = true;
     if (r->trigger != c.isTrigger()) {
         r->trigger = c.isTrigger();
         if (r->owner) r->owner->shapeDirty = true;
@@ -299,6 +355,8 @@ void PhysicsWorld::ColliderChanged(Collider& c) {
                                                          (r->trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
         impl_->Refilter(*r);
     }
+    // A new mesh is compared with the built one at the next sync, which may reshape a hull in place.
+    if (dynamic_cast<MeshCollider*>(&c) && r->shape) return;
     r->shapeDirty = true;
     if (r->owner) r->owner->shapeDirty = true;
 }
@@ -352,7 +410,7 @@ Vector3 PhysicsWorld::BodyPosition(const PhysicsBody& b) const { return En(impl_
 Quaternion PhysicsWorld::BodyRotation(const PhysicsBody& b) const { return En(impl_->BodyObjectPose(b).getRotation()); }
 
 void PhysicsWorld::TeleportBody(PhysicsBody& b, const Vector3& p, const Quaternion& r) {
-    b.rb->transform()->SetPositionAndRotation(p, r);  // children and the step pick it up from the transform
+    b.tf->SetPositionAndRotation(p, r);  // children and the step pick it up from the transform
     if (!b.kinematic) b.body->setCenterOfMassTransform(impl_->ComPose(b, Pose(p, r)));
 }
 
@@ -362,6 +420,7 @@ void PhysicsWorld::MoveKinematic(PhysicsBody& b, const Vector3& p, const Quatern
         return;
     }
     b.hasTarget = true;
+    impl_->pending = true;
     b.targetPos = p;
     b.targetRot = r;
 }
@@ -406,17 +465,17 @@ void PhysicsWorld::AddBodyTorque(PhysicsBody& b, const Vector3& t, ForceMode mod
 }
 
 Vector3 PhysicsWorld::BodyCenterOfMass(PhysicsBody& b) {
-    if (b.shapeDirty) Sync();
+    if (b.shapeDirty) impl_->SyncBodies();
     return b.com;
 }
 
 Vector3 PhysicsWorld::BodyInertia(PhysicsBody& b) {
-    if (b.shapeDirty) Sync();
+    if (b.shapeDirty) impl_->SyncBodies();
     return b.inertia;
 }
 
 void PhysicsWorld::BodyBounds(PhysicsBody& b, Vector3& lo, Vector3& hi) {
-    if (b.shapeDirty) Sync();
+    if (b.shapeDirty) impl_->SyncBodies();
     btVector3 l, h;
     b.body->getCollisionShape()->getAabb(b.body->getWorldTransform(), l, h);
     lo = En(l);
@@ -440,7 +499,7 @@ bool PhysicsWorld::IsBodySleeping(const PhysicsBody& b) const { return !b.kinema
 
 bool PhysicsWorld::ColliderBounds(const Collider& c, Vector3& lo, Vector3& hi) {
     Impl& m = *impl_;
-    Sync();
+    m.SyncForQuery();
     const ColliderRec* r = m.Rec(c.slot_);
     if (!r || !r->shape) return false;
     btTransform pose;

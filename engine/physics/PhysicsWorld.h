@@ -59,6 +59,8 @@ public:
     int colliderCount() const;
     int jointCount() const;
     std::int64_t stepCount() const { return steps_; }
+    // Ray casts, sphere casts and overlap tests run so far.
+    std::int64_t queryCount() const { return queries_; }
 
     // Applies pending changes now (queries and steps call it).
     void Sync();
@@ -68,10 +70,15 @@ public:
                  QueryTriggerInteraction triggers, RaycastHit* hit);
     std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
                                        QueryTriggerInteraction triggers);
+    // The same into the caller's list (cleared first; its capacity is reused). Returns the count.
+    int RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
+                   QueryTriggerInteraction triggers, std::vector<RaycastHit>& hits);
     bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance, LayerMask mask,
                     QueryTriggerInteraction triggers, RaycastHit* hit);
     std::vector<RaycastHit> SphereCastAll(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
                                           LayerMask mask, QueryTriggerInteraction triggers);
+    int SphereCastAll(const Vector3& origin, float radius, const Vector3& direction, float maxDistance, LayerMask mask,
+                      QueryTriggerInteraction triggers, std::vector<RaycastHit>& hits);
     std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, LayerMask mask, QueryTriggerInteraction triggers);
 
     // --- Component hooks (engine use) ---
@@ -116,6 +123,7 @@ private:
     std::unique_ptr<Impl> impl_;
     Vector3 gravity_{0, -9.81f, 0};
     std::int64_t steps_ = 0;
+    std::int64_t queries_ = 0;
 };
 
 } // namespace engine

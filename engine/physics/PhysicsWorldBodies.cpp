@@ -11,13 +11,40 @@ namespace engine {
 
 // ======================= Bodies =======================
 
+void SleepAwareWorld::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); i++) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (o->getUserIndex() == kKindBody && !o->isStaticOrKinematicObject()) {
+            auto* b = static_cast<PhysicsBody*>(o->getUserPointer());
+            if (o->isActive()) {
+                b->sleepingBoxSet = false;
+            } else {
+                // Asleep: boxed once where it stopped, then left alone until it wakes or is moved.
+                if (b->sleepingBoxSet) continue;
+                b->sleepingBoxSet = true;
+            }
+        }
+        updateSingleAabb(o);
+    }
+}
+
+void SleepAwareWorld::predictUnconstraintMotion(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        // A sleeping body has no velocity to damp and goes nowhere.
+        if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+        body->applyDamping(timeStep);
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+}
+
 void PhysicsWorld::Impl::CreateBody(PhysicsBody& b) {
     btRigidBody::btRigidBodyConstructionInfo info(b.rb->mass(), nullptr, &emptyShape, btVector3(1, 1, 1));
     info.m_friction = kDefaultFriction;
     b.body = std::make_unique<btRigidBody>(info);
     b.body->setUserIndex(kKindBody);
     b.body->setUserPointer(&b);
-    const Transform& t = *b.rb->transform();
+    const Transform& t = *b.tf;
     b.body->setCenterOfMassTransform(ObjectPose(t));
     b.curPos = b.prevPos = t.position();
     b.curRot = b.prevRot = t.rotation();
@@ -55,7 +82,7 @@ void PhysicsWorld::Impl::Refilter(ColliderRec& c) {
 
 void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b) {
     b.shapeDirty = false;
-    const Transform& t = *b.rb->transform();
+    const Transform& t = *b.tf;
     const btTransform objectPose = ObjectPose(t);
     const btTransform inverse = objectPose.inverse();
     // Shapes and their poses in the body's object frame.
@@ -66,7 +93,7 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b) {
         ColliderRec& c = slots[static_cast<std::size_t>(slot)];
         if (c.shapeDirty || !c.shape) BuildShape(c);
         if (!c.shape) continue;
-        c.local = inverse * ObjectPose(*c.collider->transform()) * ShapeOffset(c);
+        c.local = inverse * ObjectPose(*c.tf) * ShapeOffset(c);
         ++shapes;
         if (!c.trigger) {
             solidVolume += c.volume;
@@ -151,6 +178,29 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b) {
     (void)wasIn;
 }
 
+bool PhysicsWorld::Impl::ReshapeHullInPlace(ColliderRec& c, const MeshCollider& mc) {
+    // A convex child of a body whose mesh kept its vertex count: move the hull's points. The body
+    // stays in the world (its contacts and its place in the solver's order with it); its mass
+    // properties stay until it is rebuilt, as for a child that moved.
+    const auto& mesh = mc.sharedMesh();
+    auto* hull = dynamic_cast<btConvexHullShape*>(c.shape.get());
+    if (!hull || !c.builtHull || !c.owner || !c.owner->compound || !mesh) return false;
+    if (!mc.convex() && c.owner->kinematic) return false;  // a kinematic body takes the triangles
+    if (hull->getNumPoints() != static_cast<int>(mesh->vertices.size()) || mesh->vertices.empty()) return false;
+    if (c.childIndex < 0 || c.childIndex >= c.owner->compound->getNumChildShapes() ||
+        c.owner->compound->getChildShape(c.childIndex) != hull)
+        return false;
+    btVector3* points = hull->getUnscaledPoints();
+    for (std::size_t i = 0; i < mesh->vertices.size(); ++i) {
+        const Vector3& v = mesh->vertices[i];
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
+        points[i] = Bt(Vector3::Scale(v, c.builtScale));
+    }
+    hull->recalcLocalAabb();
+    c.builtMesh = mc.meshVersion();
+    return true;
+}
+
 void PhysicsWorld::Impl::ApplySettings(PhysicsBody& b, float dt) {
     b.settingsDirty = false;
     const Rigidbody& rb = *b.rb;
@@ -217,7 +267,7 @@ void PhysicsWorld::Impl::SortDepth() {
     depthOrder.clear();
     for (auto& b : bodies) {
         int d = 0;
-        for (Transform* p = b->rb->transform()->parent(); p; p = p->parent()) ++d;
+        for (Transform* p = b->tf->parent(); p; p = p->parent()) ++d;
         b->depth = d;
         depthOrder.push_back(b.get());
     }
@@ -225,26 +275,28 @@ void PhysicsWorld::Impl::SortDepth() {
 }
 
 void PhysicsWorld::Impl::WritePose(PhysicsBody& b, const Vector3& p, const Quaternion& r) {
-    b.rb->transform()->SetPositionAndRotation(p, r);
+    b.tf->SetPositionAndRotation(p, r);
 }
 
 void PhysicsWorld::Impl::RecordCounts() {
-    for (auto& b : bodies) b->transformCount = b->rb->transform()->changeCount();
+    for (auto& b : bodies) b->transformCount = b->tf->changeCount();
     for (ColliderRec& c : slots)
-        if (c.collider) c.transformCount = c.collider->transform()->changeCount();
+        if (c.collider) c.transformCount = c.tf->changeCount();
+    // Every placement is known again: queries before the next move need no sync.
+    syncedTransforms = Transform::anyChangeCount();
 }
 
 void PhysicsWorld::Impl::MarkClean() {
-    for (auto& b : bodies) b->clean = b->rb->transform()->changeCount() == b->transformCount;
+    for (auto& b : bodies) b->clean = b->tf->changeCount() == b->transformCount;
     for (ColliderRec& c : slots)
-        if (c.collider) c.clean = c.collider->transform()->changeCount() == c.transformCount;
+        if (c.collider) c.clean = c.tf->changeCount() == c.transformCount;
 }
 
 void PhysicsWorld::Impl::RecordClean() {
     for (auto& b : bodies)
-        if (b->clean) b->transformCount = b->rb->transform()->changeCount();
+        if (b->clean) b->transformCount = b->tf->changeCount();
     for (ColliderRec& c : slots)
-        if (c.collider && c.clean) c.transformCount = c.collider->transform()->changeCount();
+        if (c.collider && c.clean) c.transformCount = c.tf->changeCount();
 }
 
 void PhysicsWorld::Impl::UpdateSolverIterations() {
@@ -281,13 +333,15 @@ void PhysicsWorld::Impl::CheckBounds() {
     const float extent = self->worldBoundsExtent;
     for (auto& bp : bodies) {
         PhysicsBody& b = *bp;
-        if (b.kinematic || !b.inWorld) continue;
+        // Asleep: it has not moved since it was last checked.
+        if (b.kinematic || !b.inWorld || b.body->getActivationState() == ISLAND_SLEEPING) continue;
         btRigidBody& body = *b.body;
         const btTransform& t = body.getWorldTransform();
         if (!Finite(t) || !Finite(body.getLinearVelocity()) || !Finite(body.getAngularVelocity()) ||
             body.getActivationState() == DISABLE_SIMULATION) {
             Log::Error("Rigidbody \"", b.rb->gameObject()->name, "\" reached a non-finite state; put back to its last pose and asleep");
             body.setCenterOfMassTransform(b.lastGood);
+            b.sleepingBoxSet = false;
             body.setLinearVelocity(btVector3(0, 0, 0));
             body.setAngularVelocity(btVector3(0, 0, 0));
             body.forceActivationState(ISLAND_SLEEPING);
@@ -314,7 +368,7 @@ void PhysicsWorld::Impl::WriteBack() {
     if (depthDirty) SortDepth();
     for (PhysicsBody* bp : depthOrder) {
         PhysicsBody& b = *bp;
-        Transform& t = *b.rb->transform();
+        Transform& t = *b.tf;
         if (b.kinematic) {
             if (b.hasTarget) {
                 b.hasTarget = false;
@@ -337,6 +391,25 @@ void PhysicsWorld::Impl::WriteBack() {
 void PhysicsWorld::Sync() {
     Impl& m = *impl_;
     g_impl = &m;
+    m.SyncBodies();
+    for (auto& j : m.joints) m.SyncJoint(*j);
+    if (m.depthDirty) m.SortDepth();
+    m.UpdateSolverIterations();
+}
+
+void PhysicsWorld::Impl::SyncForQuery() {
+    g_impl = this;
+    bool meshEdited = false;
+    for (int slot : meshSlots) {
+        const ColliderRec& c = slots[static_cast<std::size_t>(slot)];
+        if (static_cast<const MeshCollider*>(c.collider)->meshVersion() != c.builtMesh) meshEdited = true;
+    }
+    if (!pending && !meshEdited && syncedTransforms == Transform::anyChangeCount()) return;
+    SyncBodies();
+}
+
+void PhysicsWorld::Impl::SyncBodies() {
+    Impl& m = *this;
     const float dt = Time::fixedDeltaTime();
     if (m.ownersDirty) {
         m.ownersDirty = false;
@@ -347,7 +420,7 @@ void PhysicsWorld::Sync() {
     for (std::size_t i = 0; i < m.slots.size(); ++i) {
         ColliderRec& c = m.slots[i];
         if (!c.collider) continue;
-        Transform& t = *c.collider->transform();
+        Transform& t = *c.tf;
         bool moved = false;
         bool refilter = false;
         const int layer = c.collider->gameObject()->layer;
@@ -362,11 +435,20 @@ void PhysicsWorld::Sync() {
             if (!(t.lossyScale() == c.builtScale)) c.shapeDirty = true;
             moved = true;
         }
-        if (auto* mc = dynamic_cast<MeshCollider*>(c.collider); mc && mc->meshVersion() != c.builtMesh) c.shapeDirty = true;
+        if (c.isMesh) {
+            auto* mc = static_cast<MeshCollider*>(c.collider);
+            if (mc->meshVersion() != c.builtMesh) {
+                if (!c.shapeDirty && m.ReshapeHullInPlace(c, *mc)) {
+                    if (c.owner) c.owner->childMoved = true;
+                } else {
+                    c.shapeDirty = true;
+                }
+            }
+        }
         if (c.owner) {
             if (c.shapeDirty) c.owner->shapeDirty = true;
             else if (moved && !c.owner->shapeDirty && c.shape) {
-                const btTransform local = m.ObjectPose(*c.owner->rb->transform()).inverse() * m.ObjectPose(t) * m.ShapeOffset(c);
+                const btTransform local = m.ObjectPose(*c.owner->tf).inverse() * m.ObjectPose(t) * m.ShapeOffset(c);
                 if (!Near(local, c.local, 1e-5f)) {
                     PhysicsBody& o = *c.owner;
                     if (o.compound && c.childIndex >= 0 && c.childIndex < o.compound->getNumChildShapes() &&
@@ -395,7 +477,7 @@ void PhysicsWorld::Sync() {
     }
     for (auto& bp : m.bodies) {
         PhysicsBody& b = *bp;
-        Transform& t = *b.rb->transform();
+        Transform& t = *b.tf;
         const bool firstSync = b.transformCount == kNeverSeen;
         const bool teleported = t.changeCount() != b.transformCount;
         if (b.shapeDirty) m.RebuildBody(b);
@@ -414,6 +496,7 @@ void PhysicsWorld::Sync() {
                 b.body->setWorldTransform(pose);
             } else {
                 b.body->setCenterOfMassTransform(pose);
+                b.sleepingBoxSet = false;
                 if (!firstSync) b.body->activate(true);
                 b.curPos = b.prevPos = t.position();
                 b.curRot = b.prevRot = t.rotation();
@@ -421,9 +504,8 @@ void PhysicsWorld::Sync() {
         }
         if (b.kinematic && b.hasTarget) b.body->setWorldTransform(m.ComPose(b, Pose(b.targetPos, b.targetRot)));
     }
-    for (auto& j : m.joints) m.SyncJoint(*j);
-    if (m.depthDirty) m.SortDepth();
-    m.UpdateSolverIterations();
+    pending = false;
+    syncedTransforms = Transform::anyChangeCount();
 }
 
 } // namespace engine

@@ -41,11 +41,7 @@ void PhysicsWorld::Impl::GatherContacts() {
     pairs.clear();
     pairIndex.Clear();
     points.clear();
-    struct Raw {
-        int pair;
-        StepPoint p;
-    };
-    static thread_local std::vector<Raw> raw;
+    std::vector<RawPoint>& raw = rawPoints;
     raw.clear();
     const int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -96,7 +92,7 @@ void PhysicsWorld::Impl::GatherContacts() {
         }
     }
     // Points grouped by pair.
-    for (const Raw& r : raw) ++pairs[static_cast<std::size_t>(r.pair)].pointCount;
+    for (const RawPoint& r : raw) ++pairs[static_cast<std::size_t>(r.pair)].pointCount;
     int at = 0;
     for (StepPair& p : pairs) {
         p.pointBegin = at;
@@ -104,7 +100,7 @@ void PhysicsWorld::Impl::GatherContacts() {
         p.pointCount = 0;
     }
     points.resize(static_cast<std::size_t>(at));
-    for (const Raw& r : raw) {
+    for (const RawPoint& r : raw) {
         StepPair& p = pairs[static_cast<std::size_t>(r.pair)];
         points[static_cast<std::size_t>(p.pointBegin + p.pointCount++)] = r.p;
     }
@@ -159,7 +155,7 @@ void SendTrigger(SceneObject* o, Phase phase, Collider& other) {
 } // namespace
 
 void PhysicsWorld::Impl::DispatchContacts() {
-    static thread_local std::vector<char> consumed;
+    std::vector<char>& consumed = consumedPairs;
     consumed.assign(previousPairs.size(), 0);
     auto sides = [&](const StepPair& p, Phase phase) {
         Collider* first = p.firstRef.get();

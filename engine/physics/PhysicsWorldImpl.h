@@ -15,6 +15,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicMaterial.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -132,7 +133,7 @@ private:
     void Grow() {
         std::vector<Entry> old;
         old.swap(slots_);
-        slots_.assign(old.empty() ? 64 : old.size() * 2, Entry{});
+        slots_.assign(old.empty() ? 1024 : old.size() * 2, Entry{});
         const std::uint32_t was = stamp_;
         stamp_ = 1;
         size_ = 0;
@@ -152,6 +153,7 @@ private:
 
 struct PhysicsBody {
     Rigidbody* rb = nullptr;
+    Transform* tf = nullptr;  // rb's transform (a component's transform never changes)
     std::uint64_t id = 0;
     std::uint64_t seq = 0;  // registration order, for stable ordering
     std::unique_ptr<btRigidBody> body;
@@ -178,6 +180,7 @@ struct PhysicsBody {
     Vector3 targetPos{};
     Quaternion targetRot = Quaternion::identity();
     bool outOfBounds = false;
+    bool sleepingBoxSet = false;  // its box was set once since it fell asleep (it has not moved since)
     btTransform lastGood = btTransform::getIdentity();
     // Velocities and centre of mass at the start of the step (contact reports give the speed of impact).
     btVector3 preV{0, 0, 0}, preW{0, 0, 0}, preCom{0, 0, 0};
@@ -185,6 +188,7 @@ struct PhysicsBody {
 
 struct ColliderRec {
     Collider* collider = nullptr;  // null: free slot
+    Transform* tf = nullptr;       // the collider's transform
     std::uint64_t id = 0;
     PhysicsBody* owner = nullptr;  // null: static
     std::unique_ptr<btCollisionShape> shape;
@@ -204,6 +208,7 @@ struct ColliderRec {
     bool inWorld = false;
     float volume = 0;
     bool warnedConcave = false;
+    bool isMesh = false;  // a MeshCollider (its mesh can change under it)
     bool clean = true;
     int childIndex = -1;
 };
@@ -240,6 +245,13 @@ struct PhysicsJoint {
     Vector3 lastConnectedAnchorWorld{};
     bool warnedNoBody = false;
     bool broken = false;
+    std::int64_t checkedStep = -1;  // the step whose numbers were last validated
+    // The joint's axes in its body's frame (columns) and as a rotation, kept while the axis and
+    // secondary axis they were made from stay as they are.
+    bool axesBuilt = false;
+    Vector3 axesFrom[2];
+    btMatrix3x3 basisLocal;
+    btQuaternion basisRotation;
     // Impulses of the last step on body A (world).
     btVector3 linearImpulse{0, 0, 0};
     btVector3 angularImpulse{0, 0, 0};
@@ -265,6 +277,7 @@ struct JointRow {
     btVector3 dLinA, dAngA, dLinB, dAngB;      // inverse mass times Jacobian (scaled)
     btScalar bias = 0;
     btScalar invEffMass = 0;  // 1 / (J M⁻¹ Jᵀ + gamma)
+    btScalar residualWeight = 1;  // 1 / invEffMass (1 when there is none), for the solver's residual
     btScalar gamma = 0;
     btScalar lo = -BT_LARGE_FLOAT, hi = BT_LARGE_FLOAT;
     btScalar accum = 0;
@@ -293,6 +306,16 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<PhysicsJoint>> joints;
     std::uint64_t seq = 0;
     bool ownersDirty = true;
+    // Queries skip the sync while nothing changed since the last one: no component hook fired
+    // (pending), no transform moved (Transform::anyChangeCount) and no collision mesh was edited.
+    bool pending = true;
+    std::uint64_t syncedTransforms = ~std::uint64_t{0};
+    std::vector<int> meshSlots;
+    std::int64_t stepStamp = 0;
+    // Query scratch, kept at its working size (queries call no user code, so none nests).
+    std::vector<const btCollisionObject*> candidates;
+    std::vector<RaycastHit> hitScratch;
+    std::vector<int> foundScratch;  // counts steps begun, for per-step work done once
     int solverIterations = -1;
 
     std::uint32_t layerIgnore[32] = {};
@@ -316,6 +339,12 @@ struct PhysicsWorld::Impl {
     };
     std::vector<StepPair> pairs, previousPairs;
     std::vector<StepPoint> points;
+    struct RawPoint {
+        int pair;
+        StepPoint p;
+    };
+    std::vector<RawPoint> rawPoints;   // this step's points before grouping by pair
+    std::vector<char> consumedPairs;   // last step's pairs seen again
     PairTable pairIndex, previousIndex;
     Collision record;
 
@@ -419,6 +448,8 @@ struct PhysicsWorld::Impl {
 
     // --- Bodies ---
     void CreateBody(PhysicsBody& b);
+    // Moves a convex mesh child's points to its collider's new mesh; false when it must be rebuilt.
+    bool ReshapeHullInPlace(ColliderRec& c, const MeshCollider& mc);
     void RebuildBody(PhysicsBody& b);
     void ApplySettings(PhysicsBody& b, float dt);
     void AddToWorld(PhysicsBody& b);
@@ -438,12 +469,26 @@ struct PhysicsWorld::Impl {
     void MarkClean();
     void RecordClean();
     void UpdateSolverIterations();
+    // Colliders and bodies brought in step with their components and transforms.
+    void SyncBodies();
+    // The same, only when something may have changed since (queries call it).
+    void SyncForQuery();
 
     // --- Joints ---
     void SyncJoint(PhysicsJoint& j);
     void BuildJoint(PhysicsJoint& j);
     void DropConstraint(PhysicsJoint& j);
     void SanitizeJoint(PhysicsJoint& j);
+    // Validates the joint's numbers once per step, before anything reads them.
+    void CheckJoint(PhysicsJoint& j) {
+        if (j.checkedStep == stepStamp) return;
+        j.checkedStep = stepStamp;
+        SanitizeJoint(j);
+    }
+    // Both of the joint's bodies asleep (a joint on the world counts its own body only).
+    static bool JointAsleep(const PhysicsJoint& j) {
+        return j.a && !j.a->body->isActive() && (!j.b || !j.b->body->isActive());
+    }
     void AddJointRows(PhysicsJoint& j, int solverA, int solverB, btSolverBody* pool, btScalar h);
     void AfterStepJoints(float dt);
     void Project(PhysicsJoint& j);
@@ -458,6 +503,17 @@ struct PhysicsWorld::Impl {
     // Solver hooks.
     void FilterManifolds(btPersistentManifold** manifolds, int n);
     void RestoreScratch();
+};
+
+// Bullet's world, minus the per-step work it does for sleeping bodies: it integrates and re-boxes
+// every body every step, asleep or not.
+class SleepAwareWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override;
 };
 
 // The solver that runs our joints in Bullet's passes, and the broadphase pair filter.

@@ -1,5 +1,8 @@
 #include "engine/physics/PhysicsWorldImpl.h"
 
+#include <cassert>
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
@@ -57,9 +60,63 @@ void PhysicsWorld::Impl::BuildJoint(PhysicsJoint& j) {
     if (j.b) j.b->body->activate(true);
 }
 
+namespace {
+
+// Sum of x * 0 over numbers: 0 while all are finite, NaN once one is infinite or NaN.
+struct FiniteSum {
+    float z = 0;
+    void Add(float x) { z += x * 0.f; }
+    void Add(const Vector3& v) { z += v.x * 0.f + v.y * 0.f + v.z * 0.f; }
+    void Add(const Quaternion& q) { z += q.x * 0.f + q.y * 0.f + q.z * 0.f + q.w * 0.f; }
+    void Add(const SoftJointLimit& l) { z += l.limit * 0.f + l.bounciness * 0.f + l.contactDistance * 0.f; }
+    void Add(const SoftJointLimitSpring& s) { z += s.spring * 0.f + s.damper * 0.f; }
+    void Add(const JointDrive& d) { z += d.positionSpring * 0.f + d.positionDamper * 0.f + (std::isnan(d.maximumForce) ? NAN : 0.f); }
+    // Break limits may be +infinity (never breaks).
+    void AddLimit(float x) { z += std::isinf(x) && x > 0 ? 0.f : x * 0.f; }
+    bool ok() const { return z == 0; }
+};
+
+// True when every number of the joint is acceptable as it stands (the common case, checked
+// without a branch per field).
+bool JointNumbersValid(const ConfigurableJoint& cj) {
+    FiniteSum s;
+    for (const Vector3* v : {&cj.anchor, &cj.axis, &cj.secondaryAxis, &cj.connectedAnchor, &cj.targetPosition, &cj.targetVelocity,
+                             &cj.targetAngularVelocity})
+        s.Add(*v);
+    s.Add(cj.targetRotation);
+    for (const SoftJointLimit* l : {&cj.linearLimit, &cj.lowAngularXLimit, &cj.highAngularXLimit, &cj.angularYLimit, &cj.angularZLimit})
+        s.Add(*l);
+    for (const SoftJointLimitSpring* l : {&cj.linearLimitSpring, &cj.angularXLimitSpring, &cj.angularYZLimitSpring}) s.Add(*l);
+    for (const JointDrive* d : {&cj.xDrive, &cj.yDrive, &cj.zDrive, &cj.angularXDrive, &cj.angularYZDrive, &cj.slerpDrive}) s.Add(*d);
+    s.AddLimit(cj.breakForce);
+    s.AddLimit(cj.breakTorque);
+    s.Add(cj.projectionDistance);
+    s.Add(cj.projectionAngle);
+    s.Add(cj.massScale);
+    s.Add(cj.connectedMassScale);
+    return s.ok() && cj.massScale >= 0 && cj.connectedMassScale >= 0;
+}
+
+PhysicsJoint::Snapshot Snapshot(const ConfigurableJoint& cj) {
+    return PhysicsJoint::Snapshot{cj.anchor, cj.axis, cj.secondaryAxis, cj.connectedAnchor, cj.targetPosition, cj.targetVelocity,
+                                  cj.targetAngularVelocity, cj.targetRotation, cj.linearLimit, cj.lowAngularXLimit,
+                                  cj.highAngularXLimit, cj.angularYLimit, cj.angularZLimit, cj.linearLimitSpring,
+                                  cj.angularXLimitSpring, cj.angularYZLimitSpring, cj.xDrive, cj.yDrive, cj.zDrive,
+                                  cj.angularXDrive, cj.angularYZDrive, cj.slerpDrive, cj.breakForce, cj.breakTorque,
+                                  cj.massScale, cj.connectedMassScale, cj.projectionDistance, cj.projectionAngle};
+}
+
+} // namespace
+
 void PhysicsWorld::Impl::SanitizeJoint(PhysicsJoint& j) {
     ConfigurableJoint& cj = *j.joint;
     auto& g = j.good;
+    if (JointNumbersValid(cj)) {
+        // All good: they are the values to fall back to from now on.
+        j.snapshotOf = &cj;
+        g = Snapshot(cj);
+        return;
+    }
     if (j.snapshotOf != &cj) {
         j.snapshotOf = &cj;
         g = PhysicsJoint::Snapshot{cj.anchor, cj.axis, cj.secondaryAxis, cj.connectedAnchor, cj.targetPosition, cj.targetVelocity,
@@ -152,14 +209,16 @@ void PhysicsWorld::Impl::SanitizeJoint(PhysicsJoint& j) {
 
 void PhysicsWorld::Impl::SyncJoint(PhysicsJoint& j) {
     if (j.broken) return;
-    SanitizeJoint(j);
+    // A sleeping joint is checked when its island wakes, before its rows are built.
+    if (!j.constraint || !JointAsleep(j)) CheckJoint(j);
     ConfigurableJoint& cj = *j.joint;
-    Rigidbody* own = cj.GetComponent<Rigidbody>();
     Rigidbody* other = cj.connectedBody.get();
     const std::uint64_t otherId = other ? other->instanceId() : 0;
     bool rebuild = !j.constraint;
     if (j.constraint) {
-        if (!own || own->physicsBody() != j.a) rebuild = true;
+        // A built joint's own body is its object's Rigidbody: removing that body drops the
+        // constraint, so no lookup is needed while it stands.
+        assert(j.a && j.a->rb->gameObject() == cj.gameObject());
         if (otherId != j.builtConnectedId) {
             if (!other && j.builtConnectedId != 0) {
                 // The connected body went away: hold the node where its anchor last was.
@@ -184,8 +243,8 @@ void PhysicsWorld::Impl::Project(PhysicsJoint& j) {
     ConfigurableJoint& cj = *j.joint;
     const btTransform objA = BodyObjectPose(*j.a);
     const btTransform objB = j.b ? BodyObjectPose(*j.b) : btTransform::getIdentity();
-    const btVector3 pA = objA * Bt(Vector3::Scale(cj.anchor, j.a->rb->transform()->lossyScale()));
-    const btVector3 pB = j.b ? objB * Bt(Vector3::Scale(cj.connectedAnchor, j.b->rb->transform()->lossyScale())) : Bt(cj.connectedAnchor);
+    const btVector3 pA = objA * Bt(Vector3::Scale(cj.anchor, j.a->tf->lossyScale()));
+    const btVector3 pB = j.b ? objB * Bt(Vector3::Scale(cj.connectedAnchor, j.b->tf->lossyScale())) : Bt(cj.connectedAnchor);
     btVector3 X, Y;
     JointAxes(cj, X, Y);
     const btVector3 axes[3] = {objA.getBasis() * X, objA.getBasis() * Y, objA.getBasis() * X.cross(Y)};
@@ -211,8 +270,8 @@ void PhysicsWorld::Impl::AfterStepJoints(float dt) {
     for (std::size_t i = 0; i < joints.size(); ++i) {
         PhysicsJoint& j = *joints[i];
         ConfigurableJoint& cj = *j.joint;
-        if (!j.constraint || dt <= 0) {
-            cj.currentForce_ = cj.currentTorque_ = Vector3::zero();
+        if (!j.constraint || dt <= 0 || JointAsleep(j)) {
+            cj.currentForce_ = cj.currentTorque_ = Vector3::zero();  // asleep: not solved, nothing drifts
             continue;
         }
         const Vector3 force = En(j.linearImpulse / dt);

@@ -70,8 +70,9 @@ bool WantTriggers(QueryTriggerInteraction q, bool global) {
 
 // Broadphase candidates along the segment, swept by a box of the given half extent (0 for rays).
 template <typename M>
-std::vector<const btCollisionObject*> SweepCandidates(M& m, const btVector3& from, const btVector3& to, btScalar half) {
-    std::vector<const btCollisionObject*> objects;
+const std::vector<const btCollisionObject*>& SweepCandidates(M& m, const btVector3& from, const btVector3& to, btScalar half) {
+    std::vector<const btCollisionObject*>& objects = m.candidates;
+    objects.clear();
     CandidateCollector cb;
     cb.out = &objects;
     const btVector3 rayDir = (to - from).normalized();
@@ -97,6 +98,12 @@ template <typename M, typename F> void ForEachCandidateShape(M& m, const std::ve
     }
 }
 
+// Nearest first; equal distances keep their order (insertion sort: stable without a buffer).
+void SortByDistance(std::vector<RaycastHit>& hits) {
+    for (std::size_t i = 1; i < hits.size(); ++i)
+        for (std::size_t k = i; k > 0 && hits[k].distance < hits[k - 1].distance; --k) std::swap(hits[k], hits[k - 1]);
+}
+
 // True when the probe sphere placed at `at` touches the shape placed at `pose`.
 template <typename M>
 bool ProbeTouches(M& m, btSphereShape& probe, const btTransform& at, const btCollisionObject* obj,
@@ -119,19 +126,27 @@ bool ProbeTouches(M& m, btSphereShape& probe, const btTransform& at, const btCol
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
                                                  LayerMask mask, QueryTriggerInteraction triggers) {
     std::vector<RaycastHit> hits;
-    if (!ValidQuery(origin, direction, 0, "Raycast") || std::isnan(maxDistance) || maxDistance <= 0) return hits;
-    Sync();
+    RaycastAll(origin, direction, maxDistance, mask, triggers, hits);
+    return hits;
+}
+
+int PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
+                             QueryTriggerInteraction triggers, std::vector<RaycastHit>& hits) {
+    hits.clear();
+    if (!ValidQuery(origin, direction, 0, "Raycast") || std::isnan(maxDistance) || maxDistance <= 0) return 0;
     Impl& m = *impl_;
+    m.SyncForQuery();
+    ++queries_;
     const float reach = std::min(maxDistance, 2 * worldBoundsExtent);
     const Vector3 dir = direction.normalized();
     const btVector3 from = Bt(origin), to = Bt(origin + dir * reach);
     const btVector3 rayDir = (to - from).normalized();
-    const std::vector<const btCollisionObject*> objects = SweepCandidates(m, from, to, 0);
+    const std::vector<const btCollisionObject*>& objects = SweepCandidates(m, from, to, 0);
     const bool hitTriggers = WantTriggers(triggers, queriesHitTriggers);
     const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
     auto test = [&](int slot, const btCollisionObject* obj, const btTransform& pose) {
         ColliderRec* r = m.Rec(slot);
-        if (!r || !r->shape || !mask.Contains(r->layer) || (r->trigger && !hitTriggers)) return;
+        if (!r || !r->shape || !mask.Contains(r->collider->gameObject()->layer) || (r->trigger && !hitTriggers)) return;
         if (r->shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
             // Boxes (grounds, walls) exactly: a slab test in the box's frame.
             const auto* box = static_cast<const btBoxShape*>(r->shape.get());
@@ -185,37 +200,47 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
         hits.push_back(std::move(h));
     };
     ForEachCandidateShape(m, objects, test);
-    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
-    return hits;
+    SortByDistance(hits);
+    return static_cast<int>(hits.size());
 }
 
 bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
                            QueryTriggerInteraction triggers, RaycastHit* hit) {
-    auto hits = RaycastAll(origin, direction, maxDistance, mask, triggers);
+    std::vector<RaycastHit>& hits = impl_->hitScratch;
+    RaycastAll(origin, direction, maxDistance, mask, triggers, hits);
     if (hits.empty()) return false;
-    if (hit) *hit = std::move(hits.front());
+    if (hit) *hit = hits.front();
+    hits.clear();
     return true;
 }
 
 std::vector<RaycastHit> PhysicsWorld::SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
                                                     float maxDistance, LayerMask mask, QueryTriggerInteraction triggers) {
     std::vector<RaycastHit> hits;
-    if (!ValidQuery(origin, direction, radius, "SphereCast") || std::isnan(maxDistance) || maxDistance <= 0) return hits;
-    Sync();
+    SphereCastAll(origin, radius, direction, maxDistance, mask, triggers, hits);
+    return hits;
+}
+
+int PhysicsWorld::SphereCastAll(const Vector3& origin, float radius, const Vector3& direction, float maxDistance, LayerMask mask,
+                                QueryTriggerInteraction triggers, std::vector<RaycastHit>& hits) {
+    hits.clear();
+    if (!ValidQuery(origin, direction, radius, "SphereCast") || std::isnan(maxDistance) || maxDistance <= 0) return 0;
     Impl& m = *impl_;
+    m.SyncForQuery();
+    ++queries_;
     const float reach = std::min(maxDistance, 2 * worldBoundsExtent);
     const Vector3 dir = direction.normalized();
     const btVector3 from = Bt(origin), to = Bt(origin + dir * reach);
     const btScalar r = std::max(radius, 1e-4f);
     btSphereShape sphere(r);
     const btVector3 rayDir = (to - from).normalized();
-    const std::vector<const btCollisionObject*> objects = SweepCandidates(m, from, to, r);
+    const std::vector<const btCollisionObject*>& objects = SweepCandidates(m, from, to, r);
     const bool hitTriggers = WantTriggers(triggers, queriesHitTriggers);
     const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
     btSphereShape probe(r);
     auto test = [&](int slot, const btCollisionObject* obj, const btTransform& pose) {
         ColliderRec* rec = m.Rec(slot);
-        if (!rec || !rec->shape || !mask.Contains(rec->layer) || (rec->trigger && !hitTriggers)) return;
+        if (!rec || !rec->shape || !mask.Contains(rec->collider->gameObject()->layer) || (rec->trigger && !hitTriggers)) return;
         // Shapes the sphere already overlaps at the start are not hits.
         if (ProbeTouches(m, probe, fromT, obj, rec->shape.get(), pose)) return;
         btCollisionWorld::ClosestConvexResultCallback res(from, to);
@@ -231,15 +256,17 @@ std::vector<RaycastHit> PhysicsWorld::SphereCastAll(const Vector3& origin, float
         hits.push_back(std::move(h));
     };
     ForEachCandidateShape(m, objects, test);
-    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
-    return hits;
+    SortByDistance(hits);
+    return static_cast<int>(hits.size());
 }
 
 bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance, LayerMask mask,
                               QueryTriggerInteraction triggers, RaycastHit* hit) {
-    auto hits = SphereCastAll(origin, radius, direction, maxDistance, mask, triggers);
+    std::vector<RaycastHit>& hits = impl_->hitScratch;
+    SphereCastAll(origin, radius, direction, maxDistance, mask, triggers, hits);
     if (hits.empty()) return false;
-    if (hit) *hit = std::move(hits.front());
+    if (hit) *hit = hits.front();
+    hits.clear();
     return true;
 }
 
@@ -247,20 +274,23 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
                                                    QueryTriggerInteraction triggers) {
     std::vector<Collider*> out;
     if (!ValidQuery(center, Vector3::up(), radius, "OverlapSphere")) return out;
-    Sync();
     Impl& m = *impl_;
+    m.SyncForQuery();
+    ++queries_;
     const btScalar r = std::max(radius, 1e-4f);
-    std::vector<const btCollisionObject*> objects;
+    std::vector<const btCollisionObject*>& objects = m.candidates;
+    objects.clear();
     AabbCollector cb;
     cb.out = &objects;
     m.broadphase->aabbTest(Bt(center) - btVector3(r, r, r), Bt(center) + btVector3(r, r, r), cb);
     const bool hitTriggers = WantTriggers(triggers, queriesHitTriggers);
     btSphereShape probe(r);
     const btTransform at(btQuaternion::getIdentity(), Bt(center));
-    std::vector<int> found;
+    std::vector<int>& found = m.foundScratch;
+    found.clear();
     auto test = [&](int slot, const btCollisionObject* obj, const btTransform& pose) {
         ColliderRec* rec = m.Rec(slot);
-        if (!rec || !rec->shape || !mask.Contains(rec->layer) || (rec->trigger && !hitTriggers)) return;
+        if (!rec || !rec->shape || !mask.Contains(rec->collider->gameObject()->layer) || (rec->trigger && !hitTriggers)) return;
         if (ProbeTouches(m, probe, at, obj, rec->shape.get(), pose)) found.push_back(slot);
     };
     ForEachCandidateShape(m, objects, test);

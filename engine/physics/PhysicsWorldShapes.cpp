@@ -14,7 +14,7 @@ namespace engine {
 // ======================= Shapes =======================
 
 btTransform PhysicsWorld::Impl::ShapeOffset(const ColliderRec& c) const {
-    const Vector3 s = c.collider->transform()->lossyScale();
+    const Vector3 s = c.tf->lossyScale();
     Vector3 center{};
     if (auto* sc = dynamic_cast<const SphereCollider*>(c.collider)) center = sc->center();
     else if (auto* bc = dynamic_cast<const BoxCollider*>(c.collider)) center = bc->center();
@@ -27,8 +27,8 @@ void PhysicsWorld::Impl::BuildShape(ColliderRec& c) {
     c.shape.reset();
     c.meshArray.reset();
     c.volume = 0;
-    const Vector3 s = AbsScale(c.collider->transform()->lossyScale());
-    c.builtScale = c.collider->transform()->lossyScale();
+    const Vector3 s = AbsScale(c.tf->lossyScale());
+    c.builtScale = c.tf->lossyScale();
     const float maxS = std::max(s.x, std::max(s.y, s.z));
     if (auto* sc = dynamic_cast<SphereCollider*>(c.collider)) {
         const float r = std::max(sc->radius() * maxS, 1e-4f);
@@ -67,7 +67,7 @@ void PhysicsWorld::Impl::BuildShape(ColliderRec& c) {
         }
         c.builtHull = hull;
         Vector3 lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
-        const Vector3 meshScale = c.collider->transform()->lossyScale();
+        const Vector3 meshScale = c.tf->lossyScale();
         if (hull) {
             auto shape = std::make_unique<btConvexHullShape>();
             for (const Vector3& v : mesh->vertices) {
@@ -126,7 +126,7 @@ void PhysicsWorld::Impl::PlaceStatic(ColliderRec& c) {
         RemoveStaticObject(c);
         return;
     }
-    const btTransform pose = ObjectPose(*c.collider->transform()) * ShapeOffset(c);
+    const btTransform pose = ObjectPose(*c.tf) * ShapeOffset(c);
     if (!c.object) {
         c.object = std::make_unique<btCollisionObject>();
         c.object->setUserIndex(kKindStatic);

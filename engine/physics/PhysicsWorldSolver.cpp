@@ -64,7 +64,7 @@ protected:
             row.accum = next;
             A.internalApplyImpulse(row.dLinA, row.dAngA, delta);
             B.internalApplyImpulse(row.dLinB, row.dAngB, delta);
-            residual += delta * delta / (row.invEffMass > 0 ? row.invEffMass : 1);
+            residual += delta * delta * row.residualWeight;
         }
         residual += btSequentialImpulseConstraintSolver::solveSingleIteration(
             iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debug);
@@ -143,60 +143,58 @@ void JointAxes(const ConfigurableJoint& cj, btVector3& X, btVector3& Y) {
     Y.normalize();
 }
 
+namespace {
 
-void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverBody* pool, btScalar h) {
-    if (!j.a || h <= 0) return;
-    ConfigurableJoint& cj = *j.joint;
-    btSolverBody& SA = pool[sa];
-    btSolverBody& SB = pool[sb];
-    const btRigidBody& A = *j.a->body;
-    const btTransform objA = BodyObjectPose(*j.a);
-    const btTransform objB = j.b ? BodyObjectPose(*j.b) : btTransform::getIdentity();
-    const btVector3 comA = A.getWorldTransform().getOrigin();
-    const btVector3 comB = j.b ? j.b->body->getWorldTransform().getOrigin() : btVector3(0, 0, 0);
-    const btVector3 pA = objA * Bt(Vector3::Scale(cj.anchor, j.a->rb->transform()->lossyScale()));
-    const btVector3 pB = j.b ? objB * Bt(Vector3::Scale(cj.connectedAnchor, j.b->rb->transform()->lossyScale())) : Bt(cj.connectedAnchor);
-    j.lastConnectedAnchorWorld = En(pB);
-    const btVector3 rA = pA - comA;
-    const btVector3 rB = pB - comB;
-
-    // Inverse masses as this joint sees them.
-    auto scaled = [](const btSolverBody& s, const btRigidBody* body, float scale, btScalar& invMass, btMatrix3x3& invI) {
-        invMass = 0;
-        invI.setValue(0, 0, 0, 0, 0, 0, 0, 0, 0);
-        if (!s.m_originalBody || !body || body->getInvMass() == 0 || scale <= 0) return;
-        invMass = body->getInvMass() / scale;
-        invI = body->getInvInertiaTensorWorld() * (1 / scale);
-    };
-    btScalar invMA, invMB;
+// One joint in this step as its rows see it: the two solver bodies with the inverse masses the
+// joint's mass scales give them, the anchors, and the joint's axes in the world.
+struct JointFrame {
+    PhysicsJoint* joint = nullptr;
+    int sa = 0, sb = 0;
+    btSolverBody* SA = nullptr;
+    btSolverBody* SB = nullptr;
+    btScalar h = 0;
+    btScalar invMA = 0, invMB = 0;
     btMatrix3x3 invIA, invIB;
-    scaled(SA, &A, cj.massScale, invMA, invIA);
-    scaled(SB, j.b ? j.b->body.get() : nullptr, cj.connectedMassScale, invMB, invIB);
-    if (invMA == 0 && invMB == 0) return;
+    btTransform objA, objB;
+    btVector3 pA, pB, rA, rB;  // anchors and their arms from each centre of mass (world)
+    btMatrix3x3 basisLocal;    // the joint's axes in A's frame, as columns
+    btVector3 ax[3];           // the same in the world
+};
 
-    // Joint axes in the world, from A's frame.
-    btVector3 X, Y;
-    JointAxes(cj, X, Y);
-    const btVector3 Z = X.cross(Y);
-    const btMatrix3x3 basisLocal(X.x(), Y.x(), Z.x(), X.y(), Y.y(), Z.y(), X.z(), Y.z(), Z.z());
-    const btMatrix3x3 basisWorld = objA.getBasis() * basisLocal;
-    const btVector3 ax[3] = {basisWorld.getColumn(0), basisWorld.getColumn(1), basisWorld.getColumn(2)};
+// Appends the rows of one joint to the solver's list, each warm started from the same row's
+// impulse of the last step. Slots name the rows (see PhysicsJoint::warm).
+class JointRowBuilder {
+public:
+    JointRowBuilder(const JointFrame& f, std::vector<JointRow>& rows) : f_(f), rows_(rows) {}
 
-    int slot = 0;
-    auto push = [&](const btVector3& linA, const btVector3& angA, const btVector3& linB, const btVector3& angB, btScalar C,
-                    btScalar vTarget, btScalar lo, btScalar hi, btScalar spring, btScalar damper, bool soft, bool angular) {
+    // A row along a world axis through both anchors.
+    void Linear(int slot, const btVector3& a, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring,
+                btScalar damper, bool soft) {
+        Push(slot, a, f_.rA.cross(a), -a, -f_.rB.cross(a), C, vTarget, lo, hi, spring, damper, soft, false);
+    }
+    // A row about a world axis.
+    void Angular(int slot, const btVector3& a, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring,
+                 btScalar damper, bool soft) {
+        const btVector3 zero(0, 0, 0);
+        Push(slot, zero, a, zero, -a, C, vTarget, lo, hi, spring, damper, soft, true);
+    }
+
+private:
+    void Push(int slot, const btVector3& linA, const btVector3& angA, const btVector3& linB, const btVector3& angB, btScalar C,
+              btScalar vTarget, btScalar lo, btScalar hi, btScalar spring, btScalar damper, bool soft, bool angular) {
+        const btScalar h = f_.h;
         JointRow r;
         r.slot = slot;
-        r.bodyA = sa;
-        r.bodyB = sb;
+        r.bodyA = f_.sa;
+        r.bodyB = f_.sb;
         r.linA = linA;
         r.angA = angA;
         r.linB = linB;
         r.angB = angB;
-        r.dLinA = linA * invMA;
-        r.dAngA = invIA * angA;
-        r.dLinB = linB * invMB;
-        r.dAngB = invIB * angB;
+        r.dLinA = linA * f_.invMA;
+        r.dAngA = f_.invIA * angA;
+        r.dLinB = linB * f_.invMB;
+        r.dAngB = f_.invIB * angB;
         const btScalar K = linA.dot(r.dLinA) + angA.dot(r.dAngA) + linB.dot(r.dLinB) + angB.dot(r.dAngB);
         if (K < 1e-12f) return;
         if (soft) {
@@ -211,79 +209,71 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverB
             r.bias = (oneSided && C < 0 ? C : kJointErp * C) / h - vTarget;
         }
         r.invEffMass = 1 / (K + r.gamma);
+        r.residualWeight = r.invEffMass > 0 ? 1 / r.invEffMass : 1;
         r.lo = lo;
         r.hi = hi;
-        r.joint = &j;
+        r.joint = f_.joint;
         r.angular = angular;
-        // Warm start from the last step's impulse of the same row.
-        r.accum = btClamped(j.warm[r.slot] * kJointWarmStart, lo, hi);
+        r.accum = btClamped(f_.joint->warm[r.slot] * kJointWarmStart, lo, hi);
         if (r.accum != 0) {
-            SA.internalApplyImpulse(r.dLinA, r.dAngA, r.accum);
-            SB.internalApplyImpulse(r.dLinB, r.dAngB, r.accum);
+            f_.SA->internalApplyImpulse(r.dLinA, r.dAngA, r.accum);
+            f_.SB->internalApplyImpulse(r.dLinB, r.dAngB, r.accum);
         }
-        rows.push_back(r);
-    };
-    auto linear = [&](const btVector3& a, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring, btScalar damper,
-                      bool soft) {
-        push(a, rA.cross(a), -a, -rB.cross(a), C, vTarget, lo, hi, spring, damper, soft, false);
-    };
-    auto angularRow = [&](const btVector3& a, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring,
-                          btScalar damper, bool soft) {
-        const btVector3 zero(0, 0, 0);
-        push(zero, a, zero, -a, C, vTarget, lo, hi, spring, damper, soft, true);
-    };
-    const btScalar inf = BT_LARGE_FLOAT;
+        rows_.push_back(r);
+    }
 
-    // --- Linear axes ---
-    const btVector3 d = pA - pB;
-    const btScalar dj[3] = {d.dot(ax[0]), d.dot(ax[1]), d.dot(ax[2])};
+    const JointFrame& f_;
+    std::vector<JointRow>& rows_;
+};
+
+constexpr btScalar kInf = BT_LARGE_FLOAT;
+
+// Impulse cap of a drive in one step (infinite for an unlimited drive).
+btScalar DriveImpulse(const JointDrive& dr, btScalar h) {
+    return std::isfinite(dr.maximumForce) ? std::max(0.f, dr.maximumForce) * h : kInf;
+}
+
+// Locked linear axes (slots 0-2) and the limit on the limited ones together (slot 3).
+void LinearLimitRows(const ConfigurableJoint& cj, const JointFrame& f, const btScalar dj[3], JointRowBuilder& rows) {
     const ConfigurableJointMotion lin[3] = {cj.xMotion, cj.yMotion, cj.zMotion};
-    const JointDrive* drives[3] = {&cj.xDrive, &cj.yDrive, &cj.zDrive};
-    const btScalar target[3] = {cj.targetPosition.x, cj.targetPosition.y, cj.targetPosition.z};
-    const btScalar targetV[3] = {cj.targetVelocity.x, cj.targetVelocity.y, cj.targetVelocity.z};
     const btScalar linLimit = std::max(0.f, cj.linearLimit.limit);
     btScalar limited2 = 0;
     for (int i = 0; i < 3; ++i) {
         if (lin[i] == ConfigurableJointMotion::Locked || (lin[i] == ConfigurableJointMotion::Limited && linLimit <= 0))
-        {
-            slot = i;
-            linear(ax[i], dj[i], 0, -inf, inf, 0, 0, false);
-        } else if (lin[i] == ConfigurableJointMotion::Limited) limited2 += dj[i] * dj[i];
+            rows.Linear(i, f.ax[i], dj[i], 0, -kInf, kInf, 0, 0, false);
+        else if (lin[i] == ConfigurableJointMotion::Limited) limited2 += dj[i] * dj[i];
     }
-    if (limited2 > 0 && linLimit > 0) {
-        const btScalar r = std::sqrt(limited2);
-        const btScalar C = r - linLimit;
-        if (C > -kLimitSlop) {
-            btVector3 u(0, 0, 0);
-            for (int i = 0; i < 3; ++i)
-                if (lin[i] == ConfigurableJointMotion::Limited) u += ax[i] * dj[i];
-            u /= r;
-            const bool soft = cj.linearLimitSpring.spring > 0;
-            slot = 3;
-            if (!soft || C > 0) linear(u, C, 0, -inf, 0, cj.linearLimitSpring.spring, cj.linearLimitSpring.damper, soft);
-        }
-    }
+    if (limited2 <= 0 || linLimit <= 0) return;
+    const btScalar r = std::sqrt(limited2);
+    const btScalar C = r - linLimit;
+    if (C <= -kLimitSlop) return;
+    btVector3 u(0, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        if (lin[i] == ConfigurableJointMotion::Limited) u += f.ax[i] * dj[i];
+    u /= r;
+    const bool soft = cj.linearLimitSpring.spring > 0;
+    if (!soft || C > 0) rows.Linear(3, u, C, 0, -kInf, 0, cj.linearLimitSpring.spring, cj.linearLimitSpring.damper, soft);
+}
+
+// Position drives of the free and limited linear axes (slots 4-6).
+void LinearDriveRows(const ConfigurableJoint& cj, const JointFrame& f, const btScalar dj[3], JointRowBuilder& rows) {
+    const ConfigurableJointMotion lin[3] = {cj.xMotion, cj.yMotion, cj.zMotion};
+    const JointDrive* drives[3] = {&cj.xDrive, &cj.yDrive, &cj.zDrive};
+    const btScalar target[3] = {cj.targetPosition.x, cj.targetPosition.y, cj.targetPosition.z};
+    const btScalar targetV[3] = {cj.targetVelocity.x, cj.targetVelocity.y, cj.targetVelocity.z};
     for (int i = 0; i < 3; ++i) {
         if (lin[i] == ConfigurableJointMotion::Locked) continue;
         const JointDrive& dr = *drives[i];
         if (dr.positionSpring <= 0 && dr.positionDamper <= 0) continue;
-        const btScalar maxImpulse = std::isfinite(dr.maximumForce) ? std::max(0.f, dr.maximumForce) * h : inf;
+        const btScalar maxImpulse = DriveImpulse(dr, f.h);
         if (maxImpulse <= 0) continue;
-        slot = 4 + i;
-        linear(ax[i], dj[i] - target[i], targetV[i], -maxImpulse, maxImpulse, std::max(0.f, dr.positionSpring),
-               std::max(0.f, dr.positionDamper), true);
+        rows.Linear(4 + i, f.ax[i], dj[i] - target[i], targetV[i], -maxImpulse, maxImpulse, std::max(0.f, dr.positionSpring),
+                    std::max(0.f, dr.positionDamper), true);
     }
+}
 
-    // --- Angular axes ---
-    const btQuaternion rest = objB.getRotation() * Bt(j.restRelative);
-    const btQuaternion jointQ = [&] {
-        btQuaternion q;
-        basisLocal.getRotation(q);
-        return q;
-    }();
-    const btQuaternion rel = jointQ.inverse() * (rest.inverse() * objA.getRotation()) * jointQ;
-    btScalar ang[3];
-    TwistSwing(rel, ang[0], ang[1], ang[2]);
+// Locked angular axes (slots 7-9) and the limits of the limited ones (10-12 above, 13-15 below).
+void AngularLimitRows(const ConfigurableJoint& cj, const JointFrame& f, const btScalar ang[3], JointRowBuilder& rows) {
     const ConfigurableJointMotion angM[3] = {cj.angularXMotion, cj.angularYMotion, cj.angularZMotion};
     const btScalar hiLim[3] = {cj.highAngularXLimit.limit * kDegToRad, cj.angularYLimit.limit * kDegToRad,
                                cj.angularZLimit.limit * kDegToRad};
@@ -294,21 +284,26 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverB
         const bool locked = angM[i] == ConfigurableJointMotion::Locked ||
                             (angM[i] == ConfigurableJointMotion::Limited && hiLim[i] <= loLim[i]);
         if (locked) {
-            slot = 7 + i;
-            angularRow(ax[i], ang[i], 0, -inf, inf, 0, 0, false);
+            rows.Angular(7 + i, f.ax[i], ang[i], 0, -kInf, kInf, 0, 0, false);
             continue;
         }
         if (angM[i] != ConfigurableJointMotion::Limited) continue;
         const bool soft = limSpring[i]->spring > 0;
         const btScalar up = ang[i] - hiLim[i];
-        slot = 10 + i;
         if (up > -kLimitSlop && (!soft || up > 0))
-            angularRow(ax[i], up, 0, -inf, 0, limSpring[i]->spring, limSpring[i]->damper, soft);
+            rows.Angular(10 + i, f.ax[i], up, 0, -kInf, 0, limSpring[i]->spring, limSpring[i]->damper, soft);
         const btScalar down = loLim[i] - ang[i];
-        slot = 13 + i;
         if (down > -kLimitSlop && (!soft || down > 0))
-            angularRow(-ax[i], down, 0, -inf, 0, limSpring[i]->spring, limSpring[i]->damper, soft);
+            rows.Angular(13 + i, -f.ax[i], down, 0, -kInf, 0, limSpring[i]->spring, limSpring[i]->damper, soft);
     }
+}
+
+// Rotation drives of the free and limited angular axes (slots 16-18).
+void AngularDriveRows(const ConfigurableJoint& cj, const JointFrame& f, const btScalar ang[3], JointRowBuilder& rows) {
+    const ConfigurableJointMotion angM[3] = {cj.angularXMotion, cj.angularYMotion, cj.angularZMotion};
+    if (angM[0] == ConfigurableJointMotion::Locked && angM[1] == ConfigurableJointMotion::Locked &&
+        angM[2] == ConfigurableJointMotion::Locked)
+        return;  // no axis to drive
     btScalar tgt[3];
     TwistSwing(Bt(cj.targetRotation), tgt[0], tgt[1], tgt[2]);
     const btScalar tgtW[3] = {cj.targetAngularVelocity.x, cj.targetAngularVelocity.y, cj.targetAngularVelocity.z};
@@ -317,12 +312,79 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverB
         const JointDrive& dr = cj.rotationDriveMode == RotationDriveMode::Slerp ? cj.slerpDrive
                                                                                : (i == 0 ? cj.angularXDrive : cj.angularYZDrive);
         if (dr.positionSpring <= 0 && dr.positionDamper <= 0) continue;
-        const btScalar maxImpulse = std::isfinite(dr.maximumForce) ? std::max(0.f, dr.maximumForce) * h : inf;
+        const btScalar maxImpulse = DriveImpulse(dr, f.h);
         if (maxImpulse <= 0) continue;
-        slot = 16 + i;
-        angularRow(ax[i], ang[i] - tgt[i], tgtW[i], -maxImpulse, maxImpulse, std::max(0.f, dr.positionSpring),
-                   std::max(0.f, dr.positionDamper), true);
+        rows.Angular(16 + i, f.ax[i], ang[i] - tgt[i], tgtW[i], -maxImpulse, maxImpulse, std::max(0.f, dr.positionSpring),
+                     std::max(0.f, dr.positionDamper), true);
     }
+}
+
+// A solver body's inverse mass and world inverse inertia as a joint with this mass scale sees them.
+void ScaledInverseMass(const btSolverBody& s, const btRigidBody* body, float scale, btScalar& invMass, btMatrix3x3& invI) {
+    invMass = 0;
+    invI.setValue(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    if (!s.m_originalBody || !body || body->getInvMass() == 0 || scale <= 0) return;
+    invMass = body->getInvMass() / scale;
+    invI = body->getInvInertiaTensorWorld() * (1 / scale);
+}
+
+} // namespace
+
+void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverBody* pool, btScalar h) {
+    if (!j.a || h <= 0) return;
+    CheckJoint(j);  // woken within the step
+    ConfigurableJoint& cj = *j.joint;
+    JointFrame f;
+    f.joint = &j;
+    f.sa = sa;
+    f.sb = sb;
+    f.SA = &pool[sa];
+    f.SB = &pool[sb];
+    f.h = h;
+    const btRigidBody& A = *j.a->body;
+    f.objA = BodyObjectPose(*j.a);
+    f.objB = j.b ? BodyObjectPose(*j.b) : btTransform::getIdentity();
+    const btVector3 comA = A.getWorldTransform().getOrigin();
+    const btVector3 comB = j.b ? j.b->body->getWorldTransform().getOrigin() : btVector3(0, 0, 0);
+    f.pA = f.objA * Bt(Vector3::Scale(cj.anchor, j.a->tf->lossyScale()));
+    f.pB = j.b ? f.objB * Bt(Vector3::Scale(cj.connectedAnchor, j.b->tf->lossyScale())) : Bt(cj.connectedAnchor);
+    j.lastConnectedAnchorWorld = En(f.pB);
+    f.rA = f.pA - comA;
+    f.rB = f.pB - comB;
+    ScaledInverseMass(*f.SA, &A, cj.massScale, f.invMA, f.invIA);
+    ScaledInverseMass(*f.SB, j.b ? j.b->body.get() : nullptr, cj.connectedMassScale, f.invMB, f.invIB);
+    if (f.invMA == 0 && f.invMB == 0) return;
+
+    // Joint axes in the world, from A's frame.
+    if (!j.axesBuilt || !(j.axesFrom[0] == cj.axis) || !(j.axesFrom[1] == cj.secondaryAxis)) {
+        btVector3 X, Y;
+        JointAxes(cj, X, Y);
+        const btVector3 Z = X.cross(Y);
+        j.basisLocal.setValue(X.x(), Y.x(), Z.x(), X.y(), Y.y(), Z.y(), X.z(), Y.z(), Z.z());
+        j.basisLocal.getRotation(j.basisRotation);
+        j.axesFrom[0] = cj.axis;
+        j.axesFrom[1] = cj.secondaryAxis;
+        j.axesBuilt = true;
+    }
+    f.basisLocal = j.basisLocal;
+    const btMatrix3x3 basisWorld = f.objA.getBasis() * f.basisLocal;
+    for (int i = 0; i < 3; ++i) f.ax[i] = basisWorld.getColumn(i);
+
+    // How far the anchors stand apart along each axis, and A's rotation from its rest in the
+    // joint's axes (twist about x, swing about y and z).
+    const btVector3 d = f.pA - f.pB;
+    const btScalar dj[3] = {d.dot(f.ax[0]), d.dot(f.ax[1]), d.dot(f.ax[2])};
+    const btQuaternion rest = f.objB.getRotation() * Bt(j.restRelative);
+    const btQuaternion& jointQ = j.basisRotation;
+    const btQuaternion rel = jointQ.inverse() * (rest.inverse() * f.objA.getRotation()) * jointQ;
+    btScalar ang[3];
+    TwistSwing(rel, ang[0], ang[1], ang[2]);
+
+    JointRowBuilder rows(f, this->rows);
+    LinearLimitRows(cj, f, dj, rows);
+    LinearDriveRows(cj, f, dj, rows);
+    AngularLimitRows(cj, f, ang, rows);
+    AngularDriveRows(cj, f, ang, rows);
 }
 
 

@@ -9,13 +9,15 @@ std::vector<DebugLine>& L() {
 }
 } // namespace
 
-void DebugDraw::Line(const Vector3& from, const Vector3& to, const Color& color) { L().push_back({from, to, color}); }
+void DebugDraw::Line(const Vector3& from, const Vector3& to, const Color& color, bool onTop) {
+    L().push_back({from, to, color, onTop});
+}
 
-void DebugDraw::Cross(const Vector3& p, float size, const Color& color) {
+void DebugDraw::Cross(const Vector3& p, float size, const Color& color, bool onTop) {
     const float h = size * 0.5f;
-    Line(p - Vector3(h, 0, 0), p + Vector3(h, 0, 0), color);
-    Line(p - Vector3(0, h, 0), p + Vector3(0, h, 0), color);
-    Line(p - Vector3(0, 0, h), p + Vector3(0, 0, h), color);
+    Line(p - Vector3(h, 0, 0), p + Vector3(h, 0, 0), color, onTop);
+    Line(p - Vector3(0, h, 0), p + Vector3(0, h, 0), color, onTop);
+    Line(p - Vector3(0, 0, h), p + Vector3(0, 0, h), color, onTop);
 }
 
 void DebugDraw::Box(const Vector3& c, const Vector3& size, const Color& color) {

@@ -135,14 +135,19 @@ void GLRenderBackend::Impl::DrawSky(const CameraView& v) {
 
 void GLRenderBackend::Impl::DrawLines(const std::vector<DebugLine>& lines) {
     if (lines.empty()) return;
+    // Depth-tested lines first, then the on-top ones.
     std::vector<float> data;
     data.reserve(lines.size() * 2 * 12);
-    for (const DebugLine& l : lines) {
-        for (const Vector3& p : {l.from, l.to}) {
-            const float v[12] = {p.x, p.y, p.z, 0, 1, 0, 0, 0, l.color.r, l.color.g, l.color.b, l.color.a};
-            data.insert(data.end(), v, v + 12);
+    std::size_t tested = 0;
+    for (bool onTop : {false, true})
+        for (const DebugLine& l : lines) {
+            if (l.onTop != onTop) continue;
+            tested += onTop ? 0 : 1;
+            for (const Vector3& p : {l.from, l.to}) {
+                const float v[12] = {p.x, p.y, p.z, 0, 1, 0, 0, 0, l.color.r, l.color.g, l.color.b, l.color.a};
+                data.insert(data.end(), v, v + 12);
+            }
         }
-    }
     glBindVertexArray(lineVao);
     glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
@@ -151,8 +156,16 @@ void GLRenderBackend::Impl::DrawLines(const std::vector<DebugLine>& lines) {
     glDisable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glEnable(GL_DEPTH_TEST);
-    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines.size() * 2));
-    ++drawCalls;
+    if (tested > 0) {
+        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(tested * 2));
+        ++drawCalls;
+    }
+    if (tested < lines.size()) {
+        glDisable(GL_DEPTH_TEST);
+        glDrawArrays(GL_LINES, static_cast<GLint>(tested * 2), static_cast<GLsizei>((lines.size() - tested) * 2));
+        glEnable(GL_DEPTH_TEST);
+        ++drawCalls;
+    }
 }
 
 // Draws a camera's scene into the bound target region (x, y, w, h in pixels of that target).

@@ -8,6 +8,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
+#include "engine/render/MeshFile.h"
 
 namespace engine {
 
@@ -25,8 +26,7 @@ std::shared_ptr<Mesh> Finish(std::vector<Vector3> v, std::vector<Vector3> n, std
 }
 
 // Mesh files: {"primitive": "box", "size": [x, y, z]} (or sphere / cylinder / plane / roundedBox /
-// quad with their own numbers), or explicit {"vertices": [[x, y, z]...], "triangles": [...],
-// "normals": [...], "uv": [[u, v]...], "submeshes": [[...], [...]]}.
+// quad with their own numbers), or explicit lists (see MeshFile).
 float Num(const nlohmann::json& j, const char* key, float def) {
     auto it = j.find(key);
     return it != j.end() && it->is_number() ? it->get<float>() : def;
@@ -66,53 +66,8 @@ std::shared_ptr<Asset> LoadMeshFile(const std::string& path, const std::filesyst
             return nullptr;
         }
     } else {
-        m = std::make_shared<Mesh>();
-        std::vector<Vector3> verts;
-        for (const auto& v : j.value("vertices", nlohmann::json::array())) {
-            if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
-                Log::Error("Mesh \"", path, "\": a vertex is not [x, y, z]");
-                return nullptr;
-            }
-            verts.emplace_back(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
-        }
-        m->SetVertices(std::move(verts));
-        auto ints = [&](const nlohmann::json& a, std::vector<int>& out) {
-            for (const auto& e : a) {
-                if (!e.is_number_integer()) return false;
-                out.push_back(e.get<int>());
-            }
-            return true;
-        };
-        std::vector<std::vector<int>> subs;
-        if (auto s = j.find("submeshes"); s != j.end() && s->is_array()) {
-            for (const auto& sm : *s) {
-                std::vector<int> t;
-                if (!sm.is_array() || !ints(sm, t)) {
-                    Log::Error("Mesh \"", path, "\": a submesh is not a list of indices");
-                    return nullptr;
-                }
-                subs.push_back(std::move(t));
-            }
-        } else if (auto t = j.find("triangles"); t != j.end() && t->is_array()) {
-            std::vector<int> tri;
-            if (!ints(*t, tri)) {
-                Log::Error("Mesh \"", path, "\": triangles must be whole numbers");
-                return nullptr;
-            }
-            subs.push_back(std::move(tri));
-        }
-        for (std::size_t i = 0; i < subs.size(); ++i)
-            if (!m->SetTriangles(subs[i], static_cast<int>(i))) return nullptr;
-        std::vector<Vector3> normals;
-        for (const auto& v : j.value("normals", nlohmann::json::array()))
-            if (v.is_array() && v.size() == 3) normals.emplace_back(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
-        if (normals.empty()) m->RecalculateNormals();
-        else m->SetNormals(normals);
-        std::vector<Vector2> uv;
-        for (const auto& v : j.value("uv", nlohmann::json::array()))
-            if (v.is_array() && v.size() == 2) uv.emplace_back(v[0].get<float>(), v[1].get<float>());
-        m->SetUVs(uv);
-        m->RecalculateBounds();
+        m = MeshFile::FromJson(j, path);
+        if (!m) return nullptr;
     }
     m->SetPath(path);
     return m;

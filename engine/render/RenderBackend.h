@@ -28,10 +28,11 @@ struct DrawItem {
     bool receiveShadows = true;
 };
 
-// A line of the debug view, world space.
+// A line of the debug view, world space; an on-top line shows through what is in front of it.
 struct DebugLine {
     Vector3 from, to;
     Color color;
+    bool onTop = false;
 };
 
 // Light and sky of a frame, colours linear (intensity applied).

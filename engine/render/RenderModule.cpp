@@ -25,6 +25,14 @@
 namespace engine {
 
 namespace {
+// Stable sort in place without a buffer, for short lists sorted every frame.
+template <typename T, typename Less> void InsertionSort(std::vector<T>& v, Less less) {
+    for (std::size_t i = 1; i < v.size(); ++i)
+        for (std::size_t k = i; k > 0 && less(v[k], v[k - 1]); --k) std::swap(v[k], v[k - 1]);
+}
+} // namespace
+
+namespace {
 
 struct Plane4 {
     Vector3 n;
@@ -200,7 +208,8 @@ void RenderModule::BuildView(Camera& cam, CameraView& view, bool markVisible) {
             float d;
             Light* l;
         };
-        std::vector<Near> near;
+        static thread_local std::vector<Near> near;  // kept at its working size: no allocation per frame
+        near.clear();
         for (Light* l : Light::enabledLights()) {
             if (l->type == LightType::Directional || l->intensity <= 0 || l->range <= 0) continue;
             const float d = Vector3::Distance(l->transform()->position(), view.position) - l->range;
@@ -280,11 +289,14 @@ void RenderModule::BuildView(Camera& cam, CameraView& view, bool markVisible) {
         if (a.material != b.material) return a.material < b.material;
         return a.distance < b.distance;
     });
-    std::stable_sort(view.transparent.begin(), view.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+    auto backToFront = [](const DrawItem& a, const DrawItem& b) {
         const int qa = a.material->renderQueue(), qb = b.material->renderQueue();
         if (qa != qb) return qa < qb;
         return a.distance > b.distance;
-    });
+    };
+    // Stable either way; the usual handful sorted in place (std::stable_sort takes a buffer).
+    if (view.transparent.size() <= 64) InsertionSort(view.transparent, backToFront);
+    else std::stable_sort(view.transparent.begin(), view.transparent.end(), backToFront);
     view.lines = DebugDraw::lines();
     stats_.drawItems += static_cast<int>(view.opaque.size() + view.transparent.size());
     stats_.shadowCasters += static_cast<int>(view.shadowCasters.size());
@@ -304,7 +316,7 @@ void RenderModule::OnRender() {
     backend_->BeginFrame(Screen::width(), Screen::height());
 
     cameras_ = Camera::allCameras();
-    std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    InsertionSort(cameras_, [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     for (Camera* cam : cameras_) {
         if (!cam->isActiveAndEnabled()) continue;
         ++stats_.cameras;

@@ -1,5 +1,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 
+#include <cmath>
+
 #include "engine/core/TypeBuilder.h"
 
 namespace engine {
@@ -30,6 +32,16 @@ std::uint64_t PoseKey(const Transform* self, const std::vector<Ref<Transform>>& 
     }
     return key;
 }
+// The same bone placements but for rounding: moving the whole object recomputes them from other
+// world matrices, which changes their last bits, more so far from the origin (`reach`, m).
+bool SamePose(const std::vector<Matrix4x4>& a, const std::vector<Matrix4x4>& b, float reach) {
+    if (a.size() != b.size()) return false;
+    const float axis = 1e-5f, offset = 1e-5f + 2e-6f * reach;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (int k = 0; k < 16; ++k)
+            if (std::fabs(a[i].m[k] - b[i].m[k]) > (k >= 12 ? offset : axis)) return false;
+    return true;
+}
 } // namespace
 
 void SkinnedMeshRenderer::Skin() {
@@ -38,27 +50,37 @@ void SkinnedMeshRenderer::Skin() {
     const std::uint64_t key = PoseKey(transform(), bones);
     if (mesh == skinnedMesh_ && mesh->vertexVersion() == skinnedMeshVersion_ && static_cast<std::int64_t>(key) == skinnedFrame_)
         return;
-    skinnedMesh_ = mesh;
-    skinnedMeshVersion_ = mesh->vertexVersion();
     skinnedFrame_ = static_cast<std::int64_t>(key);
-    ++skinCount_;
 
-    const Matrix4x4 self = transform()->localToWorldMatrix();
+    // Bones in this renderer's own frame: a renderer carried along with its bones (a car driving)
+    // keeps its pose and is not skinned again.
+    const Matrix4x4 toSelf = transform()->worldToLocalMatrix();
     const auto& binds = mesh->bindposes();
-    boneMatrices_.resize(bones.size());
+    relative_.resize(bones.size());
     for (std::size_t i = 0; i < bones.size(); ++i) {
         const Transform* b = bones[i].get();
-        boneMatrices_[i] = (b && i < binds.size()) ? b->localToWorldMatrix() * binds[i] : self;
+        relative_[i] = (b && i < binds.size()) ? toSelf * b->localToWorldMatrix() : Matrix4x4::identity();
     }
+    if (mesh == skinnedMesh_ && mesh->vertexVersion() == skinnedMeshVersion_ &&
+        SamePose(relative_, bonePlacements_, transform()->position().magnitude()))
+        return;
+    bonePlacements_.swap(relative_);
+    boneMatrices_.resize(bones.size());
+    for (std::size_t i = 0; i < bones.size(); ++i)
+        boneMatrices_[i] = (bones[i].get() && i < binds.size()) ? bonePlacements_[i] * binds[i] : Matrix4x4::identity();
+    skinnedMesh_ = mesh;
+    skinnedMeshVersion_ = mesh->vertexVersion();
+    ++skinCount_;
 
     const auto& v = mesh->vertices();
     const auto& n = mesh->normals();
     const auto& w = mesh->boneWeights();
     const std::size_t count = v.size();
-    worldVertices_.resize(count);
-    worldNormals_.resize(n.size() == count ? count : 0);
+    localVertices_.resize(count);
+    localNormals_.resize(n.size() == count ? count : 0);
     const int boneCount = static_cast<int>(boneMatrices_.size());
-    auto boneOr = [&](int index) -> const Matrix4x4& { return index >= 0 && index < boneCount ? boneMatrices_[index] : self; };
+    const Matrix4x4 identity = Matrix4x4::identity();
+    auto boneOr = [&](int index) -> const Matrix4x4& { return index >= 0 && index < boneCount ? boneMatrices_[index] : identity; };
 
     for (std::size_t i = 0; i < count; ++i) {
         float m[12] = {0};
@@ -72,45 +94,54 @@ void SkinnedMeshRenderer::Skin() {
                 if (bw.weight2 > 0) AddWeighted(m, boneOr(bw.boneIndex2), bw.weight2 * inv);
                 if (bw.weight3 > 0) AddWeighted(m, boneOr(bw.boneIndex3), bw.weight3 * inv);
             } else {
-                AddWeighted(m, self, 1.0f);
+                AddWeighted(m, identity, 1.0f);
             }
         } else {
-            AddWeighted(m, self, 1.0f);
+            AddWeighted(m, identity, 1.0f);
         }
         const Vector3& p = v[i];
-        worldVertices_[i] = {m[0] * p.x + m[3] * p.y + m[6] * p.z + m[9], m[1] * p.x + m[4] * p.y + m[7] * p.z + m[10],
+        localVertices_[i] = {m[0] * p.x + m[3] * p.y + m[6] * p.z + m[9], m[1] * p.x + m[4] * p.y + m[7] * p.z + m[10],
                              m[2] * p.x + m[5] * p.y + m[8] * p.z + m[11]};
-        if (!worldNormals_.empty()) {
+        if (!localNormals_.empty()) {
             const Vector3& q = n[i];
-            worldNormals_[i] = Vector3(m[0] * q.x + m[3] * q.y + m[6] * q.z, m[1] * q.x + m[4] * q.y + m[7] * q.z,
+            localNormals_[i] = Vector3(m[0] * q.x + m[3] * q.y + m[6] * q.z, m[1] * q.x + m[4] * q.y + m[7] * q.z,
                                        m[2] * q.x + m[5] * q.y + m[8] * q.z)
                                    .normalized();
         }
     }
 
-    // Box of the pose in the root's frame, so it follows the object until the next skin.
-    const Transform* root = rootBone.get() ? rootBone.get() : transform();
-    const Matrix4x4 toRoot = root->worldToLocalMatrix();
+    // Box of the pose in this renderer's frame, so it follows the object until the next skin.
     if (count == 0) {
         skinnedLocalBounds_ = Bounds{};
         return;
     }
-    Vector3 lo = toRoot.MultiplyPoint3x4(worldVertices_[0]), hi = lo;
-    for (const Vector3& p : worldVertices_) {
-        const Vector3 q = toRoot.MultiplyPoint3x4(p);
-        lo = Vector3::Min(lo, q);
-        hi = Vector3::Max(hi, q);
+    Vector3 lo = localVertices_[0], hi = lo;
+    for (const Vector3& p : localVertices_) {
+        lo = Vector3::Min(lo, p);
+        hi = Vector3::Max(hi, p);
     }
     skinnedLocalBounds_ = Bounds::FromMinMax(lo, hi);
 }
 
-const std::vector<Vector3>& SkinnedMeshRenderer::SkinnedWorldVertices() {
+void SkinnedMeshRenderer::UpdateWorld() {
     Skin();
+    const std::uint64_t stamp = static_cast<std::uint64_t>(skinCount_) * 1099511628211ull + transform()->changeCount();
+    if (stamp == worldStamp_ && worldVertices_.size() == localVertices_.size()) return;
+    worldStamp_ = stamp;
+    const Matrix4x4& toWorld = transform()->localToWorldMatrix();
+    worldVertices_.resize(localVertices_.size());
+    for (std::size_t i = 0; i < localVertices_.size(); ++i) worldVertices_[i] = toWorld.MultiplyPoint3x4(localVertices_[i]);
+    worldNormals_.resize(localNormals_.size());
+    for (std::size_t i = 0; i < localNormals_.size(); ++i) worldNormals_[i] = toWorld.MultiplyVector(localNormals_[i]).normalized();
+}
+
+const std::vector<Vector3>& SkinnedMeshRenderer::SkinnedWorldVertices() {
+    UpdateWorld();
     return worldVertices_;
 }
 
 const std::vector<Vector3>& SkinnedMeshRenderer::SkinnedWorldNormals() {
-    Skin();
+    UpdateWorld();
     return worldNormals_;
 }
 
@@ -118,14 +149,9 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& out) {
     const Mesh* mesh = sharedMesh.get();
     if (!mesh) return;
     Skin();
-    const Matrix4x4 toLocal = transform()->worldToLocalMatrix();
-    std::vector<Vector3> verts(worldVertices_.size());
-    for (std::size_t i = 0; i < verts.size(); ++i) verts[i] = toLocal.MultiplyPoint3x4(worldVertices_[i]);
-    std::vector<Vector3> norms(worldNormals_.size());
-    for (std::size_t i = 0; i < norms.size(); ++i) norms[i] = toLocal.MultiplyVector(worldNormals_[i]).normalized();
     out.Clear();
-    out.SetVertices(std::move(verts));
-    out.SetNormals(norms);
+    out.SetVertices(localVertices_);
+    out.SetNormals(localNormals_);
     out.SetUVs(mesh->uv());
     out.SetColors(mesh->colors());
     out.SetSubMeshCount(mesh->subMeshCount());
@@ -136,10 +162,9 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& out) {
 Bounds SkinnedMeshRenderer::bounds() const {
     const Mesh* mesh = sharedMesh.get();
     if (!mesh) return Renderer::bounds();
-    if (skinnedMesh_ == mesh && !worldVertices_.empty()) {
+    if (skinnedMesh_ == mesh && !localVertices_.empty()) {
         // The last computed pose, carried along by the renderer's moves since.
-        const Transform* root = rootBone.get() ? rootBone.get() : transform();
-        return TransformBounds(skinnedLocalBounds_, root->localToWorldMatrix());
+        return TransformBounds(skinnedLocalBounds_, transform()->localToWorldMatrix());
     }
     const Transform* root = rootBone.get() ? rootBone.get() : transform();
     return TransformBounds(mesh->bounds(), root->localToWorldMatrix());
@@ -160,23 +185,22 @@ const Mesh* SkinnedMeshRenderer::meshToDraw() {
         drawSource_ = mesh;
         drawSourceIndexVersion_ = mesh->indexVersion();
         drawMesh_->Clear();
-        drawMesh_->SetVertices(worldVertices_);
+        drawMesh_->SetVertices(localVertices_);
         drawMesh_->SetUVs(mesh->uv());
         drawMesh_->SetColors(mesh->colors());
         drawMesh_->SetSubMeshCount(mesh->subMeshCount());
         for (int s = 0; s < mesh->subMeshCount(); ++s) drawMesh_->SetTriangles(mesh->GetTriangles(s), s, false);
-    } else {
-        drawMesh_->SetVertices(worldVertices_);
+        drawMesh_->SetNormals(localNormals_);
+        drawnSkin_ = skinCount_;
+    } else if (drawnSkin_ != skinCount_) {
+        // Uploaded again only when the pose changed, not when the object moved.
+        drawMesh_->SetVertices(localVertices_);
+        drawMesh_->SetNormals(localNormals_);
+        drawnSkin_ = skinCount_;
     }
-    drawMesh_->SetNormals(worldNormals_);
     return drawMesh_.get();
 }
 
-Matrix4x4 SkinnedMeshRenderer::drawMatrix() const {
-    const Mesh* mesh = sharedMesh.get();
-    if (mesh && !mesh->boneWeights().empty()) return Matrix4x4::identity();
-    return transform()->localToWorldMatrix();
-}
+Matrix4x4 SkinnedMeshRenderer::drawMatrix() const { return transform()->localToWorldMatrix(); }
 
 } // namespace engine
-

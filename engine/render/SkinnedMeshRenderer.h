@@ -11,8 +11,10 @@
 namespace engine {
 
 // Draws a mesh bent by bones, skinned on the CPU: each vertex follows up to four bones by its
-// weights, through the mesh's bind poses. The skinned pose is computed at most once per frame
-// (when drawn or baked) and can be baked into a plain mesh. A mesh without bone weights, or with
+// weights, through the mesh's bind poses. The pose is skinned in the renderer's own frame, only
+// when a bone moved relative to the renderer (a renderer moving along with its bones is drawn
+// through its placement, not skinned again), at most once per frame (when drawn or baked), and
+// can be baked into a plain mesh. A mesh without bone weights, or with
 // fewer bones than it names, draws its missing bones at their bind placement.
 class SkinnedMeshRenderer : public Renderer {
     ENGINE_COMPONENT(SkinnedMeshRenderer, Renderer)
@@ -44,10 +46,17 @@ public:
 
 private:
     void Skin();
+    void UpdateWorld();
 
-    std::vector<Matrix4x4> boneMatrices_;
-    std::vector<Vector3> worldVertices_;
+    std::vector<Matrix4x4> bonePlacements_;  // bones in this renderer's frame, at the last skin
+    std::vector<Matrix4x4> relative_;        // scratch: the same, now
+    std::vector<Matrix4x4> boneMatrices_;    // bone placements times bind poses, of the last skin
+    std::vector<Vector3> localVertices_;   // the pose in this renderer's frame
+    std::vector<Vector3> localNormals_;
+    std::vector<Vector3> worldVertices_;   // the pose in the world, made on request
     std::vector<Vector3> worldNormals_;
+    std::uint64_t worldStamp_ = 0;
+    std::int64_t drawnSkin_ = -1;
     Bounds skinnedLocalBounds_{};
     std::shared_ptr<Mesh> drawMesh_;  // the skinned pose in world space, as the renderer draws it
     const Mesh* drawSource_ = nullptr;

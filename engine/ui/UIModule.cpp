@@ -243,7 +243,9 @@ template <typename F> void UIModule::WalkCanvases(F&& onGraphic) const {
         Canvas* c = r.get();
         if (c && c->isActiveAndEnabled() && c->sortingCanvas() == c) sorted_.push_back(c);
     }
-    std::stable_sort(sorted_.begin(), sorted_.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Stable, in place: std::stable_sort would take a buffer every frame.
+    for (std::size_t i = 1; i < sorted_.size(); ++i)
+        for (std::size_t k = i; k > 0 && sorted_[k]->sortingOrder < sorted_[k - 1]->sortingOrder; --k) std::swap(sorted_[k], sorted_[k - 1]);
     // Handlers called during the walk may add canvases; walk this frame's set.
     for (std::size_t i = 0; i < sorted_.size(); ++i) {
         Canvas* c = sorted_[i];

@@ -1,4 +1,5 @@
 #include "game/lab/CarBuilder.h"
+#include "game/lab/CarSkin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,8 @@
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "game/lab/CarBodyBuilder.h"
+#include "game/lab/CarBodyPresets.h"
 #include "game/softbody/BeamSolver.h"
 #include "game/softbody/FollowWheel.h"
 #include "game/softbody/PostProcessJpint.h"
@@ -104,6 +107,7 @@ bool CarBuilder::Preset(const std::string& name, CarSpec& out) {
         engine::Log::Error("CarBuilder: no car called \"", name, "\"");
         return false;
     }
+    CarBodyPresets::Shape(name, s.body);
     // The nodes' pull grows with the body they must stop, so every car dents alike.
     s.jointSpring *= s.bodyMass / 1200.0f;
     out = s;
@@ -123,8 +127,10 @@ float NodeY(const CarSpec& s, float heightAboveGround) {
 }
 
 // Rows of nodes over the shell, front to back: bumpers (three low, two high), the stations
-// along the body (sill and belt line each side, with a centre at the axles: the engine bay and
-// the boot), three roof rows.
+// along the body (sill and belt line each side, with a centre at the crush rows and the axles: the
+// engine bay and the boot), three roof rows. The front is five rows deep ahead of the cowl and
+// the rear three ahead of the rear axle, at uneven spacings, so beams of many lengths yield one
+// after the other as a crumple goes deeper: the harder the hit, the deeper the dent.
 std::vector<NodePlan> PlanNodes(const CarSpec& s) {
     std::vector<NodePlan> out;
     const float hl = s.length / 2, hw = s.width / 2, r = s.nodeRadius;
@@ -149,10 +155,13 @@ std::vector<NodePlan> PlanNodes(const CarSpec& s) {
     };
     const float cowl = std::min(s.roofFront + 0.45f, hl - 1.0f);
     bumper("FrontBumper", hl - r);
+    side("FrontCrush", hl - 0.4f, true);
     side("FrontAxle", hl - 0.65f, true);
+    side("Bay", (hl - 0.65f + cowl) / 2, false);
     side("Cowl", cowl, false);
     side("Centre", (s.roofFront + s.roofRear) / 2, false);
     side("RearAxle", -hl + 0.65f, true);
+    side("RearCrush", -hl + 0.4f, true);
     bumper("RearBumper", -hl + r);
     for (auto [station, z] : {std::pair<const char*, float>{"RoofFront", s.roofFront},
                               {"RoofMid", (s.roofFront + s.roofRear) / 2}, {"RoofRear", s.roofRear}}) {
@@ -163,7 +172,8 @@ std::vector<NodePlan> PlanNodes(const CarSpec& s) {
 }
 
 // Links neighbours closer than the link range, and nodes side by side across the car (same row);
-// each pair once. Axis checks on the axes along which the two ends lie clearly apart.
+// each pair once. Axis checks only on the axis a beam mostly runs along: a diagonal beam may fold
+// (a bumper pushed in under the row behind it), where an order check would pull the dent out again.
 void LinkNodes(const CarSpec& s, const std::vector<NodePlan>& plan, const std::vector<PostProcessJpint*>& nodes) {
     for (std::size_t i = 0; i < plan.size(); ++i) {
         for (std::size_t j = i + 1; j < plan.size(); ++j) {
@@ -173,9 +183,9 @@ void LinkNodes(const CarSpec& s, const std::vector<NodePlan>& plan, const std::v
             if (length > s.linkRange && !across) continue;
             PostProcessJpint::Connection link;
             link.neighbour = nodes[j];
-            link.checkX = std::fabs(d.x) >= 0.4f * length;
-            link.checkY = std::fabs(d.y) >= 0.4f * length;
-            link.checkZ = std::fabs(d.z) >= 0.4f * length;
+            link.checkX = std::fabs(d.x) >= 0.7f * length;
+            link.checkY = std::fabs(d.y) >= 0.7f * length;
+            link.checkZ = std::fabs(d.z) >= 0.7f * length;
             nodes[i]->connections.push_back(link);
         }
     }
@@ -275,7 +285,8 @@ void AddVehicle(const CarSpec& s, engine::SceneObject* car, const std::vector<No
 
 } // namespace
 
-nlohmann::json CarBuilder::BuildJson(const CarSpec& s) {
+nlohmann::json CarBuilder::BuildJson(const CarSpec& s, std::vector<std::shared_ptr<engine::Mesh>>* meshesOut) {
+    std::vector<std::shared_ptr<engine::Mesh>> meshes;
     // Built switched off, so nothing wakes while the tree is assembled and saved.
     engine::SceneObject* car = engine::SceneObject::Create(s.name);
     car->SetActive(false);
@@ -334,6 +345,13 @@ nlohmann::json CarBuilder::BuildJson(const CarSpec& s) {
     beams->ReadBeams();
     // Driving parts (the vehicle controller, wheels, lights) go onto `car` here, before saving.
     if (s.drivable) AddVehicle(s, car, plan, nodes);
+    if (s.body.profile.size() >= 2) {
+        CarBodyBuilder::Build(s, *car, meshes);
+        CarBodyBuilder::AddTyres(s, *car, meshes);
+    }
+    if (meshesOut) *meshesOut = std::move(meshes);
+    // The skin layer rides on the bones of the bodies above.
+    CarSkin::Add(*car, *container->transform());
 
     nlohmann::json tree = engine::ObjectSerializer::SaveTree(*car);
     tree.erase("active");

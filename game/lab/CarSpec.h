@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "game/lab/CarBodyShape.h"
 #include "packages/vehicle/VehicleSetup.h"
 
 // The measurements and tuning of one procedurally built car (metres, kilograms, newtons).
@@ -20,20 +21,20 @@ struct CarSpec {
 
     // Car body.
     float bodyMass = 1200;
-    float crushFront = 0.5f;  // node travel at the front and rear before the chassis box is hit
+    float crushFront = 1.1f;  // node travel at the front and rear before the chassis box (the cabin) is hit
     float crushSide = 0.3f;   // same at the sides
 
     // Nodes: mass, collider radius, the joint's pull toward the rest position. A contact makes
     // the body count five times heavier for a node's joint, so the node must be heavy enough
     // (about 1 % of the body) for the contact solver to hold it against a wall. The spring is
-    // stiff enough that a car rolling into a wall at 5 m/s stays below the first beam yield but
-    // for a corner or so, and the force cap low enough that 15 m/s folds the front down to the
-    // chassis box.
+    // stiff enough that a car rolling into a wall at 5 m/s dents little more than a corner; the
+    // force cap keeps a fast hit from stopping the body in one step, so the nodes crumple down
+    // toward the chassis box the further the faster (about 0.5 m at 10 m/s, 0.9 m at 40 m/s).
     float nodeMass = 12;
     float nodeRadius = 0.12f;
     float jointSpring = 2e6f;      // N/m, for a 1200 kg body (the presets scale it with the mass)
-    float jointDamper = 20000;     // N·s/m: little rebound off a wall
-    float jointMaxForce = 5e5f;    // N per axis
+    float jointDamper = 40000;     // N·s/m: little rebound off a wall, and crumples alike left and right
+    float jointMaxForce = 1.5e5f;  // N per axis
     float linkRange = 1.25f;       // nodes closer than this are linked by a beam
 
     // Driving: the car stands on four wheels (vehicle package) with its chassis box `clearance`
@@ -42,4 +43,7 @@ struct CarSpec {
     bool drivable = true;
     float clearance = 0.16f;
     vehicle::VehicleSetup vehicle;
+
+    // The visible body (see CarBodyBuilder); a car without a profile has none.
+    CarBodyShape body;
 };

@@ -18,7 +18,13 @@
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/lab/CrashRecorder.h"
+#include "game/lab/CarSkin.h"
+#include "game/lab/SkinDamageProbe.h"
 #include "game/softbody/BeamSolver.h"
+#include "game/softbody/DynamicMesh.h"
+#include "game/softbody/OrangeSphere.h"
+#include "engine/render/Mesh.h"
 #include "game/softbody/PostProcessJpint.h"
 #include "game/softbody/SolverSettings.h"
 #include "game/softbody/TheSolver.h"
@@ -143,17 +149,25 @@ bool ScenarioRunner::ReadInputs(const json& inputs, const std::string& where, co
     return ok;
 }
 
+const std::vector<std::string>& ScenarioRunner::CameraViews() {
+    static const std::vector<std::string> views = {"wide", "close", "front", "side", "rear"};
+    return views;
+}
+
 bool ScenarioRunner::Parse(const json& doc, const std::string& file, Scenario& out) {
     bool ok = true;
     Scenario s;
     Reader r(doc, "", file, ok);
     if (!r.IsObject()) return false;
-    r.RejectUnknown({"name", "description", "fixedStep", "duration", "gravity", "boxes", "cars"});
+    r.RejectUnknown({"name", "description", "fixedStep", "duration", "gravity", "camera", "boxes", "cars"});
     s.name = std::filesystem::path(file).stem().string();
     r.Text("name", s.name, false);
     r.Number("fixedStep", s.fixedStep, false, true);
     r.Number("duration", s.duration, true, true);
     r.Vec("gravity", s.gravity, false);
+    r.Text("camera", s.camera, false);
+    if (!s.camera.empty() && std::find(CameraViews().begin(), CameraViews().end(), s.camera) == CameraViews().end())
+        r.Fail("camera", "expected one of wide, close, front, side, rear");
 
     if (const json* boxes = r.List("boxes", false)) {
         for (std::size_t i = 0; i < boxes->size(); ++i) {
@@ -220,6 +234,19 @@ bool ScenarioRunner::Load(const std::string& path, Scenario& out) {
     return Parse(doc, path, out);
 }
 
+namespace {
+// The visible damage of a car: its skin points, body vertices and collision hull.
+void MeasureSkin(const engine::SceneObject& car, ScenarioRunner::CarReport& r) {
+    for (const OrangeSphere* point : car.GetComponentsInChildren<OrangeSphere>(true)) {
+        ++r.skinPoints;
+        r.maxSkinPointMove = std::max(r.maxSkinPointMove, Vector3::Distance(point->transform()->localPosition(), point->awakePos));
+    }
+    if (auto* probe = car.GetComponent<SkinDamageProbe>()) r.maxBodyVertexMove = probe->MaxVertexMove();
+    if (const DynamicMesh* hull = car.GetComponentInChildren<DynamicMesh>(); hull && hull->mesh)
+        r.hullVertices = hull->mesh->vertexCount();
+}
+} // namespace
+
 ScenarioRunner::CarReport ScenarioRunner::Measure(const engine::SceneObject& car) {
     CarReport r;
     r.name = car.name;
@@ -235,6 +262,10 @@ ScenarioRunner::CarReport ScenarioRunner::Measure(const engine::SceneObject& car
         r.groundedWheels = vc->GroundedWheelCount();
     }
     if (auto* driver = car.GetComponent<ScenarioDriver>()) r.maxSpeed = driver->maxSpeed;
+    if (auto* crash = car.GetComponent<CrashRecorder>()) {
+        r.peakDeceleration = crash->peakDeceleration / 9.81f;
+        r.crashEnergy = crash->EnergyTaken();
+    }
     if (auto* beams = car.GetComponentInChildren<BeamSolver>(true)) {
         r.beams = static_cast<int>(beams->beams.size());
         for (const BeamSolver::Connection& b : beams->beams)
@@ -253,6 +284,7 @@ ScenarioRunner::CarReport ScenarioRunner::Measure(const engine::SceneObject& car
     }
     r.nodes = static_cast<int>(r.nodeDamage.size());
     if (r.nodes > 0) r.meanDisplacement = static_cast<float>(sum / r.nodes);
+    MeasureSkin(car, r);
     return r;
 }
 
@@ -292,7 +324,15 @@ bool ScenarioRunner::Run(const Scenario& s, Report& report) {
         } else if (!c.inputs.empty()) {
             engine::Log::Warning("scenario ", s.name, ": car \"", c.name, "\" cannot be driven; its inputs are ignored");
         }
+        car->AddComponent<CrashRecorder>();
+        // The undamaged body, measured before the first frame.
+        car->AddComponent<SkinDamageProbe>();
         cars.emplace_back(car);
+    }
+    {
+        std::vector<engine::SceneObject*> built;
+        for (const engine::Ref<engine::SceneObject>& c : cars) built.push_back(c.get());
+        CarSkin::EnableHulls(built);
     }
 
     const long frames = std::lround(s.duration / s.fixedStep);
@@ -342,6 +382,12 @@ json ScenarioRunner::ToJson(const Report& report) {
         car["gear"] = c.gear;
         car["engineRpm"] = c.engineRpm;
         car["groundedWheels"] = c.groundedWheels;
+        car["peakDeceleration"] = c.peakDeceleration;
+        car["crashEnergy"] = c.crashEnergy;
+        car["skinPoints"] = c.skinPoints;
+        car["maxSkinPointMove"] = c.maxSkinPointMove;
+        car["maxBodyVertexMove"] = c.maxBodyVertexMove;
+        car["hullVertices"] = c.hullVertices;
         json nodes = json::array();
         for (const NodeReport& n : c.nodeDamage)
             nodes.push_back({{"name", n.name}, {"initialPos", vec(n.initialPos)}, {"displacement", n.displacement}});
@@ -354,12 +400,20 @@ json ScenarioRunner::ToJson(const Report& report) {
 int ScenarioRunner::RunFile(const std::string& scenarioPath, const std::string& reportPath) {
     Scenario scenario;
     if (!Load(scenarioPath, scenario)) return 1;
+    return RunAndReport(scenario, reportPath);
+}
+
+int ScenarioRunner::RunAndReport(const Scenario& scenario, const std::string& reportPath) {
     Report report;
     if (!Run(scenario, report)) return 1;
     for (const CarReport& c : report.cars)
         engine::Log::Info("scenario ", report.scenario, ": ", c.name, ": ", c.nodes, " nodes, ", c.beams, " beams, ",
                           c.beamsShrunk, " shrunk, displacement max ", c.maxDisplacement, " mean ", c.meanDisplacement,
-                          ", ", c.solverSteps, " solver steps, ", c.contactStarts, " contact starts");
+                          ", ", c.solverSteps, " solver steps, ", c.contactStarts, " contact starts, peak ",
+                          c.peakDeceleration, " g, ", c.crashEnergy / 1000, " kJ taken");
+    for (const CarReport& c : report.cars)
+        engine::Log::Info("scenario ", report.scenario, ": ", c.name, ": ", c.skinPoints, " skin points, largest move ",
+                          c.maxSkinPointMove, ", body vertex ", c.maxBodyVertexMove, ", hull ", c.hullVertices, " vertices");
     engine::Log::Info("scenario ", report.scenario, ": ", report.simulatedSeconds, " s simulated in ", report.wallSeconds,
                       " s, ", report.physicsSteps, " physics steps");
     if (reportPath.empty()) return 0;

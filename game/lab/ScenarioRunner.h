@@ -20,7 +20,8 @@ class SceneObject;
 //    "boxes": [{"name": "ground", "position": [0, -0.5, 0], "size": [200, 1, 200], "rotation": [0, 0, 0]}],
 //    "cars": [{"name": "A", "template": "CarTemplates/Hatch", "position": [0, 0.62, 0], "yaw": 0,
 //              "speed": 15}]}
-// "fixedStep" (s, default 0.02), "gravity" (m/s², default (0, -9.81, 0)), "boxes", a box's
+// "fixedStep" (s, default 0.02), "gravity" (m/s², default (0, -9.81, 0)), "camera" (the view of its
+// pictures, default "wide"; see CameraViews), "boxes", a box's
 // "name" and "rotation" (Euler degrees) and a car's "name", "yaw" (degrees about up) and its
 // speed are optional. A car moves either with "speed" (m/s along its heading) or "velocity"
 // (m/s, world). A car's "gearbox" ("Automatic", the default, or "Manual") and "inputs", its
@@ -55,6 +56,7 @@ public:
         engine::Vector3 gravity{0, -9.81f, 0};
         std::vector<Box> boxes;
         std::vector<Car> cars;
+        std::string camera;  // the view its pictures take unless told otherwise (see CameraViews); empty: "wide"
     };
 
     // Damage of one node: its undamaged node-local position and how far its rest position moved.
@@ -82,6 +84,16 @@ public:
         int gear = 0;
         float engineRpm = 0;
         int groundedWheels = 0;
+        // The crash itself: the car body's peak deceleration (largest velocity change over one
+        // physics step) and the kinetic energy of the car (body and nodes) the run took away.
+        float peakDeceleration = 0;  // g (9.81 m/s²)
+        float crashEnergy = 0;       // J
+        // Visible damage: skin points, the largest move of a skin point and of a body vertex from
+        // its undamaged place (m, car frame), and the collision hull's vertices (0 while it is off).
+        int skinPoints = 0;
+        float maxSkinPointMove = 0;
+        float maxBodyVertexMove = 0;
+        int hullVertices = 0;
         std::vector<NodeReport> nodeDamage;
     };
     struct Report {
@@ -91,6 +103,9 @@ public:
         std::int64_t physicsSteps = 0;
         std::vector<CarReport> cars;
     };
+
+    // The views a scenario's pictures can take: "wide", "close", "front", "side", "rear".
+    static const std::vector<std::string>& CameraViews();
 
     // Reads a scenario from JSON; false when something is wrong, with every problem logged as
     // an error naming the field ("cars[1].speed: expected a number").
@@ -111,6 +126,9 @@ public:
     // summary and writes the report (when reportPath is not empty). 0 on success, 1 for a bad
     // scenario or a scene that could not be built, 3 when the report cannot be written.
     static int RunFile(const std::string& scenarioPath, const std::string& reportPath);
+    // The same for a scenario already loaded: 0 on success, 1 when the scene could not be built, 3
+    // when the report cannot be written.
+    static int RunAndReport(const Scenario& scenario, const std::string& reportPath);
 
     // The report as JSON (what --report writes).
     static nlohmann::json ToJson(const Report& report);

@@ -6,8 +6,8 @@
 
 class OrangeSphere;
 
-// The car's skin registry: every skin point of the car and the timer that keeps them working
-// for a while after a contact.
+// The car's skin registry: every skin point of the car, and a timer set by contact starts that
+// counts down after all per-frame updates (held at 1 while sphere editing is on).
 class OrangeContainer : public engine::Behaviour {
     ENGINE_COMPONENT(OrangeContainer, engine::Behaviour)
 public:
@@ -15,6 +15,7 @@ public:
     float activeTimer = 0.5f;                        // seconds the skin points keep working
 
     void Awake() override;
+    void LateUpdate() override;
     // Appends a skin point.
     void AddSphere(OrangeSphere* sphere);
     // Keeps the skin points working for one second.

@@ -34,7 +34,11 @@ engine::Routine TheSolver::StepLoop() {
 
 void TheSolver::PhysicsStep(float dt) {
     if (SpheresManager* manager = SpheresManager::Instance.get(); manager && manager->isOn) activeTimer = 1;
-    if (activeTimer <= 0) return;
+    if (activeTimer <= 0) {
+        restSeconds_ += dt;
+        return;
+    }
+    restSeconds_ = 0;
     activeTimer -= dt;
     if (vehicleComponent && vehicleComponent->isPlayerFar) return;
 

@@ -26,6 +26,9 @@ public:
     void PhysicsStep(float dt);
     // True while the solver runs (activeTimer above 0).
     bool IsWaked() const { return activeTimer > 0; }
+    // True while the solver runs and for one second after it stopped, while nodes and the skin
+    // that follows them come to rest.
+    bool SkinSettling() const { return IsWaked() || restSeconds_ < 1; }
     // Runs the solver for one more second.
     void WakeMeUp() { activeTimer = 1; }
     // Stops the solver at once.
@@ -43,5 +46,6 @@ private:
 
     engine::RoutineHandle loop_;
     std::int64_t stepsSolved_ = 0;
+    float restSeconds_ = 0;  // seconds of physics steps since the solver last ran
     bool warnedNoBeams_ = false;
 };

@@ -19,7 +19,7 @@ public:
     std::string shiftUpKey = "e", shiftDownKey = "q";
     std::string engineKey = "n";
     std::string lowBeamKey = "l", highBeamKey = "k";
-    std::string leftBlinkerKey = "z", rightBlinkerKey = "c", hazardKey = "x";
+    std::string leftBlinkerKey = "z", rightBlinkerKey = "v", hazardKey = "x";
     std::string hornKey = "h";
     float rise = 4;   // per second toward a held key
     float fall = 6;   // per second back when let go

@@ -61,6 +61,13 @@ constexpr float kHoldSpeed = 0.6f;
 // Share of a contact's speed a tyre may take away in one step (all of it at once would overshoot
 // and flip sign every step).
 constexpr float kStopGain = 0.5f;
+// How long a car nobody drives must stand still before it sleeps parked (s).
+constexpr float kParkDelay = 2.0f;
+// Speed (m/s) and spin (rad/s) below which a body counts as standing still.
+constexpr float kRestSpeed = 0.02f;
+constexpr float kRestSpin = 0.02f;
+// Wheel spin below which a wheel counts as standing (rad/s).
+constexpr float kStandingSpin = 0.5f;
 } // namespace
 
 VehicleController* VehicleController::Active() { return ActiveRef().get(); }
@@ -133,9 +140,14 @@ float VehicleController::SpeedSigned() const { return Vector3::Dot(Velocity(), t
 
 std::vector<WheelController*> VehicleController::ActiveWheels() const {
     std::vector<WheelController*> out;
+    CollectActiveWheels(out);
+    return out;
+}
+
+void VehicleController::CollectActiveWheels(std::vector<WheelController*>& out) const {
+    out.clear();
     for (const auto& r : wheels)
         if (WheelController* w = r.get(); w && w->isActiveAndEnabled()) out.push_back(w);
-    return out;
 }
 
 int VehicleController::GroundedWheelCount() const {
@@ -197,13 +209,24 @@ void VehicleController::Simulate(float dt) {
     if (rawThrottle <= 0.01f && rawBrake <= 0.01f && brakes.brakeOffThrottle > 0)
         brake_ = std::max(brake_, std::min(brakes.brakeOffThrottle, 1.0f));
 
+    // Parked and asleep: nothing to simulate until something wakes the car.
+    const bool noDriver = rawThrottle == 0 && rawBrake == 0 && steer == 0 && clutch == 0;
+    if (asleep_) {
+        if (noDriver && handbrake_ == asleepHandbrake_ && rb->IsSleeping() && !WheelsChanged() && !GroundMoved()) {
+            lightsManager.Update(dt, false, gearbox.gear < 0);
+            engineSound.Update(dt, powertrain.engine.rpm, powertrain.engine.load, powertrain.engine.isRunning);
+            return;
+        }
+        WakeAll();
+    }
+
     const float forwardSpeed = SpeedSigned();
     // Slip angle of the body when rolling forward at a fair speed (not when reversing or parking).
     const Vector3 local = LocalVelocity();
     const float slipAngle = local.z > 3 ? std::atan2(local.x, local.z) * Mathf::Rad2Deg : 0.0f;
     const float angle = steering.Update(steer, forwardSpeed, dt, slipAngle);
 
-    stepWheels_ = ActiveWheels();
+    CollectActiveWheels(stepWheels_);
     contacts_.assign(stepWheels_.size(), Contact{});
     brakes.absActive = false;
     for (std::size_t i = 0; i < stepWheels_.size(); ++i) {
@@ -283,7 +306,8 @@ void VehicleController::Simulate(float dt) {
     if (drag > 0) rb->AddForce(v * -drag);
     if (carriedAge_-- <= 0) {
         carried_.clear();
-        for (engine::Rigidbody* b : gameObject()->GetComponentsInChildren<engine::Rigidbody>())
+        gameObject()->GetComponentsInChildren(bodyScratch_);
+        for (engine::Rigidbody* b : bodyScratch_)
             if (b != rb) carried_.emplace_back(b);
         carriedAge_ = 50;
     }
@@ -313,6 +337,72 @@ void VehicleController::Simulate(float dt) {
     engineSound.Update(dt, powertrain.engine.rpm, powertrain.engine.load, powertrain.engine.isRunning);
     const float tilt = std::acos(std::clamp(transform()->up().y, -1.0f, 1.0f)) * Mathf::Rad2Deg;
     flipOverModule.Update(dt, tilt, Speed(), IsGrounded());
+
+    restTime_ = noDriver && AtRest() ? restTime_ + dt : 0.0f;
+    if (restTime_ >= kParkDelay) FallAsleep();
+}
+
+bool VehicleController::AtRest() const {
+    // Stiller than the physics world's own sleep test: a car still rocking on its springs at a few
+    // centimetres a second would be frozen mid-rock.
+    auto still = [](const engine::Rigidbody& b) {
+        return b.velocity().sqrMagnitude() < kRestSpeed * kRestSpeed && b.angularVelocity().sqrMagnitude() < kRestSpin * kRestSpin;
+    };
+    const engine::Rigidbody* rb = vehicleRigidbody.get();
+    if (!rb || rb->isKinematic() || !still(*rb)) return false;
+    for (const WheelController* w : stepWheels_)
+        if (std::fabs(w->angularVelocity) > kStandingSpin) return false;
+    for (const auto& ref : carried_)
+        if (const engine::Rigidbody* b = ref.get(); b && !b->isKinematic() && !still(*b)) return false;
+    return true;
+}
+
+bool VehicleController::WheelsChanged() const {
+    std::size_t i = 0;
+    for (const auto& r : wheels) {
+        WheelController* w = r.get();
+        if (!w || !w->isActiveAndEnabled()) continue;
+        if (i >= stepWheels_.size() || stepWheels_[i] != w) return true;
+        ++i;
+    }
+    return i != stepWheels_.size();
+}
+
+bool VehicleController::GroundMoved() const {
+    for (const GroundMark& g : groundMarks_) {
+        const engine::Collider* col = g.collider.get();
+        if (!col) return true;
+        if (const engine::Rigidbody* body = col->attachedRigidbody(); body && !body->isKinematic()) {
+            if (!body->IsSleeping()) return true;
+        } else if (col->transform()->changeCount() != g.transformCount) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void VehicleController::FallAsleep() {
+    asleep_ = true;
+    asleepHandbrake_ = handbrake_;
+    restTime_ = 0;
+    groundMarks_.clear();
+    for (std::size_t i = 0; i < stepWheels_.size() && i < contacts_.size(); ++i) {
+        if (!stepWheels_[i]->isGrounded) continue;
+        if (engine::Collider* col = contacts_[i].groundCollider.get())
+            groundMarks_.push_back({engine::Ref<engine::Collider>(col), col->transform()->changeCount()});
+    }
+    for (WheelController* w : stepWheels_) w->angularVelocity = 0;
+    vehicleRigidbody->Sleep();
+    for (const auto& ref : carried_)
+        if (engine::Rigidbody* b = ref.get(); b && !b->isKinematic()) b->Sleep();
+}
+
+void VehicleController::WakeAll() {
+    asleep_ = false;
+    restTime_ = 0;
+    if (engine::Rigidbody* rb = vehicleRigidbody.get()) rb->WakeUp();
+    for (const auto& ref : carried_)
+        if (engine::Rigidbody* b = ref.get(); b && !b->isKinematic()) b->WakeUp();
 }
 
 float VehicleController::PointMass(const Vector3& point, const Vector3& direction) const {
@@ -342,12 +432,12 @@ void VehicleController::SimulateWheel(std::size_t index, float dt) {
     bool found = false;
     engine::RaycastHit ground;
     float distance = 0;
-    const auto hits = w.useSphereCast
-                          ? engine::Physics::SphereCastAll(origin + up * radius, radius, -up, travel + radius,
-                                                           w.groundDetectionMask, engine::QueryTriggerInteraction::Ignore)
-                          : engine::Physics::RaycastAll(origin, -up, reach, w.groundDetectionMask,
-                                                        engine::QueryTriggerInteraction::Ignore);
-    for (const engine::RaycastHit& h : hits) {
+    if (w.useSphereCast)
+        engine::Physics::SphereCastNonAlloc(origin + up * radius, radius, -up, hits_, travel + radius, w.groundDetectionMask,
+                                            engine::QueryTriggerInteraction::Ignore);
+    else
+        engine::Physics::RaycastNonAlloc(origin, -up, hits_, reach, w.groundDetectionMask, engine::QueryTriggerInteraction::Ignore);
+    for (const engine::RaycastHit& h : hits_) {
         engine::Collider* col = h.collider.get();
         if (!col) continue;
         if (col->transform()->IsChildOf(*self) || col->attachedRigidbody() == rb) continue;
@@ -398,6 +488,7 @@ void VehicleController::SimulateWheel(std::size_t index, float dt) {
     c.normal = n;
     c.point = ground.point;
     c.groundBody = other;
+    c.groundCollider = ground.collider;
     Vector3 v = rb->GetPointVelocity(ground.point);
     if (other) v = v - other->GetPointVelocity(ground.point);
     c.vx = Vector3::Dot(v, c.forward);

@@ -8,6 +8,7 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "engine/physics/RaycastHit.h"
 #include "packages/vehicle/Brakes.h"
 #include "packages/vehicle/EngineSoundMixer.h"
 #include "packages/vehicle/FlipOverModule.h"
@@ -19,6 +20,7 @@
 #include "packages/vehicle/WheelController.h"
 
 namespace engine {
+class Collider;
 class Rigidbody;
 }
 
@@ -57,6 +59,11 @@ public:
 
     // --- State ---
     bool tractionControlActive = false;
+    // True while the car sleeps parked: nobody at the controls and standing still for a moment,
+    // its bodies asleep and its wheels holding their last contact without casting. It wakes at
+    // once when driven, when something wakes its body (a hit) or when the ground under a wheel
+    // moves or goes away.
+    bool IsParkedAsleep() const { return asleep_; }
 
     // --- The active vehicle ---
     // The car the player drives, or nullptr.
@@ -79,6 +86,8 @@ public:
     int GroundedWheelCount() const;
     // Wheels that are present and switched on.
     std::vector<WheelController*> ActiveWheels() const;
+    // The same into the caller's list (cleared first; its capacity is reused).
+    void CollectActiveWheels(std::vector<WheelController*>& out) const;
     // Engine rpm as the dashboard shows it.
     float EngineRpm() const { return powertrain.engine.rpm; }
     // Damage of engine and gearbox, each in [0, 1] (it only costs performance).
@@ -102,6 +111,12 @@ private:
     void ApplyDriverRequests();
     void SimulateWheel(std::size_t index, float dt);
     void ApplyTyreForce(std::size_t index, float fx, float fy, float dt, float share, bool holdX, bool holdY);
+    // Parking sleep (see IsParkedAsleep).
+    bool AtRest() const;
+    bool GroundMoved() const;
+    bool WheelsChanged() const;  // a wheel switched on or off since the last simulated step
+    void FallAsleep();
+    void WakeAll();
     // How much mass the body shows to a push at a world point along a direction (kg).
     float PointMass(const engine::Vector3& point, const engine::Vector3& direction) const;
 
@@ -110,12 +125,24 @@ private:
         engine::Vector3 forward, right, normal, point;
         float vx = 0, vy = 0;
         engine::Ref<engine::Rigidbody> groundBody;
+        engine::Ref<engine::Collider> groundCollider;
+    };
+    // Where a sleeping car's wheel stands: the collider and its placement when the car fell asleep.
+    struct GroundMark {
+        engine::Ref<engine::Collider> collider;
+        unsigned transformCount = 0;
     };
     std::vector<WheelController*> stepWheels_;
     std::vector<Contact> contacts_;
     std::vector<engine::Vector2> forces_;
     std::vector<engine::Ref<engine::Rigidbody>> carried_;
+    std::vector<engine::Rigidbody*> bodyScratch_;
+    std::vector<engine::RaycastHit> hits_;  // one wheel's ground casts
     int carriedAge_ = 0;
+    std::vector<GroundMark> groundMarks_;
+    float restTime_ = 0;  // s standing still with nobody at the controls
+    bool asleep_ = false;
+    float asleepHandbrake_ = 0;  // the handbrake as it was when the car fell asleep
     float throttle_ = 0, brake_ = 0, handbrake_ = 0;
     bool reversing_ = false;
     bool simulated_ = false;

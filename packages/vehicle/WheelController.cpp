@@ -162,9 +162,17 @@ void WheelController::Update() {
             const float wobble = 6.0f * damage * std::sin(spinAngle * Mathf::Deg2Rad);
             spin = Quaternion::AngleAxis(wobble, Vector3::forward()) * spin;
         }
-        v->transform()->SetPositionAndRotation(centre, steer * spin);
+        Place(*v->transform(), centre, steer * spin, visualPlaced_);
     }
-    if (engine::SceneObject* nv = nonRotatingVisual.get()) nv->transform()->SetPositionAndRotation(centre, steer);
+    if (engine::SceneObject* nv = nonRotatingVisual.get()) Place(*nv->transform(), centre, steer, nonRotatingPlaced_);
+}
+
+void WheelController::Place(engine::Transform& t, const Vector3& p, const Quaternion& r, Placed& last) {
+    const bool same = last.changeCount == t.changeCount() && last.position == p && last.rotation.x == r.x &&
+                      last.rotation.y == r.y && last.rotation.z == r.z && last.rotation.w == r.w;
+    if (same) return;
+    t.SetPositionAndRotation(p, r);
+    last = {p, r, t.changeCount()};
 }
 
 } // namespace vehicle

@@ -2,6 +2,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/LayerMask.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "packages/vehicle/TyreFriction.h"
 
@@ -89,6 +90,15 @@ private:
     float sumFx_ = 0, sumFy_ = 0;
     int subSteps_ = 0;
     float reactionTorque_ = 0;
+    // A visual's pose as last written and its transform's change count just after: while neither
+    // changes (a parked car), the visual is left alone.
+    struct Placed {
+        engine::Vector3 position;
+        engine::Quaternion rotation;
+        unsigned changeCount = ~0u;
+    };
+    static void Place(engine::Transform& t, const engine::Vector3& p, const engine::Quaternion& r, Placed& last);
+    Placed visualPlaced_, nonRotatingPlaced_;
 };
 
 } // namespace vehicle

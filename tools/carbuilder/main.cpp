@@ -1,6 +1,8 @@
-// carbuilder: writes the catalogue's car templates (Hatch, Sedan, Pickup, Coupe) as content.
+// carbuilder: writes the catalogue's car templates (Hatch, Sedan, Pickup, Coupe) as content, and
+// their body meshes.
 //   carbuilder [--out DIR] [NAME...]
-// DIR defaults to the content folder's CarTemplates/; with no names every car is written.
+// DIR defaults to the content folder; templates go to DIR/CarTemplates/, meshes to DIR/CarMeshes/.
+// With no names every car is written.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,10 +11,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Paths.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFile.h"
 #include "game/lab/CarBuilder.h"
 
 int main(int argc, char** argv) {
-    std::filesystem::path out = engine::Paths::ContentPath() / "CarTemplates";
+    std::filesystem::path out = engine::Paths::ContentPath();
     std::vector<std::string> names;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -25,24 +29,30 @@ int main(int argc, char** argv) {
     if (names.empty()) names = CarBuilder::PresetNames();
 
     engine::Engine engine;
-    std::error_code ec;
-    std::filesystem::create_directories(out, ec);
     int failures = 0;
+    auto write = [&](const std::filesystem::path& file, const nlohmann::json& j, int indent) {
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+        std::ofstream f(file);
+        f << j.dump(indent) << '\n';
+        if (!f) {
+            std::fprintf(stderr, "carbuilder: cannot write %s\n", file.string().c_str());
+            ++failures;
+            return false;
+        }
+        std::printf("carbuilder: wrote %s\n", file.string().c_str());
+        return true;
+    };
     for (const std::string& name : names) {
         CarSpec spec;
         if (!CarBuilder::Preset(name, spec)) {
             ++failures;
             continue;
         }
-        const std::filesystem::path file = out / (name + ".json");
-        std::ofstream f(file);
-        f << CarBuilder::BuildJson(spec).dump(1) << '\n';
-        if (!f) {
-            std::fprintf(stderr, "carbuilder: cannot write %s\n", file.string().c_str());
-            ++failures;
-            continue;
-        }
-        std::printf("carbuilder: wrote %s\n", file.string().c_str());
+        std::vector<std::shared_ptr<engine::Mesh>> meshes;
+        const nlohmann::json tree = CarBuilder::BuildJson(spec, &meshes);
+        if (!write(out / "CarTemplates" / (name + ".json"), tree, 1)) continue;
+        for (const auto& mesh : meshes) write(out / (mesh->path() + ".json"), engine::MeshFile::ToJson(*mesh), -1);
     }
     return failures == 0 ? 0 : 1;
 }

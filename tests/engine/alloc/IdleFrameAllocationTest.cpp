@@ -1,11 +1,29 @@
-// An idle frame (nothing created, destroyed or started) must not touch the heap. This program
-// counts every allocation with its own global operator new.
+// An idle frame (nothing created, destroyed or started) must not touch the heap, nor, once the
+// scene has warmed up, a frame with cars driving and crashing under a camera and a UI. This
+// program counts every allocation with its own global operator new.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshPrimitives.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderModule.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIModule.h"
+#include "packages/vehicle/VehicleAssembler.h"
+#include "packages/vehicle/VehicleController.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -61,4 +79,92 @@ TEST_F(IdleFrame, MakesNoHeapAllocation) {
     const long after = g_allocations.load();
     EXPECT_EQ(after - before, 0) << "allocations in 50 idle frames";
     EXPECT_GT(tickers[0]->updates, 50);
+}
+
+namespace {
+
+SceneObject* StaticBox(const char* name, const Vector3& at, const Vector3& size) {
+    SceneObject* o = SceneObject::Create(name);
+    o->transform()->SetPosition(at);
+    o->AddComponent<BoxCollider>()->SetSize(size);
+    return o;
+}
+
+// A drivable box car with four nodes held on joints inside it, as soft-body cars carry them.
+vehicle::VehicleController* CarWithNodes(const char* name, const Vector3& at, float yaw) {
+    SceneObject* body = SceneObject::Create(name);
+    body->transform()->SetPositionAndRotation(at, Quaternion::Euler(0, yaw, 0));
+    auto* box = body->AddComponent<BoxCollider>();
+    box->SetSize({1.7f, 0.6f, 4.0f});
+    box->SetCenter({0, 0.25f, 0});
+    auto* rb = body->AddComponent<Rigidbody>();
+    rb->SetMass(1200);
+    body->AddComponent<MeshFilter>()->SetSharedMesh(MeshPrimitives::Box());
+    body->AddComponent<MeshRenderer>();
+    for (int i = 0; i < 4; ++i) {
+        SceneObject* node = SceneObject::Create("Node", body->transform());
+        node->transform()->SetLocalPosition({i % 2 ? 0.6f : -0.6f, 0.3f, i < 2 ? 1.6f : -1.6f});
+        node->AddComponent<SphereCollider>()->SetRadius(0.2f);
+        auto* nb = node->AddComponent<Rigidbody>();
+        nb->SetMass(12);
+        nb->SetUseGravity(false);
+        auto* joint = node->AddComponent<ConfigurableJoint>();
+        joint->connectedBody = rb;
+        joint->xMotion = joint->yMotion = joint->zMotion = ConfigurableJointMotion::Limited;
+        joint->linearLimit.limit = 0.05f;
+        joint->xDrive = joint->yDrive = joint->zDrive = JointDrive{20000, 500, 1e5f};
+    }
+    return vehicle::VehicleAssembler::Assemble(*body, vehicle::VehicleSetup{});
+}
+
+} // namespace
+
+TEST_F(IdleFrame, DrivingAndCrashingCarsUnderACameraAndAUIMakeNoHeapAllocation) {
+    StaticBox("Ground", {0, -0.5f, 0}, {100, 1, 100});
+    StaticBox("Wall", {0, 1.5f, 12}, {10, 3, 1});
+    vehicle::VehicleController* cars[] = {CarWithNodes("A", {-1.2f, 0.45f, 0}, 0), CarWithNodes("B", {1.2f, 0.45f, -6}, 0),
+                                          CarWithNodes("Parked", {-30, 0.45f, 0}, 0)};
+    SceneObject* cam = SceneObject::Create("Camera");
+    cam->tag = "MainCamera";
+    cam->transform()->SetPositionAndRotation({0, 5, -12}, Quaternion::Euler(15, 0, 0));
+    cam->AddComponent<Camera>();
+    ASSERT_TRUE(engine->GetModule<RenderModule>()) << "the null renderer draws";
+
+    UIModule::Get().SetScreenSize({800, 600});
+    SceneObject* canvas = SceneObject::Create("Canvas");
+    canvas->AddComponent<RectTransform>();
+    canvas->AddComponent<Canvas>();
+    SceneObject* button = SceneObject::Create("Button", canvas->transform());
+    button->AddComponent<RectTransform>()->SetSizeDelta({200, 60});
+    button->AddComponent<Image>();
+    button->AddComponent<Button>();
+    SceneObject* label = SceneObject::Create("Label", button->transform());
+    label->AddComponent<RectTransform>()->SetSizeDelta({200, 60});
+    label->AddComponent<Text>()->text = "Restart";
+
+    // Both moving cars drive into the wall; the third stands parked. The same run twice: the
+    // first warms every list up to its working size, the second is counted.
+    auto run = [&] {
+        for (int k = 0; k < 2; ++k) {
+            Rigidbody* rb = cars[k]->vehicleRigidbody.get();
+            rb->SetPosition(k == 0 ? Vector3(-1.2f, 0.45f, 0) : Vector3(1.2f, 0.45f, -6));
+            rb->SetRotation(Quaternion::identity());
+            rb->SetVelocity(Vector3(0, 0, 8));
+            rb->SetAngularVelocity(Vector3::zero());
+            for (Rigidbody* n : cars[k]->gameObject()->GetComponentsInChildren<Rigidbody>())
+                if (n != rb) n->SetVelocity(Vector3(0, 0, 8));
+            cars[k]->input.enabled = false;
+            cars[k]->input.SetThrottle(1);
+        }
+        Frames(5);
+        const long before = g_allocations.load();
+        Frames(150);
+        return g_allocations.load() - before;
+    };
+    run();
+    EXPECT_GT(cars[0]->transform()->position().z, 8.0f) << "car A reached the wall";
+    const long counted = run();
+    EXPECT_EQ(counted, 0) << "allocations in 150 frames of driving and crashing";
+    EXPECT_GT(cars[0]->transform()->position().z, 8.0f);
+    EXPECT_TRUE(cars[2]->IsParkedAsleep());
 }

@@ -204,6 +204,31 @@ TEST_F(BodyTests, InterpolationShowsPosesBetweenStepsWithoutDisturbingThePhysics
     EXPECT_EQ(plain->GetComponent<Rigidbody>()->velocity().y, rb->velocity().y);
 }
 
+TEST_F(BodyTests, ASleepingBodyUnderAMovingInterpolatedParentStaysWherePhysicsHasIt) {
+    SceneObject* carrier = Ball("Carrier", {0, 10, 0});
+    auto* parent = carrier->GetComponent<Rigidbody>();
+    parent->SetInterpolation(RigidbodyInterpolation::Interpolate);
+    parent->SetUseGravity(false);
+    SceneObject* rider = Ball("Rider", {0, 12, 0});
+    rider->transform()->SetParent(carrier->transform());
+    auto* child = rider->GetComponent<Rigidbody>();
+    child->SetInterpolation(RigidbodyInterpolation::Interpolate);
+    child->SetUseGravity(false);
+    Frames(2);
+    child->Sleep();
+    parent->SetVelocity({5, 0, 0});
+    Frames(2);
+    ASSERT_TRUE(child->IsSleeping());
+    const Vector3 at = child->position();
+    for (int i = 0; i < 12; ++i) {
+        Frames(1, 0.013);  // steps and frames out of phase: poses shown between steps
+        EXPECT_TRUE(child->IsSleeping());
+        EXPECT_LT(Vector3::Distance(rider->transform()->position(), at), 1e-4f) << "frame " << i;
+    }
+    EXPECT_GT(carrier->transform()->position().x, 0.5f);
+    EXPECT_EQ(child->position(), at);
+}
+
 TEST_F(BodyTests, MeshCollidersConvexAndNotAndRebuiltWhenSetAgain) {
     SceneObject* floor = SceneObject::Create("Floor");
     auto* mesh = floor->AddComponent<MeshCollider>();
@@ -222,6 +247,42 @@ TEST_F(BodyTests, MeshCollidersConvexAndNotAndRebuiltWhenSetAgain) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({3, 5, 3}, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.point.y, 1.f, 1e-3f);
+}
+
+TEST_F(BodyTests, AConvexChildTakesANewMeshOfAsManyPointsOrOfAnotherCount) {
+    // A floating body of two children: a box and a convex hull above it.
+    SceneObject* car = SceneObject::Create("Car");
+    SceneObject* core = SceneObject::Create("Core", car->transform());
+    core->AddComponent<BoxCollider>()->SetSize({1, 0.2f, 1});
+    SceneObject* top = SceneObject::Create("Top", car->transform());
+    auto* hull = top->AddComponent<MeshCollider>();
+    hull->SetConvex(true);
+    hull->SetMesh({{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0, 0, 0.5f}, {0, 0.8f, 0}}, {});
+    auto* rb = car->AddComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    rb->SetVelocity({1, 0, 0});
+    Frames(2);
+    RaycastHit hit;
+    const Vector3 above = car->transform()->position() + Vector3(0, 5, 0);
+    ASSERT_TRUE(Physics::Raycast(above, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 0.8f, 0.02f);
+
+    // The same four points, higher: the hull moves its points, the body flies on.
+    hull->SetMesh({{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0, 0, 0.5f}, {0, 1.5f, 0}}, {});
+    ASSERT_TRUE(Physics::Raycast(car->transform()->position() + Vector3(0, 5, 0), {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 1.5f, 0.02f);
+    EXPECT_EQ(hit.collider.get(), hull);
+    Frames(1);
+    EXPECT_NEAR(rb->velocity().x, 1, 1e-4f);
+
+    // Another count of points: built anew.
+    hull->SetMesh({{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0, 0.4f, 0}}, {});
+    ASSERT_TRUE(Physics::Raycast(car->transform()->position() + Vector3(0, 5, 0), {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 0.4f, 0.02f);
+    // No mesh: the box is all there is.
+    hull->ClearMesh();
+    ASSERT_TRUE(Physics::Raycast(car->transform()->position() + Vector3(0, 5, 0), {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider.get(), core->GetComponent<BoxCollider>());
 }
 
 } // namespace

@@ -130,3 +130,57 @@ TEST_F(QueryTests, BadArgumentsFindNothingAndSayWhy) {
 }
 
 } // namespace
+
+namespace {
+
+// Every kind of change made between steps, each seen by the very next query (the queries before
+// it have brought the world up to date, so nothing is left pending by accident).
+TEST_F(QueryTests, QueriesBetweenStepsSeeEveryChangeSinceTheLastQuery) {
+    SceneObject* target = SceneObject::Create("Target");
+    target->transform()->SetPosition({0, 0, 5});
+    auto* box = target->AddComponent<BoxCollider>();
+    box->SetSize({1, 1, 1});
+    SceneObject* floor = SceneObject::Create("Floor");
+    floor->transform()->SetPosition({20, -10, 0});
+    auto* mesh = floor->AddComponent<MeshCollider>();
+    mesh->SetMesh({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}, {0, 2, 1, 0, 3, 2});
+    SceneObject* lift = Box("Lift", {-20, 0, 0}, 10);
+    lift->GetComponent<Rigidbody>()->SetIsKinematic(true);
+    Frames(1);
+
+    RaycastHit hit;
+    auto ahead = [&](LayerMask mask = Physics::DefaultRaycastLayers, QueryTriggerInteraction t = QueryTriggerInteraction::UseGlobal) {
+        return Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, mask, t) ? hit.distance : -1.f;
+    };
+    EXPECT_NEAR(ahead(), 4.5f, 1e-3f);
+    target->transform()->SetPosition({0, 0, 8});
+    EXPECT_NEAR(ahead(), 7.5f, 1e-3f) << "moved";
+    target->layer = LayerMask::NameToLayer("Sphere");
+    EXPECT_EQ(ahead(~LayerMask::GetMask({"Sphere"}).value), -1.f) << "layer changed";
+    target->layer = 0;
+    box->SetIsTrigger(true);
+    EXPECT_EQ(ahead(Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore), -1.f) << "made a trigger";
+    box->SetIsTrigger(false);
+    box->SetEnabled(false);
+    EXPECT_EQ(ahead(), -1.f) << "switched off";
+    box->SetEnabled(true);
+    EXPECT_NEAR(ahead(), 7.5f, 1e-3f) << "switched on";
+    SceneObject* added = SceneObject::Create("Added");
+    added->transform()->SetPosition({0, 0, 3});
+    added->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    EXPECT_NEAR(ahead(), 2.5f, 1e-3f) << "added";
+
+    ASSERT_TRUE(Physics::Raycast({20, 0, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.distance, 10, 1e-3f);
+    mesh->SetMesh({{-5, 4, -5}, {5, 4, -5}, {5, 4, 5}, {-5, 4, 5}}, {0, 2, 1, 0, 3, 2});
+    ASSERT_TRUE(Physics::Raycast({20, 0, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.distance, 6, 1e-3f) << "mesh edited";
+
+    ASSERT_TRUE(Physics::Raycast({-20, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    lift->GetComponent<Rigidbody>()->MovePosition({-20, 2, 0});
+    ASSERT_TRUE(Physics::Raycast({-20, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3f) << "kinematic move ahead of the step";
+}
+
+} // namespace

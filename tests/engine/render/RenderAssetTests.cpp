@@ -9,6 +9,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshFile.h"
 #include "engine/render/Texture.h"
 
 using namespace engine;
@@ -95,4 +96,45 @@ TEST_F(RenderAssetTest, MeshFilesDescribePrimitivesOrListTheirData) {
     Write("T/odd.json", R"({"primitive": "torus"})");
     EXPECT_FALSE(Resources::Load<Mesh>("T/odd"));
     EXPECT_TRUE(log.Contains("torus", LogLevel::Error));
+}
+
+TEST_F(RenderAssetTest, SkinnedMeshFilesKeepEveryListThroughWriteAndLoad) {
+    Mesh m;
+    m.SetVertices({{0, 0, 0}, {0, 1.25f, 0}, {1, 0, 0.1f}});
+    m.SetNormals({{0, 0, -1}, {0, 0, -1}, {0, 0, -1}});
+    m.SetUVs({{0, 0}, {0, 1}, {1, 0}});
+    m.SetColors({Color(1, 0, 0), Color(0, 1, 0), Color(0, 0, 1, 0.5f)});
+    BoneWeight a, b;
+    a.weight0 = 1;
+    b.boneIndex0 = 1;
+    b.boneIndex1 = 0;
+    b.weight0 = 0.7f;
+    b.weight1 = 0.3f;
+    m.SetBoneWeights({a, b, b});
+    m.SetBindposes({Matrix4x4::identity(), Matrix4x4::Translate({0, -1.25f, 0})});
+    m.SetTriangles({0, 1, 2}, 0);
+    m.SetTriangles({2, 1, 0}, 1);
+    Write("T/skin.json", MeshFile::ToJson(m).dump());
+    auto back = Resources::Load<Mesh>("T/skin");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(MeshFile::ToJson(*back), MeshFile::ToJson(m));
+    ASSERT_EQ(back->boneWeights().size(), 3u);
+    EXPECT_EQ(back->boneWeights()[1].boneIndex0, 1);
+    EXPECT_FLOAT_EQ(back->boneWeights()[1].weight1, 0.3f);
+    ASSERT_EQ(back->bindposes().size(), 2u);
+    EXPECT_FLOAT_EQ(back->bindposes()[1].GetPosition().y, -1.25f);
+    EXPECT_EQ(back->subMeshCount(), 2);
+    EXPECT_FLOAT_EQ(back->colors()[2].a, 0.5f);
+
+    // Weights that do not match the vertices, or name a bone below 0, are refused with the reason.
+    LogCapture log;
+    Write("T/few.json", R"({"vertices": [[0, 0, 0], [0, 1, 0], [1, 0, 0]], "boneWeights": [[0, 0, 0, 0, 1, 0, 0, 0]]})");
+    EXPECT_FALSE(Resources::Load<Mesh>("T/few"));
+    EXPECT_TRUE(log.Contains("1 bone weights for 3 vertices", LogLevel::Error));
+    Write("T/neg.json", R"({"vertices": [[0, 0, 0]], "boneWeights": [[-1, 0, 0, 0, 1, 0, 0, 0]]})");
+    EXPECT_FALSE(Resources::Load<Mesh>("T/neg"));
+    EXPECT_TRUE(log.Contains("bone index is below 0", LogLevel::Error));
+    Write("T/short.json", R"({"vertices": [[0, 0, 0]], "bindposes": [[1, 0, 0]]})");
+    EXPECT_FALSE(Resources::Load<Mesh>("T/short"));
+    EXPECT_TRUE(log.Contains("\"bindposes\" is not 16 numbers", LogLevel::Error));
 }

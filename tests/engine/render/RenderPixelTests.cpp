@@ -6,6 +6,7 @@
 #include "engine/platform/QualitySettings.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
@@ -238,4 +239,21 @@ TEST_F(RenderPixelTest, PointAndSpotLightsLightOnlyWithinTheirReach) {
     EXPECT_LT(At(*Shot(), 48, 32).r, 5);
     lamp->transform()->SetRotation(Quaternion::LookRotation(Vector3::forward()));
     EXPECT_GT(At(*Shot(), 48, 32).r, 100);
+}
+
+TEST_F(RenderPixelTest, OnTopDebugLinesShowThroughWhatIsInFrontOfThem) {
+    AddQuad("Crumple/Unlit", 0)->SetColor(Color(1, 0, 0));
+    // A patch of lines behind the quad on each side of the middle: the left one depth-tested,
+    // the right one on top.
+    for (int i = 0; i <= 40; ++i) {
+        const float y = -0.3f + 0.015f * static_cast<float>(i);
+        DebugDraw::Line({-0.5f, y, 5}, {-0.1f, y, 5}, Color(0, 1, 0));
+        DebugDraw::Line({0.1f, y, 5}, {0.5f, y, 5}, Color(0, 1, 0), true);
+    }
+    auto shot = Shot();
+    const Rgb hidden = At(*shot, 48 - 4, 32), shown = At(*shot, 48 + 4, 32);
+    EXPECT_EQ(hidden.r, 255);
+    EXPECT_EQ(hidden.g, 0);
+    EXPECT_EQ(shown.g, 255);
+    EXPECT_EQ(shown.r, 0);
 }

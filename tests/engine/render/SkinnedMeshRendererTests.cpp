@@ -80,9 +80,17 @@ TEST_F(SkinnedMeshRendererTest, PoseIsComputedOncePerChangeAndMissingBonesStayAt
     Mesh baked;
     r.smr->BakeMesh(baked);
     EXPECT_EQ(r.smr->skinCount(), n) << "nothing moved: no second skin";
-    r.body->transform()->SetPosition({0, 2, 0});
-    r.smr->SkinnedWorldVertices();
+    // Moving the body with its bones keeps the pose: drawn through the body's placement.
+    r.body->transform()->SetPositionAndRotation({5, 2, 0}, Quaternion::Euler(0, 90, 0));
+    EXPECT_NEAR((r.smr->SkinnedWorldVertices()[3] - Vector3(5, 2, -3)).magnitude(), 0, 1e-5f);
+    EXPECT_EQ(r.smr->skinCount(), n) << "carried along, not skinned again";
+    EXPECT_EQ(r.smr->drawMatrix(), r.body->transform()->localToWorldMatrix());
+    EXPECT_NEAR((r.smr->meshToDraw()->vertices()[3] - Vector3(3, 0, 0)).magnitude(), 0, 1e-5f);
+    // A bone moving within the body skins again.
+    r.bone1->SetLocalPosition({2, 0.5f, 0});
+    EXPECT_NEAR((r.smr->SkinnedWorldVertices()[3] - Vector3(5, 2.5f, -3)).magnitude(), 0, 1e-5f);
     EXPECT_EQ(r.smr->skinCount(), n + 1);
+    EXPECT_NEAR((r.smr->meshToDraw()->vertices()[3] - Vector3(3, 0.5f, 0)).magnitude(), 0, 1e-5f);
 
     SceneObject::DestroyImmediate(r.bone1->gameObject());
     r.smr->BakeMesh(baked);

@@ -1,15 +1,22 @@
 // The crash lab's shipped scenarios: a car at rest stays as it is, a wall hit crumples the front
 // and not the rear, a slower hit dents much less, a symmetric head-on dents both cars alike, and
-// the same scenario always gives the same report.
+// the same scenario always gives the same report. Every catalogue car dents deeper the harder it
+// hits a wall, survives a very fast hit in one piece, and the report tells the crash's size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/ConfigurableJoint.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFile.h"
 #include "game/lab/CarBuilder.h"
 #include "game/lab/ScenarioRunner.h"
 #include "game/softbody/PostProcessJpint.h"
@@ -43,9 +50,33 @@ float MaxWhere(const ScenarioRunner::CarReport& c, bool front, float z) {
     return m;
 }
 
+// One catalogue car rolling into a concrete wall 1.5 m ahead of its nose.
+ScenarioRunner::Scenario WallHit(const std::string& name, float speed) {
+    CarSpec spec;
+    EXPECT_TRUE(CarBuilder::Preset(name, spec)) << name;
+    ScenarioRunner::Scenario s;
+    s.name = name + " into a wall";
+    s.duration = 2.0f;
+    s.boxes.push_back({"ground", {0, -0.5f, 0}, {200, 1, 200}, {}});
+    s.boxes.push_back({"wall", {0, 1.5f, spec.length / 2 + 2.0f}, {12, 3, 1}, {}});
+    s.cars.push_back({"car", "CarTemplates/" + name, {0, spec.groundToOrigin + 0.01f, 0}, 0, {0, 0, speed},
+                      nlohmann::json::array()});
+    return s;
+}
+
 } // namespace
 
-class CrashLab : public EngineFixture {};
+class CrashLab : public EngineFixture {
+protected:
+    // Runs a scenario in a fresh engine (the last run's objects gone).
+    ScenarioRunner::Report RunFresh(const ScenarioRunner::Scenario& s) {
+        engine.reset();
+        engine = std::make_unique<Engine>();
+        ScenarioRunner::Report r;
+        EXPECT_TRUE(ScenarioRunner::Run(s, r)) << s.name;
+        return r;
+    }
+};
 
 TEST_F(CrashLab, CarAtRestStaysStill) {
     const auto r = RunShipped("rest");
@@ -130,8 +161,16 @@ TEST_F(CrashLab, ShippedCarTemplatesAreWhatTheBuilderMakes) {
         ASSERT_TRUE(CarBuilder::Preset(name, spec));
         std::ifstream in(Resources::ContentRoot() / "CarTemplates" / (name + ".json"));
         ASSERT_TRUE(in) << name;
-        EXPECT_EQ(nlohmann::json::parse(in), CarBuilder::BuildJson(spec))
+        std::vector<std::shared_ptr<Mesh>> meshes;
+        EXPECT_EQ(nlohmann::json::parse(in), CarBuilder::BuildJson(spec, &meshes))
             << name << ": run carbuilder to write the car templates again";
+        EXPECT_GE(meshes.size(), 10u) << name << ": body panels and the wheel";
+        for (const auto& mesh : meshes) {
+            std::ifstream file(Resources::ContentRoot() / (mesh->path() + ".json"));
+            ASSERT_TRUE(file) << mesh->path();
+            EXPECT_EQ(nlohmann::json::parse(file), MeshFile::ToJson(*mesh))
+                << mesh->path() << ": run carbuilder to write the car meshes again";
+        }
     }
 }
 
@@ -152,4 +191,71 @@ TEST_F(CrashLab, CruisingCarSeenEveryFrameCountsNoDamage) {
         EXPECT_LT((n->transform()->localPosition() - n->InitialPos()).magnitude(), 0.05f) << n->name();
     }
     EXPECT_EQ(ScenarioRunner::Measure(*car).maxDisplacement, 0);
+}
+
+TEST_F(CrashLab, HarderWallHitsDentDeeper) {
+    // From a parking bump to a front pushed back to the cabin: mean and largest dent grow with
+    // every doubling of the speed, for every catalogue car.
+    for (const std::string& name : CarBuilder::PresetNames()) {
+        CarSpec spec;
+        ASSERT_TRUE(CarBuilder::Preset(name, spec));
+        float lastMean = 0, lastMax = 0;
+        for (float speed : {5.0f, 10.0f, 20.0f, 40.0f}) {
+            const auto r = RunFresh(WallHit(name, speed));
+            ASSERT_EQ(r.cars.size(), 1u);
+            const auto& c = r.cars[0];
+            EXPECT_GT(c.meanDisplacement, lastMean * 1.05f) << name << " at " << speed << " m/s";
+            EXPECT_GT(c.maxDisplacement, lastMax * 1.05f) << name << " at " << speed << " m/s";
+            EXPECT_LT(MaxWhere(c, false, -spec.length / 6), 0.01f) << name << " at " << speed << " m/s: the rear third stays as it was";
+            lastMean = c.meanDisplacement;
+            lastMax = c.maxDisplacement;
+        }
+        EXPECT_LT(lastMax, 1.2f) << name << ": the cabin stops the crumple";
+    }
+}
+
+TEST_F(CrashLab, WallHitAt60StaysInOnePiece) {
+    const auto r = RunFresh(WallHit("Sedan", 60));
+    const auto& c = r.cars.at(0);
+    EXPECT_GT(c.maxDisplacement, 0.5f);
+    EXPECT_LT(c.maxDisplacement, 1.2f);
+    EXPECT_LT(c.velocity.magnitude(), 3.0f) << "bounced off the wall";
+    EXPECT_LT(std::fabs(c.position.x), 0.5f);
+    EXPECT_LT(std::fabs(c.position.y - 0.6f), 0.3f);
+    // Every node still where its joint holds it.
+    SceneObject* car = SceneObject::Find("car");
+    ASSERT_NE(car, nullptr);
+    for (PostProcessJpint* n : car->GetComponentsInChildren<PostProcessJpint>()) {
+        const ConfigurableJoint* j = n->joint.get();
+        ASSERT_NE(j, nullptr);
+        const Vector3 anchor = car->transform()->TransformPoint(j->connectedAnchor);
+        const Vector3 at = n->transform()->position();
+        EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << n->name();
+        EXPECT_LT(Vector3::Distance(at, anchor), 0.5f) << n->name();
+    }
+}
+
+TEST_F(CrashLab, ReportTellsTheCrashSize) {
+    CarSpec spec;
+    ASSERT_TRUE(CarBuilder::Preset("Hatch", spec));
+    const float mass = spec.bodyMass + spec.nodeMass * static_cast<float>(CarNamed(RunShipped("rest"), "parked").nodes);
+    const auto parked = CarNamed(RunFresh([] {
+        ScenarioRunner::Scenario s;
+        EXPECT_TRUE(ScenarioRunner::Load((Resources::ContentRoot() / "scenarios" / "rest.json").string(), s));
+        return s;
+    }()), "parked");
+    EXPECT_LT(parked.peakDeceleration, 0.5f);
+    EXPECT_LT(parked.crashEnergy, 50.0f);
+    float lastPeak = 0;
+    for (float speed : {10.0f, 20.0f}) {
+        const auto c = RunFresh(WallHit("Hatch", speed)).cars.at(0);
+        // The wall takes (nearly) all the car had; the body stops within tenths of a second.
+        const float energy = 0.5f * mass * speed * speed;
+        EXPECT_GT(c.crashEnergy, 0.9f * energy) << speed;
+        EXPECT_LT(c.crashEnergy, 1.02f * energy) << speed;
+        EXPECT_GT(c.peakDeceleration, speed / 9.81f / 0.3f) << speed;
+        EXPECT_LT(c.peakDeceleration, speed / 9.81f / 0.02f) << speed;
+        EXPECT_GT(c.peakDeceleration, lastPeak) << speed;
+        lastPeak = c.peakDeceleration;
+    }
 }

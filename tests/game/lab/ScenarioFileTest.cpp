@@ -40,6 +40,11 @@ TEST(ScenarioFile, ReadsEveryField) {
     EXPECT_EQ(s.cars[0].inputs.size(), 1u) << "driver inputs are kept for the vehicle";
     EXPECT_EQ(s.cars[1].name, "car1");
     EXPECT_EQ(s.cars[1].velocity, Vector3(0, 0, -3));
+    EXPECT_EQ(s.camera, "") << "pictures take the wide view unless the file names one";
+    json close = Good();
+    close["camera"] = "close";
+    ASSERT_TRUE(ScenarioRunner::Parse(close, "t.json", s));
+    EXPECT_EQ(s.camera, "close");
 }
 
 struct BadCase {
@@ -81,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{R"({"boxes": [{"position": [0, 0, 0], "size": [1, 0, 1]}]})",
                               "boxes[0].size: every edge must be above 0"},
                       BadCase{R"({"boxes": [7]})", "boxes[0]: expected an object"},
-                      BadCase{R"({"walls": []})", "walls: unknown field"}));
+                      BadCase{R"({"walls": []})", "walls: unknown field"},
+                      BadCase{R"({"camera": "drone"})", "camera: expected one of wide, close, front, side, rear"}));
 
 class ScenarioCommand : public EngineFixture {
 protected:

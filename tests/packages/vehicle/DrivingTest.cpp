@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CarFixture.h"
+#include "engine/physics/PhysicsWorld.h"
 
 using namespace vehicle;
 using engine::Quaternion;
@@ -276,4 +277,68 @@ TEST_F(CarFixture, TheBrakeOffThrottleHoldHoldsTheCarUntilTheThrottle) {
     car->input.SetThrottle(1);
     Frames(150);
     EXPECT_GT(Vector3::Dot(car->transform()->position() - held, slope * Vector3::forward()), 2.0f) << "the throttle drives off";
+}
+
+TEST_F(CarFixture, AParkedCarSleepsAndWakesWhenDrivenHitOrItsGroundMovesOrGoes) {
+    enum class Wake { Driven, Hit, GroundMoved, GroundGone };
+    const struct {
+        const char* what;
+        Wake wake;
+    } cases[] = {{"driven", Wake::Driven}, {"hit", Wake::Hit}, {"ground moved", Wake::GroundMoved}, {"ground gone", Wake::GroundGone}};
+    engine::PhysicsWorld& world = engine::PhysicsWorld::Get();
+    float x = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* ground = engine::SceneObject::Create("Ground");
+        ground->transform()->SetPosition({x, -0.5f, 0});
+        ground->AddComponent<engine::BoxCollider>()->SetSize({8, 1, 12});
+        auto* car = Car("Car", {x, kRideHeight, 0});
+        x += 40;
+        Drive(car, 1, 0);
+        EXPECT_FALSE(car->IsParkedAsleep()) << "not before it has stood still a while";
+        Drive(car, 3, 0);
+        ASSERT_TRUE(car->IsParkedAsleep());
+        EXPECT_TRUE(car->vehicleRigidbody->IsSleeping());
+        const std::int64_t queries = world.queryCount();
+        const Vector3 parkedAt = car->transform()->position();
+        Drive(car, 1, 0);
+        EXPECT_EQ(world.queryCount(), queries) << "a sleeping car's wheels do not cast";
+        EXPECT_EQ(car->transform()->position(), parkedAt);
+        for (WheelController* w : car->ActiveWheels()) EXPECT_TRUE(w->isGrounded) << "its wheels keep their contact";
+
+        engine::SceneObject* dropped = nullptr;
+        switch (c.wake) {
+            case Wake::Driven: Drive(car, 0.02f, 1); break;
+            case Wake::Hit: {
+                dropped = engine::SceneObject::Create("Crate");
+                dropped->transform()->SetPosition(parkedAt + Vector3(0, 1.5f, 0));
+                dropped->AddComponent<engine::BoxCollider>()->SetSize({1, 1, 1});
+                dropped->AddComponent<engine::Rigidbody>()->SetMass(200);
+                for (int i = 0; i < 50 && car->IsParkedAsleep(); ++i) Frames(1);
+                break;
+            }
+            case Wake::GroundMoved:
+                ground->transform()->SetPosition(ground->transform()->position() + Vector3(0, 0.1f, 0));
+                Frames(1);
+                break;
+            case Wake::GroundGone:
+                engine::SceneObject::Destroy(ground);
+                Frames(2);
+                break;
+        }
+        EXPECT_FALSE(car->IsParkedAsleep());
+        EXPECT_FALSE(car->vehicleRigidbody->IsSleeping());
+        Frames(25);
+        if (c.wake == Wake::Driven) {
+            EXPECT_GT(car->Speed(), 0.5f) << "it drives off";
+        } else if (c.wake == Wake::GroundMoved) {
+            EXPECT_GT(car->transform()->position().y, parkedAt.y + 0.05f) << "lifted with its ground";
+        } else if (c.wake == Wake::GroundGone) {
+            EXPECT_LT(car->transform()->position().y, parkedAt.y - 0.5f) << "it falls";
+        }
+        if (dropped) engine::SceneObject::Destroy(dropped);
+        engine::SceneObject::Destroy(car->gameObject());
+        if (c.wake != Wake::GroundGone) engine::SceneObject::Destroy(ground);
+        Frames(1);
+    }
 }

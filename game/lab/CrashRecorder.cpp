@@ -1,0 +1,34 @@
+#include "game/lab/CrashRecorder.h"
+
+#include <algorithm>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeBuilder.h"
+#include "engine/physics/Rigidbody.h"
+
+ENGINE_REGISTER(CrashRecorder) {
+    t.Field("peakDeceleration", &CrashRecorder::peakDeceleration);
+    t.Field("startEnergy", &CrashRecorder::startEnergy);
+    t.Field("energy", &CrashRecorder::energy);
+}
+
+float CrashRecorder::EnergyTaken() const { return startEnergy < 0 ? 0.0f : std::max(0.0f, startEnergy - energy); }
+
+void CrashRecorder::FixedUpdate() {
+    // Runs before each physics step: the velocities are those the last step left.
+    engine::Rigidbody* body = GetComponent<engine::Rigidbody>();
+    if (!body) return;
+    double e = 0;
+    for (engine::Rigidbody* rb : gameObject()->GetComponentsInChildren<engine::Rigidbody>())
+        e += 0.5 * rb->mass() * rb->velocity().sqrMagnitude();
+    energy = static_cast<float>(e);
+    if (startEnergy < 0) startEnergy = energy;
+    const engine::Vector3 v = body->velocity();
+    const float dt = engine::Time::fixedDeltaTime();
+    if (seen_ && dt > 0) {
+        peakDeceleration = std::max(peakDeceleration, (v - lastVelocity_).magnitude() / dt);
+    }
+    lastVelocity_ = v;
+    seen_ = true;
+}

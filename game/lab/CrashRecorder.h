@@ -1,0 +1,23 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/math/Vector3.h"
+
+// Watches one crash-lab car through a run: the car body's largest deceleration over one physics
+// step, and the kinetic energy of the whole car (body and nodes) lost since the run began.
+class CrashRecorder : public engine::Behaviour {
+    ENGINE_COMPONENT(CrashRecorder, engine::Behaviour)
+public:
+    // --- State ---
+    float peakDeceleration = 0;  // m/s², the body's largest velocity change over one step, per second
+    float startEnergy = -1;      // J, the car's kinetic energy at the first step (below 0: none yet)
+    float energy = 0;            // J, the car's kinetic energy now
+
+    // Joules the crash took: kinetic energy at the start less kinetic energy now (0 or more).
+    float EnergyTaken() const;
+
+    void FixedUpdate() override;
+
+private:
+    engine::Vector3 lastVelocity_{};
+    bool seen_ = false;
+};

@@ -1,0 +1,16 @@
+#include "game/softbody/YellowSphere.h"
+
+#include "engine/core/Transform.h"
+#include "engine/core/TypeBuilder.h"
+
+ENGINE_REGISTER(YellowSphere) {
+    t.Field("myTransform", &YellowSphere::myTransform);
+    t.Field("localPosition", &YellowSphere::localPosition);
+}
+
+void YellowSphere::Awake() {
+    myTransform = transform();
+    localPosition = transform()->localPosition();
+}
+
+void YellowSphere::FixedUpdate() { localPosition = transform()->localPosition(); }
