@@ -38,7 +38,7 @@ void CallMethod(engine::Component& c, const char* method) {
 void GarageSpawn::Awake() { Instance = this; }
 
 void GarageSpawn::Start() {
-    cars.assign(GameData::carInfos().size(), engine::Ref<SceneObject>());
+    if (cars.size() < GameData::carInfos().size()) cars.resize(GameData::carInfos().size());
     // Without a garage screen (the bare garage state) the showroom shows the current car itself.
     if (SessionData* s = SessionData::Instance.get(); s && s->CurrentGameState == SessionData::GameStates::Garage) SpawnTheCar(s->currentCar);
 }
