@@ -35,8 +35,9 @@ public:
 
     const engine::Vector2& OriginalScale() const { return _originalScale; }
 
-    // Becomes Instance (or destroys its own object when one exists), enters the Menu state,
-    // survives scene loads and sets up the ad mediation service on its object.
+    // Becomes Instance (or destroys its own object when one exists), enters the Menu state with
+    // the stored car and its stored colour as the current choice, survives scene loads and sets
+    // up the ad mediation service on its object.
     void Awake() override;
     // Points currentScene at the first map of the preset and starts the ad layer once.
     void Start() override;
