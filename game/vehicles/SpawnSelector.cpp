@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/ui/Sprite.h"
+#include "game/cameras/CameraManager.h"
 #include "game/state/GameData.h"
 #include "game/state/PublishPreset.h"
 #include "game/state/SessionData.h"
@@ -60,8 +61,11 @@ void SpawnSelector::Awake() {
                 entry->index = j;
                 entry->sceneName = map.name;
                 if (entry->myName) entry->myName->text = PointName(map, j);
-                if (entry->portrait)
-                    entry->portrait->sprite = engine::Resources::TryLoad<engine::Sprite>(map.sceneSpawnIcons[static_cast<std::size_t>(j)]);
+                if (engine::Image* icon = entry->portrait.get()) {
+                    icon->sprite = engine::Resources::TryLoad<engine::Sprite>(map.sceneSpawnIcons[static_cast<std::size_t>(j)]);
+                    // A point without a picture shows its name alone rather than a blank tile.
+                    icon->gameObject()->SetActive(icon->sprite != nullptr);
+                }
                 spawnsToSelect.emplace_back(entry);
             }
         }
@@ -103,7 +107,10 @@ void SpawnSelector::SelectSpawn(SpawnToSelect* entry) {
     const std::string name = entry->myName ? entry->myName->text : std::string();
     if (selectorText) selectorText->text = name;
     if (desc) desc->text = name;
-    if (img && entry->portrait) img->sprite = entry->portrait->sprite;
+    if (img) {
+        img->sprite = entry->portrait ? entry->portrait->sprite : nullptr;
+        img->gameObject()->SetActive(img->sprite != nullptr);
+    }
     // The selected entry's own count (not the entry at the point's index in the whole list).
     if (selectorCollected) selectorCollected->text = entry->collected ? entry->collected->text : std::string();
 }
@@ -126,8 +133,13 @@ void SpawnSelector::BackAction() {
     gameObject()->SetActive(false);
     BeamCanvas* c = BeamCanvas::Instance.get();
     if (!c) return;
-    // The mode choice, or the main menu when the canvas has none.
-    if (SceneObject* back = c->popupModes ? c->popupModes.get() : c->popupMain.get()) back->SetActive(true);
+    // The mode choice, or the main menu (and its fly-through) when the canvas has none.
+    if (c->popupModes) {
+        c->popupModes->SetActive(true);
+        return;
+    }
+    if (c->popupMain) c->popupMain->SetActive(true);
+    if (CameraManager* cams = CameraManager::Instance.get()) cams->FlyCameraOn();
 }
 
 void SpawnSelector::DriveAction() {
