@@ -159,6 +159,9 @@ void LabView::PlaceCamera() {
         if (cameraView == "front") offset = Vector3(0, 1.2f, 6.5f), target = Vector3(0, 0.1f, 0);
         else if (cameraView == "side") offset = Vector3(-7.0f, 1.3f, 0), target = Vector3(0, 0.1f, 0);
         else if (cameraView == "rear") offset = Vector3(-3.2f, 1.5f, -4.6f), target = Vector3(0, 0.1f, 0);
+        // High over the car's front left, looking down past a wall onto the ground in front of the
+        // wheels, where torn-off parts land.
+        else if (cameraView == "above") offset = Vector3(-3.6f, 3.6f, -0.6f), target = Vector3(0, -0.3f, 1.7f);
         cam->transform()->SetPosition(car->TransformPoint(offset));
         cam->transform()->LookAt(car->TransformPoint(target));
         return;

@@ -20,9 +20,10 @@ class LabView : public engine::Behaviour {
 public:
     // Registered fields.
     bool showNodes = false;
-    // "wide" frames every car from above and behind; "close", "front", "side" and "rear" look at
-    // the first car from near by (from beside it, down over the bonnet; straight ahead; its left
-    // side; its rear quarter). A scenario file may name its own view.
+    // "wide" frames every car from above and behind; "close", "front", "side", "rear" and "above"
+    // look at the first car from near by (from beside it, down over the bonnet; straight ahead; its
+    // left side; its rear quarter; high over its front left onto the ground ahead). A scenario file
+    // may name its own view.
     std::string cameraView = "wide";
     bool addSun = true;          // false when the scene brings its own light
     std::string screenshotPath;  // empty: no screenshot from here

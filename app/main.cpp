@@ -49,7 +49,7 @@ void Usage() {
                  "       crumple --headless --scenario FILE [--report OUT.json]\n"
                  "       crumple [--headless] --free-ride FILE [--report OUT.json] [--shots DIR]\n"
                  "       either form with [--screenshot OUT.png] [--at SECONDS] [--quality 0-3]\n"
-                 "       a scenario also with [--debug-nodes] [--camera wide|close|front|side|rear]\n"
+                 "       a scenario also with [--debug-nodes] [--camera wide|close|front|side|rear|above]\n"
                  "       crumple [--headless] --play FILE [--report OUT.json] [--screenshot-at SECONDS:OUT.png ...]\n"
                  "               [--record OUT.json]\n"
                  "       crumple --record OUT.json   (a windowed session's input as a play script)\n");
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
             if (!v) return 2;
             const auto& views = ScenarioRunner::CameraViews();
             if (std::find(views.begin(), views.end(), *v) == views.end()) {
-                std::fprintf(stderr, "crumple: --camera needs wide, close, front, side or rear\n");
+                std::fprintf(stderr, "crumple: --camera needs wide, close, front, side, rear or above\n");
                 return 2;
             }
             opt.camera = *v;

@@ -21,6 +21,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "game/lab/CarBodyBuilder.h"
 #include "game/lab/CarBodyPresets.h"
+#include "game/lab/CarPartsRig.h"
 #include "game/softbody/BeamSolver.h"
 #include "game/softbody/FollowWheel.h"
 #include "game/softbody/PostProcessJpint.h"
@@ -70,6 +71,9 @@ bool CarBuilder::Preset(const std::string& name, CarSpec& out) {
         s.roofFront = 0.9f;
         s.roofRear = -0.2f;
         s.bodyMass = 1700;
+        // The long nose folds a node station further than the others' before its parts give.
+        s.carrierShift = 1;
+        s.wheelTearOffDistance = 0.45f;
         v.drive = vehicle::VehicleSetup::DriveType::AllWheelDrive;
         v.peakTorque = 380;
         v.revLimiterRpm = 5200;
@@ -349,6 +353,7 @@ nlohmann::json CarBuilder::BuildJson(const CarSpec& s, std::vector<std::shared_p
         CarBodyBuilder::Build(s, *car, meshes);
         CarBodyBuilder::AddTyres(s, *car, meshes);
     }
+    CarPartsRig::Apply(s, *car, meshes);
     if (meshesOut) *meshesOut = std::move(meshes);
     // The skin layer rides on the bones of the bodies above.
     CarSkin::Add(*car, *container->transform());

@@ -37,6 +37,15 @@ struct CarSpec {
     float jointMaxForce = 1.5e5f;  // N per axis
     float linkRange = 1.25f;       // nodes closer than this are linked by a beam
 
+    // Parts that come off: how far (m) the bone carrying a panel must move from its rest place
+    // for the panel to hang loose and to tear off, and how far a wheel's node for the wheel to go.
+    float panelSwayDistance = 0.03f;
+    float panelTearOffDistance = 0.17f;
+    float wheelTearOffDistance = 0.2f;
+    // How many node stations further back than usual the panels' carrying nodes sit: a long nose
+    // folds further before its parts give.
+    int carrierShift = 0;
+
     // Driving: the car stands on four wheels (vehicle package) with its chassis box `clearance`
     // above the ground, the origin still groundToOrigin up. The wheels' places, the suspension's
     // height and the lamps follow from the measurements above; the rest of `vehicle` is tuning.

@@ -150,7 +150,7 @@ bool ScenarioRunner::ReadInputs(const json& inputs, const std::string& where, co
 }
 
 const std::vector<std::string>& ScenarioRunner::CameraViews() {
-    static const std::vector<std::string> views = {"wide", "close", "front", "side", "rear"};
+    static const std::vector<std::string> views = {"wide", "close", "front", "side", "rear", "above"};
     return views;
 }
 
@@ -167,7 +167,7 @@ bool ScenarioRunner::Parse(const json& doc, const std::string& file, Scenario& o
     r.Vec("gravity", s.gravity, false);
     r.Text("camera", s.camera, false);
     if (!s.camera.empty() && std::find(CameraViews().begin(), CameraViews().end(), s.camera) == CameraViews().end())
-        r.Fail("camera", "expected one of wide, close, front, side, rear");
+        r.Fail("camera", "expected one of wide, close, front, side, rear, above");
 
     if (const json* boxes = r.List("boxes", false)) {
         for (std::size_t i = 0; i < boxes->size(); ++i) {
@@ -285,6 +285,7 @@ ScenarioRunner::CarReport ScenarioRunner::Measure(const engine::SceneObject& car
     r.nodes = static_cast<int>(r.nodeDamage.size());
     if (r.nodes > 0) r.meanDisplacement = static_cast<float>(sum / r.nodes);
     MeasureSkin(car, r);
+    r.parts = PartsReport::Of(car);
     return r;
 }
 
@@ -392,6 +393,7 @@ json ScenarioRunner::ToJson(const Report& report) {
         for (const NodeReport& n : c.nodeDamage)
             nodes.push_back({{"name", n.name}, {"initialPos", vec(n.initialPos)}, {"displacement", n.displacement}});
         car["nodeDamage"] = std::move(nodes);
+        car["parts"] = c.parts.ToJson();
         out["cars"].push_back(std::move(car));
     }
     return out;
@@ -414,6 +416,8 @@ int ScenarioRunner::RunAndReport(const Scenario& scenario, const std::string& re
     for (const CarReport& c : report.cars)
         engine::Log::Info("scenario ", report.scenario, ": ", c.name, ": ", c.skinPoints, " skin points, largest move ",
                           c.maxSkinPointMove, ", body vertex ", c.maxBodyVertexMove, ", hull ", c.hullVertices, " vertices");
+    for (const CarReport& c : report.cars)
+        engine::Log::Info("scenario ", report.scenario, ": ", c.name, ": parts: ", c.parts.Summary());
     engine::Log::Info("scenario ", report.scenario, ": ", report.simulatedSeconds, " s simulated in ", report.wallSeconds,
                       " s, ", report.physicsSteps, " physics steps");
     if (reportPath.empty()) return 0;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
+#include "game/lab/PartsReport.h"
 #include "game/lab/ScenarioDriver.h"
 
 namespace engine {
@@ -95,6 +96,7 @@ public:
         float maxBodyVertexMove = 0;
         int hullVertices = 0;
         std::vector<NodeReport> nodeDamage;
+        PartsReport parts;            // what swayed, came off or broke
     };
     struct Report {
         std::string scenario;

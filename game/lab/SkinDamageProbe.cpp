@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "game/vehicle_parts/DetachablePart.h"
 
 using engine::Vector3;
 
@@ -32,6 +33,8 @@ std::vector<SkinDamageProbe::VertexMove> SkinDamageProbe::VertexMoves() {
     for (const Body& b : bodies_) {
         engine::SkinnedMeshRenderer* r = b.renderer.get();
         if (!r) continue;
+        // A panel hanging loose or torn off moves as a whole: that is not a dent.
+        if (const auto* part = r->GetComponent<DetachablePart>(); part && part->swayed) continue;
         const std::vector<Vector3> now = CarFrameVertices(*r);
         for (std::size_t i = 0; i < b.undamaged.size() && i < now.size(); ++i)
             out.push_back({b.undamaged[i], Vector3::Distance(now[i], b.undamaged[i])});

@@ -21,7 +21,8 @@ public:
         float move = 0;
     };
 
-    // Every body vertex of the car now, against the recorded pose.
+    // Every body vertex of the car now, against the recorded pose; panels hanging loose or torn off
+    // are left out (they moved as a whole).
     std::vector<VertexMove> VertexMoves();
     // The largest of VertexMoves (m), 0 without bodies.
     float MaxVertexMove();

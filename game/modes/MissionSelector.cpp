@@ -38,13 +38,6 @@ ENGINE_REGISTER(MissionSelector) {
     t.Method("ButtonDrive", &MissionSelector::ButtonDrive);
 }
 
-namespace {
-void Gate(std::function<void()> action) {
-    if (BeamCanvas* canvas = BeamCanvas::Instance.get()) canvas->DoOnGUIAction(std::move(action));
-    else action();
-}
-} // namespace
-
 void MissionSelector::Awake() {
     Instance = this;
     for (std::size_t i = 0; i < missionMedals.size(); ++i)
@@ -139,7 +132,7 @@ void MissionSelector::SelectMission(MissionToSelect* tile) {
 
 void MissionSelector::Open() {
     engine::Ref<MissionSelector> self(this);
-    Gate([self] {
+    BeamCanvas::Gate([self] {
         if (BeamCanvas* canvas = BeamCanvas::Instance.get()) {
             if (canvas->popupMain) canvas->popupMain->SetActive(false);
             if (canvas->popupModes) canvas->popupModes->SetActive(false);
@@ -151,7 +144,7 @@ void MissionSelector::Open() {
 
 void MissionSelector::ButtonBack() {
     engine::Ref<MissionSelector> self(this);
-    Gate([self] {
+    BeamCanvas::Gate([self] {
         if (self) self->gameObject()->SetActive(false);
         BeamCanvas* canvas = BeamCanvas::Instance.get();
         if (!canvas) return;
@@ -162,7 +155,7 @@ void MissionSelector::ButtonBack() {
 
 void MissionSelector::ButtonDrive() {
     engine::Ref<MissionSelector> self(this);
-    Gate([self] {
+    BeamCanvas::Gate([self] {
         SessionData* s = SessionData::Instance.get();
         if (s) {
             s->CurrentMode = SessionData::Modes::Mission;

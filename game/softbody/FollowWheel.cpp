@@ -3,6 +3,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/core/LayerMask.h"
+#include "game/vehicle_parts/DetachableWheel.h"
 #include "packages/vehicle/WheelController.h"
 
 using engine::Vector3;
@@ -44,6 +45,8 @@ void FollowWheel::Start() { StartRoutine(HangOnPivot()); }
 engine::Routine FollowWheel::HangOnPivot() {
     co_await engine::NextFrame();
     if (engine::Transform* pivot = newPivot.get()) transform()->SetParent(pivot, true);
+    // The wheel's tear-off watch starts now that the wheel hangs on the pivot it measures.
+    if (auto* tearOff = GetComponent<DetachableWheel>()) tearOff->SetEnabled(true);
 }
 
 void FollowWheel::FollowYellow() {

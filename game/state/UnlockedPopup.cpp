@@ -15,14 +15,6 @@ ENGINE_REGISTER(UnlockedPopup) {
     t.Method("ButtonTryItNow", &UnlockedPopup::ButtonTryItNow);
 }
 
-namespace {
-// Runs the action behind the canvas's cover transition, or at once without a canvas.
-void Gate(std::function<void()> action) {
-    if (BeamCanvas* canvas = BeamCanvas::Instance.get()) canvas->DoOnGUIAction(std::move(action));
-    else action();
-}
-} // namespace
-
 void UnlockedPopup::OpenMe(int index) {
     curCar = index;
     if (BeamCanvas* canvas = BeamCanvas::Instance.get()) {
@@ -37,7 +29,7 @@ void UnlockedPopup::OpenMe(int index) {
 
 void UnlockedPopup::ButtonBack() {
     engine::Ref<UnlockedPopup> self(this);
-    Gate([self] {
+    BeamCanvas::Gate([self] {
         if (self) self->gameObject()->SetActive(false);
         if (BeamCanvas* canvas = BeamCanvas::Instance.get()) canvas->PauseOff();
     });
@@ -45,7 +37,7 @@ void UnlockedPopup::ButtonBack() {
 
 void UnlockedPopup::ButtonTryItNow() {
     engine::Ref<UnlockedPopup> self(this);
-    Gate([self] {
+    BeamCanvas::Gate([self] {
         if (!self) return;
         GameData::CarsOpened(GameData::CarsOpened() + 1);
         self->gameObject()->SetActive(false);

@@ -81,6 +81,7 @@ void VehicleSpawner::Start() {
     SpawnVehicle();
     if (mission) {
         if (MissionsManager* manager = MissionsManager::Instance.get()) manager->PreviewMission();
+        // A mission starts with every collision hull off.
         DisableAllDynamics();
     }
 }

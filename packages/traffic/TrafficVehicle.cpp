@@ -1,5 +1,6 @@
 #include "packages/traffic/TrafficVehicle.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeBuilder.h"
 
@@ -10,5 +11,7 @@ ENGINE_REGISTER(TrafficVehicle) {
     t.Field("vehicleType", &TrafficVehicle::vehicleType);
     t.Field("frontTrigger", &TrafficVehicle::frontTrigger);
 }
+
+void TrafficVehicle::KillCar() { engine::Log::Error("kill car"); }
 
 } // namespace traffic

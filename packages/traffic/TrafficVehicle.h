@@ -19,6 +19,9 @@ public:
     VehicleType vehicleType = VehicleType::Car;
     // Trigger volume ahead of the vehicle that sees what it would run into.
     engine::Ref<engine::SceneObject> frontTrigger;
+
+    // A wheel of the vehicle tore off: reported as an error, the vehicle is left as it is.
+    void KillCar();
 };
 
 } // namespace traffic

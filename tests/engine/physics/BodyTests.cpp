@@ -204,6 +204,19 @@ TEST_F(BodyTests, InterpolationShowsPosesBetweenStepsWithoutDisturbingThePhysics
     EXPECT_EQ(plain->GetComponent<Rigidbody>()->velocity().y, rb->velocity().y);
 }
 
+TEST_F(BodyTests, AnInterpolatedBodySwitchedOffBetweenStepsLeavesTheNextFrameSound) {
+    SceneObject* a = Ball("A", {0, 10, 0});
+    SceneObject* b = Ball("B", {3, 10, 0});
+    for (SceneObject* o : {a, b}) o->GetComponent<Rigidbody>()->SetInterpolation(RigidbodyInterpolation::Interpolate);
+    Frames(3);
+    a->SetActive(false);  // after the step, before the next frame begins
+    Frames(3);
+    EXPECT_LT(b->transform()->position().y, 10.0f);
+    a->SetActive(true);
+    Frames(3);
+    EXPECT_LT(a->transform()->position().y, 10.0f);
+}
+
 TEST_F(BodyTests, ASleepingBodyUnderAMovingInterpolatedParentStaysWherePhysicsHasIt) {
     SceneObject* carrier = Ball("Carrier", {0, 10, 0});
     auto* parent = carrier->GetComponent<Rigidbody>();

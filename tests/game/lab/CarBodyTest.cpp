@@ -60,7 +60,13 @@ TEST_F(CarBody, EveryCatalogueCarHasItsPanelsSurfacesAndBones) {
             EXPECT_EQ(r->sharedMesh->boneWeights().size(), static_cast<std::size_t>(r->sharedMesh->vertexCount()));
             EXPECT_EQ(r->materialCount(), r->sharedMesh->subMeshCount()) << name << "/" << p;
             vertices += r->sharedMesh->vertexCount();
-            for (const auto& m : r->sharedMaterials()) materials.insert(m ? m->path() : "");
+            // A car's own copy of a lamp or glass material ("CarLightTail (Instance)") counts as
+            // the material it copies.
+            for (const auto& m : r->sharedMaterials()) {
+                std::string path = m ? m->path() : "";
+                if (m && path.empty()) path = "Materials/" + m->name().substr(0, m->name().find(" (Instance)"));
+                materials.insert(path);
+            }
         }
         EXPECT_GE(vertices, 3000) << name;
         EXPECT_LE(vertices, 9000) << name;

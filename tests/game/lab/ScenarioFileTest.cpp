@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "boxes[0].size: every edge must be above 0"},
                       BadCase{R"({"boxes": [7]})", "boxes[0]: expected an object"},
                       BadCase{R"({"walls": []})", "walls: unknown field"},
-                      BadCase{R"({"camera": "drone"})", "camera: expected one of wide, close, front, side, rear"}));
+                      BadCase{R"({"camera": "drone"})", "camera: expected one of wide, close, front, side, rear, above"}));
 
 class ScenarioCommand : public EngineFixture {
 protected:
