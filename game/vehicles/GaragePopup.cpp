@@ -182,5 +182,5 @@ void GaragePopup::ButtonDrive() {
 void GaragePopup::ButtonDoors() {
     doorsOn = !doorsOn;
     if (doorsGo) doorsGo->SetActive(doorsOn);
-    if (GarageSpawn* spawn = GarageSpawn::Instance.get()) spawn->ForEachOpenable(doorsOn ? "OpenMe" : "CloseMe");
+    if (GarageSpawn* spawn = GarageSpawn::Instance.get()) spawn->ForEachOpenable(doorsOn ? GarageSpawn::Doors::Open : GarageSpawn::Doors::Close);
 }

@@ -9,6 +9,9 @@
 #include "game/state/GameData.h"
 #include "game/state/SessionData.h"
 #include "game/vehicle_parts/CarCustomizer.h"
+#include "game/vehicle_parts/DetachablePart.h"
+#include "game/vehicle_parts/OpenablePart.h"
+#include "packages/ik/FabrikChain.h"
 #include "packages/traffic/TrafficVehicle.h"
 #include "packages/vehicle/VehicleController.h"
 
@@ -21,19 +24,6 @@ ENGINE_REGISTER(GarageSpawn) {
     t.Field("cameraControl", &GarageSpawn::cameraControl);
 }
 
-namespace {
-// Every component under `root` (inactive ones included) registered as `type`.
-std::vector<engine::Component*> ComponentsNamed(SceneObject& root, const std::string& type) {
-    std::vector<engine::Component*> out;
-    for (engine::Component* c : root.GetComponentsInChildren<engine::Component>(true))
-        if (c && c->GetType().name() == type) out.push_back(c);
-    return out;
-}
-
-void CallMethod(engine::Component& c, const char* method) {
-    if (const engine::MethodInfo* m = c.GetType().FindMethod(method)) m->call(c, engine::MethodArg{});
-}
-} // namespace
 
 void GarageSpawn::Awake() { Instance = this; }
 
@@ -73,8 +63,7 @@ void GarageSpawn::SpawnTheCar(int i) {
             if (SceneObject* trigger = traffic->frontTrigger.get()) trigger->SetActive(false);
             SceneObject::Destroy(traffic);
         }
-        for (engine::Component* chain : ComponentsNamed(*car, ikChainType))
-            if (auto* b = dynamic_cast<engine::Behaviour*>(chain)) b->SetEnabled(false);
+        for (ik::FabrikChain* chain : car->GetComponentsInChildren<ik::FabrikChain>(true)) chain->SetEnabled(false);
         car->SetActive(true);
         // Showroom cars are silent.
         if (auto* v = car->GetComponentInChildren<vehicle::VehicleController>(true)) v->engineSound.baseVolume = 0;
@@ -91,14 +80,17 @@ void GarageSpawn::RepaintCurrent() {
         if (auto* paint = car->GetComponentInChildren<CarCustomizer>(true)) paint->RepaintMe();
 }
 
-void GarageSpawn::ResetPartsCurrent() { ForEachOpenable("ResetMe"); }
+void GarageSpawn::ResetPartsCurrent() { ForEachOpenable(Doors::Reset); }
 
-void GarageSpawn::ForEachOpenable(const std::string& method) {
+void GarageSpawn::ForEachOpenable(Doors action) {
     SceneObject* car = GetCurrentCar();
     if (!car) return;
-    for (engine::Component* part : ComponentsNamed(*car, openablePartType)) {
-        for (engine::Component* d : ComponentsNamed(*part->gameObject(), detachablePartType))
-            if (d->gameObject() == part->gameObject()) CallMethod(*d, "PublicDisableAllIK");
-        CallMethod(*part, method.c_str());
+    for (OpenablePart* part : car->GetComponentsInChildren<OpenablePart>(true)) {
+        if (auto* detachable = part->GetComponent<DetachablePart>()) detachable->PublicDisableAllIK();
+        switch (action) {
+        case Doors::Open: part->OpenMe(); break;
+        case Doors::Close: part->CloseMe(); break;
+        case Doors::Reset: part->ResetMe(); break;
+        }
     }
 }

@@ -1,5 +1,4 @@
 #pragma once
-#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -34,12 +33,8 @@ public:
     // Shuts every openable part of the shown car at once.
     void ResetPartsCurrent();
     engine::SceneObject* GetCurrentCar() const;
-    // Calls the registered method `method` of every openable part of the shown car, inactive ones
-    // included, after switching off the IK of its detachable part.
-    void ForEachOpenable(const std::string& method);
-
-    // Registered names of the car parts the showroom drives (packages that bring them register them).
-    static inline std::string openablePartType = "OpenablePart";
-    static inline std::string detachablePartType = "DetachablePart";
-    static inline std::string ikChainType = "FabrikChain";
+    enum class Doors { Open, Close, Reset };
+    // Opens, closes or shuts at once every openable part of the shown car, inactive ones included,
+    // after switching off the IK of its detachable part.
+    void ForEachOpenable(Doors action);
 };
