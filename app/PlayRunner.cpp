@@ -7,6 +7,9 @@
 #include <memory>
 #include <thread>
 
+#include <sys/resource.h>
+#include <time.h>
+
 #include "app/PlayScript.h"
 #include "app/Viewer.h"
 #include "engine/core/Engine.h"
@@ -53,6 +56,30 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// CPU time this thread has used, in milliseconds (the main loop's own work, not other programs').
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// The process's peak resident memory so far, in MiB.
+double PeakRssMB() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return static_cast<double>(use.ru_maxrss) / 1024.0;
+}
+
+// Frame count, mean, median, 95th percentile and largest of a list of frame times.
+json Spread(std::vector<double> ms) {
+    if (ms.empty()) return {{"frames", 0}};
+    std::sort(ms.begin(), ms.end());
+    double sum = 0;
+    for (double v : ms) sum += v;
+    auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * static_cast<double>(ms.size())))]; };
+    return {{"frames", ms.size()}, {"mean", sum / static_cast<double>(ms.size())}, {"p50", at(0.5)}, {"p95", at(0.95)}, {"max", ms.back()}};
+}
 
 // Wall-clock time of every scene load: from the unload of the old scene to the new one woken, and
 // to the end of the first frame that ran it.
@@ -203,6 +230,7 @@ private:
     json marks_ = json::array();
     std::vector<bool> done_;
     std::vector<bool> shotTaken_;
+    std::vector<double> playCpuMs_;
     int nextFinger_ = 0;
     bool aborted_ = false;
 };
@@ -279,6 +307,29 @@ bool PlayRun::Apply(const PlayScript::Step& s, double now) {
         release(back);
         return true;
     }
+    case Kind::Tilt: {
+        InputEvent e;
+        e.type = InputEvent::Type::Acceleration;
+        e.value = s.tilt;
+        Inject(e);
+        InputEvent level = e;
+        level.value = {0, 0, -1};  // lying flat, face up
+        release(level);
+        return true;
+    }
+    case Kind::Focus:
+    case Kind::LowMemory: {
+        InputEvent e;
+        e.type = s.kind == Kind::Focus ? InputEvent::Type::Focus : InputEvent::Type::LowMemory;
+        e.down = s.down;
+        Inject(e);
+        return true;
+    }
+    case Kind::Setting:
+        if (s.label == "ControlType") GameData::ControlType(static_cast<int>(s.value));
+        else if (s.label == "UIScale") GameData::UIScale(s.value);
+        else if (s.label == "GraphicQuality") GameData::GraphicQuality(std::clamp(static_cast<int>(s.value), 0, 3));
+        return true;
     case Kind::Mark:
     case Kind::Expect: return true;  // taken after the frame
     }
@@ -361,7 +412,10 @@ int PlayRun::Go() {
         }
         if (aborted_) break;
         const auto frameStart = Clock::now();
+        const double cpuBefore = ThreadCpuMs();
         engine_.Frame(dt);
+        // The cost of a frame of play: a car driven and the game running.
+        if (vehicle::VehicleController::Active() && engine::Time::timeScale() > 0) playCpuMs_.push_back(ThreadCpuMs() - cpuBefore);
         ++frameIndex;
         now += engine_.time().unscaledDeltaTime;
         if (!opt_.record.empty()) {
@@ -388,7 +442,8 @@ int PlayRun::Go() {
     report["end"] = PlayRunner::Snapshot();
     json loads = json::array();
     for (const auto& l : timer->loads) loads.push_back({{"scene", l.scene}, {"loadMs", l.loadMs}, {"toFirstFrameMs", l.toFirstFrameMs}});
-    report["timings"] = {{"bootToMenuMs", bootToMenuMs}, {"sceneLoads", loads}};
+    report["timings"] = {{"bootToMenuMs", bootToMenuMs}, {"sceneLoads", loads}, {"playFrameCpuMs", Spread(playCpuMs_)},
+                         {"peakRssMB", PeakRssMB()}};
     if (!opt_.report.empty()) {
         std::ofstream out(opt_.report);
         out << report.dump(1) << "\n";
@@ -615,6 +670,7 @@ int PlayRunner::Run(engine::Engine& engine, const Options& o, Clock::time_point 
         if (!Viewer::OpenGraphics(engine, v, window)) return 1;
     }
     if (!window) engine::Screen::SetSize(script.width, script.height);
+    engine::Screen::SetSafeAreaInsets(script.safeArea[0], script.safeArea[1], script.safeArea[2], script.safeArea[3]);
     if (engine::SceneManager::sceneCountInBuildSettings() == 0) {
         engine::Log::Error("crumple: the build order (content/scenes/build.json) lists no scene");
         return 1;

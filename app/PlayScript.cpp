@@ -12,7 +12,9 @@ namespace {
 const char* kButtons[] = {"A", "B", "X", "Y", "Back", "Guide", "Start", "LeftStick", "RightStick", "LeftShoulder",
                           "RightShoulder", "DpadUp", "DpadDown", "DpadLeft", "DpadRight"};
 const char* kAxes[] = {"LeftX", "LeftY", "RightX", "RightY", "LeftTrigger", "RightTrigger"};
-const char* kEventTypes[] = {"key", "mouseButton", "mouseMove", "scroll", "touch", "padAxis", "padButton", "padConnected", "acceleration", "text"};
+const char* kEventTypes[] = {"key", "mouseButton", "mouseMove", "scroll", "touch", "padAxis", "padButton", "padConnected", "acceleration", "text", "focus", "lowMemory"};
+// Settings a script may change (GameData's setters, as the settings screen calls them).
+const char* kSettings[] = {"ControlType", "UIScale", "GraphicQuality"};
 const char* kPhases[] = {"Began", "Moved", "Stationary", "Ended", "Canceled"};
 
 template <std::size_t N> int IndexOf(const char* const (&names)[N], const std::string& name) {
@@ -65,10 +67,52 @@ bool ParseStep(const json& j, PlayScript::Step& s, std::string& why) {
         s.down = d->get<bool>();
     }
     int kinds = 0;
-    for (const char* k : {"click", "touch", "key", "button", "axis", "mark", "expect"}) kinds += j.contains(k) ? 1 : 0;
+    for (const char* k : {"click", "touch", "key", "button", "axis", "tilt", "focus", "lowMemory", "setting", "mark", "expect"})
+        kinds += j.contains(k) ? 1 : 0;
     if (kinds != 1) {
-        why = "needs exactly one of \"click\", \"touch\", \"key\", \"button\", \"axis\", \"mark\", \"expect\"";
+        why = "needs exactly one of \"click\", \"touch\", \"key\", \"button\", \"axis\", \"tilt\", \"focus\", \"lowMemory\", "
+              "\"setting\", \"mark\", \"expect\"";
         return false;
+    }
+    if (auto it = j.find("tilt"); it != j.end()) {
+        s.kind = Kind::Tilt;
+        bool ok = it->is_array() && it->size() == 3;
+        for (std::size_t i = 0; ok && i < 3; ++i) ok = (*it)[i].is_number() && std::isfinite((*it)[i].get<double>()) && std::abs((*it)[i].get<double>()) <= 4;
+        if (!ok) {
+            why = "\"tilt\" needs an acceleration [x, y, z] in g, each within 4";
+            return false;
+        }
+        s.tilt = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+        return true;
+    }
+    if (auto it = j.find("focus"); it != j.end()) {
+        s.kind = Kind::Focus;
+        if (!it->is_boolean()) {
+            why = "\"focus\" must be true or false";
+            return false;
+        }
+        s.down = it->get<bool>();
+        return true;
+    }
+    if (auto it = j.find("lowMemory"); it != j.end()) {
+        s.kind = Kind::LowMemory;
+        if (!it->is_boolean() || !it->get<bool>()) {
+            why = "\"lowMemory\" must be true";
+            return false;
+        }
+        return true;
+    }
+    if (auto it = j.find("setting"); it != j.end()) {
+        s.kind = Kind::Setting;
+        if (!it->is_object() || it->size() != 1 || IndexOf(kSettings, it->begin().key()) < 0 || !it->begin().value().is_number() ||
+            !std::isfinite(it->begin().value().get<double>())) {
+            why = "\"setting\" needs one setting and its number: {\"ControlType\": 0 to 2}, {\"UIScale\": scale} or "
+                  "{\"GraphicQuality\": 0 to 3}";
+            return false;
+        }
+        s.label = it->begin().key();
+        s.value = it->begin().value().get<float>();
+        return true;
     }
     for (const char* k : {"click", "touch"}) {
         auto it = j.find(k);
@@ -166,6 +210,8 @@ json PlayScript::EventToJson(const InputEvent& e) {
     case InputEvent::Type::Scroll: j["value"] = {e.value.x, e.value.y}; break;
     case InputEvent::Type::Acceleration: j["value"] = {e.value.x, e.value.y, e.value.z}; break;
     case InputEvent::Type::Text: j["text"] = e.text; break;
+    case InputEvent::Type::Focus: j["down"] = e.down; break;
+    case InputEvent::Type::LowMemory: break;
     }
     return j;
 }
@@ -250,6 +296,15 @@ bool PlayScript::Parse(const json& j, PlayScript& out, std::string& error) {
         }
         out.width = static_cast<int>(size.x);
         out.height = static_cast<int>(size.y);
+    }
+    if (auto a = j.find("safeArea"); a != j.end()) {
+        bool ok = a->is_array() && a->size() == 4;
+        for (std::size_t i = 0; ok && i < 4; ++i) ok = (*a)[i].is_number() && (*a)[i].get<double>() >= 0 && (*a)[i].get<double>() <= 2000;
+        if (!ok) {
+            error = "\"safeArea\" must be [left, top, right, bottom] insets in pixels, 0 to 2000";
+            return false;
+        }
+        for (std::size_t i = 0; i < 4; ++i) out.safeArea[i] = (*a)[i].get<float>();
     }
     if (auto st = j.find("steps"); st != j.end()) {
         if (!st->is_array()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
@@ -6,10 +7,12 @@
 
 #include "engine/input/InputState.h"
 #include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
 
 // A play script: timed input into the real game from boot. Times are seconds of real time since
 // boot (the sum of frame times), so a pause does not shift them. File form (JSON):
 //   {"frameTime": 0.0166667, "window": [1280, 720], "duration": 30,
+//    "safeArea": [88, 0, 88, 24],                         insets a phone reports: left, top, right, bottom px
 //    "steps": [
 //      {"at": 1.0, "click": "popupMain/Play"},            UI element by object path or name
 //      {"at": 2.0, "click": [640, 360]},                  screen point, pixels from the bottom-left
@@ -17,6 +20,11 @@
 //      {"at": 3.0, "key": "w", "hold": 2.5},              key by input name; "hold" or "down": true/false
 //      {"at": 3.0, "button": "A", "hold": 0.2},           gamepad button
 //      {"at": 3.0, "axis": "LeftX", "value": -1, "hold": 1},
+//      {"at": 3.0, "tilt": [0.3, 0, -0.95], "hold": 2},   the accelerometer in g (level after the hold)
+//      {"at": 3.0, "focus": false},                       the app loses (true: gets back) the focus
+//      {"at": 3.0, "lowMemory": true},                    the system's low-memory warning
+//      {"at": 3.0, "setting": {"ControlType": 2}},        a setting changed as the settings screen does
+//                                                         (ControlType, UIScale, GraphicQuality)
 //      {"at": 4.0, "mark": "after the crash"},            a report entry
 //      {"at": 4.0, "expect": {"scene": "GridMap1", "state": "Playmode", "mode": "Free",
 //                             "popups": ["popupPause"], "noPopups": ["popupMain"], "timeScale": 0,
@@ -33,7 +41,7 @@
 // A recorded script adds "frames": [{"dt": seconds, "events": [...]}, ...], the exact frame times
 // and input events of a session; it is replayed frame by frame.
 struct PlayScript {
-    enum class Kind { Click, Touch, Key, Button, Axis, Mark, Expect };
+    enum class Kind { Click, Touch, Key, Button, Axis, Tilt, Focus, LowMemory, Setting, Mark, Expect };
     struct Step {
         int entry = 0;          // position in "steps", for messages
         double at = 0;
@@ -43,10 +51,11 @@ struct PlayScript {
         engine::Vector2 point;  // screen point (Click, Touch)
         engine::KeyCode key = engine::KeyCode::None;
         int index = 0;          // gamepad button or axis
-        float value = 0;        // axis value
+        float value = 0;        // axis value, setting value
+        engine::Vector3 tilt;   // acceleration in g (Tilt)
         double hold = -1;       // seconds until release; -1: no release
         bool down = true;       // Key/Button without hold: press or release
-        std::string label;      // Mark
+        std::string label;      // Mark; the setting's name (Setting)
         nlohmann::json expect;  // Expect
     };
     struct Frame {
@@ -57,6 +66,7 @@ struct PlayScript {
     std::string file;
     double frameTime = 1.0 / 60.0;
     int width = 1280, height = 720;
+    std::array<float, 4> safeArea{};  // left, top, right, bottom insets in pixels
     double duration = -1;  // -1: one second after the last step, or the recorded frames
     std::vector<Step> steps;
     std::vector<Frame> frames;

@@ -3,7 +3,7 @@
 // [--report OUT.json]` runs a crash-lab scenario and writes its report; `--screenshot OUT.png`
 // (with `--at SECONDS`) renders the scene, off-screen when headless. `crumple --play FILE` plays the
 // game from boot with a play script's input (see PlayRunner); `--record FILE` writes a session's
-// input as such a script.
+// input as such a script. `--gles` renders on an OpenGL ES 3.0 context, the phone path.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +20,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Window.h"
 #include "game/lab/ScenarioRunner.h"
 
 namespace {
@@ -44,7 +45,7 @@ struct Options {
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: crumple [--headless] [--frames N] [--frame-time SECONDS]\n"
+                 "usage: crumple [--headless] [--gles] [--frames N] [--frame-time SECONDS]\n"
                  "               [--data-dir DIR] [--content-dir DIR]\n"
                  "       crumple --headless --scenario FILE [--report OUT.json]\n"
                  "       crumple [--headless] --free-ride FILE [--report OUT.json] [--shots DIR]\n"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
             return &args[++i];
         };
         if (a == "--headless") opt.headless = true;
+        else if (a == "--gles") engine::Window::SetDefaultApi(engine::Window::GraphicsApi::OpenGLES);
         else if (a == "--frames") {
             const std::string* v = value("--frames");
             double n;

@@ -4,12 +4,16 @@
 // "Null" runs every frame without graphics (game, physics, soft bodies, the render pass's culling
 // and lists); "GL" draws through OpenGL on an off-screen 1280 × 720 window (Mesa's software
 // renderer here, so its time includes drawing). Each iteration is one 1/60 s frame; the fixed
-// physics step (0.02 s) runs in five frames of six.
+// physics step (0.02 s) runs in five frames of six. The second argument is the graphics quality
+// (0 lowest .. 3, set as the settings screen does); "peakRssMB" is the process's peak resident
+// memory so far (run one case alone, pinned to a core, for a phone budget:
+// `taskset -c 2 build/bench/bench_freeride --benchmark_filter='FreeRideNull/map:0/quality:0$'`).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "engine/core/Engine.h"
@@ -52,6 +56,7 @@ void ParkBesideTheStraight() {
 void FreeRideFrame(benchmark::State& state, bool gl) {
     Log::SetEchoLevel(LogLevel::Error);
     const std::string map = kMaps[state.range(0)];
+    const int quality = static_cast<int>(state.range(1));
     const std::filesystem::path prefs = std::filesystem::temp_directory_path() / ("crumple-bench-freeride-" + std::to_string(::getpid()));
     std::filesystem::create_directories(prefs);
     PreferenceStore::SetDefaultPath(prefs / "prefs.sqlite");
@@ -70,6 +75,7 @@ void FreeRideFrame(benchmark::State& state, bool gl) {
                 return;
             }
         }
+        GameData::GraphicQuality(quality);
         if (!FreeRide::EnterPlay(map, 0, 0)) {
             state.SkipWithError("the map did not load");
             return;
@@ -89,6 +95,9 @@ void FreeRideFrame(benchmark::State& state, bool gl) {
         const RenderModule::Stats& st = render.stats();
         state.counters["visible"] = st.visibleRenderers;
         state.counters["drawCalls"] = st.drawCalls;
+        rusage use{};
+        getrusage(RUSAGE_SELF, &use);
+        state.counters["peakRssMB"] = static_cast<double>(use.ru_maxrss) / 1024.0;
         render.UseNullBackend();
     }
     PreferenceStore::ResetDefaultPath();
@@ -101,6 +110,6 @@ void FreeRideGL(benchmark::State& state) { FreeRideFrame(state, true); }
 
 } // namespace
 
-BENCHMARK(FreeRideNull)->ArgName("map")->Arg(0)->Arg(1)->Iterations(600)->Unit(benchmark::kMillisecond);
-BENCHMARK(FreeRideGL)->ArgName("map")->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(FreeRideNull)->ArgNames({"map", "quality"})->ArgsProduct({{0, 1}, {0, 2}})->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(FreeRideGL)->ArgNames({"map", "quality"})->ArgsProduct({{0, 1}, {0, 2}})->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

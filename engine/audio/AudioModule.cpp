@@ -7,12 +7,20 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
+#include "engine/platform/Application.h"
 
 namespace engine {
 
-AudioModule::AudioModule() = default;
+// Sound stops the moment the app loses the focus or goes to the background, and plays on when it
+// comes back (the game's own pause keeps its sounds muted through its mixers).
+AudioModule::AudioModule() {
+    focusListener_ = Application::focusChanged.AddListener([this](bool) { UpdateOutput(); });
+}
 
-AudioModule::~AudioModule() { CloseDevice(); }
+AudioModule::~AudioModule() {
+    Application::focusChanged.RemoveListener(focusListener_);
+    CloseDevice();
+}
 
 AudioModule& AudioModule::Get() { return Engine::Current().GetOrAddModule<AudioModule>(); }
 
@@ -91,8 +99,9 @@ void AudioModule::UpdateOutput() {
         else device_->SetListener({}, {0, 0, 1}, {0, 1, 0});
     }
     sources_.erase(std::remove_if(sources_.begin(), sources_.end(), [](const Ref<AudioSource>& r) { return !r; }), sources_.end());
+    const bool away = !Application::isFocused();
     for (std::size_t i = 0; i < sources_.size(); ++i)
-        if (AudioSource* s = sources_[i].get(); s && s->isActiveAndEnabled()) s->UpdateOutput(ears, paused_);
+        if (AudioSource* s = sources_[i].get(); s && s->isActiveAndEnabled()) s->UpdateOutput(ears, paused_, away);
 }
 
 void AudioModule::OnRender() { UpdateOutput(); }

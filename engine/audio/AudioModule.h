@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/EngineModule.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
 
@@ -61,6 +62,7 @@ private:
     bool triedDefault_ = false;
     bool paused_ = false;
     float volume_ = 1;
+    ListenerId focusListener_ = 0;
     std::vector<Ref<AudioSource>> sources_;
     std::vector<Ref<AudioListener>> listeners_;
 };

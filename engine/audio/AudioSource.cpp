@@ -172,9 +172,9 @@ void AudioSource::SetTime(float seconds) {
     if (AudioDevice* dev = OpenDevice(); dev && voice_) dev->SetOffset(voice_, seconds);
 }
 
-void AudioSource::UpdateOutput(const Vector3& listener, bool listenerPaused) {
+void AudioSource::UpdateOutput(const Vector3& listener, bool listenerPaused, bool appAway) {
     AudioDevice* dev = OpenDevice();
-    const bool hold = listenerPaused && !ignoreListenerPause;
+    const bool hold = (listenerPaused && !ignoreListenerPause) || appAway;
     if (hold != heldByListener_) {
         heldByListener_ = hold;
         if (dev && !userPaused_) {

@@ -75,8 +75,9 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-    // Hands the device this frame's gain, pitch and place (the audio module calls it).
-    void UpdateOutput(const Vector3& listenerPosition, bool listenerPaused);
+    // Hands the device this frame's gain, pitch and place (the audio module calls it). The
+    // listener's pause holds all but interface sounds; the app being away holds every sound.
+    void UpdateOutput(const Vector3& listenerPosition, bool listenerPaused, bool appAway = false);
     // Lets go of the device's voices (the module calls it before it changes device).
     void ReleaseVoices();
 

@@ -153,6 +153,11 @@ void InputModule::PollWindowEvents() {
             break;
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED) w->RefreshSize();
+            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                InputEvent e = Ev(InputEvent::Type::Focus);
+                e.down = ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+                Apply(s, e);
+            }
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -252,6 +257,17 @@ void InputModule::PollWindowEvents() {
             Apply(s, e);
             break;
         }
+        // A phone's app going to the background and back, and its memory warnings.
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERFOREGROUND: {
+            InputEvent e = Ev(InputEvent::Type::Focus);
+            e.down = ev.type == SDL_APP_DIDENTERFOREGROUND;
+            Apply(s, e);
+            break;
+        }
+        case SDL_APP_LOWMEMORY:
+            Apply(s, Ev(InputEvent::Type::LowMemory));
+            break;
         case SDL_SENSORUPDATE:
             if (devices_->accelerometer && ev.sensor.which == SDL_SensorGetInstanceID(devices_->accelerometer)) {
                 // SDL reports m/s² pointing away from the ground; ours is g along gravity.

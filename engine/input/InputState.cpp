@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/math/Mathf.h"
+#include "engine/platform/Application.h"
 
 namespace engine {
 
@@ -177,7 +179,24 @@ void InputState::Apply(const InputEvent& e) {
     case InputEvent::Type::Text:
         text += e.text;
         break;
+    case InputEvent::Type::Focus:
+        if (!e.down) ReleaseAll();
+        Application::SetFocused(e.down);
+        break;
+    case InputEvent::Type::LowMemory:
+        Application::ReportLowMemory();
+        break;
     }
+}
+
+void InputState::ReleaseAll() {
+    for (int k = 1; k < kKeys; ++k)
+        if (held[static_cast<std::size_t>(k)]) SetKey(static_cast<KeyCode>(k), false);
+    std::vector<std::pair<int, Vector2>> live;
+    for (const Touch& t : touches)
+        if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) live.emplace_back(t.fingerId, t.position);
+    for (const auto& [finger, at] : live) TouchEvent(finger, TouchPhase::Canceled, at, realTouches);
+    pad.fill(0);
 }
 
 void InputState::EndEvents(float dt) {

@@ -14,7 +14,9 @@ namespace engine {
 
 // One input event, from the window or injected.
 struct InputEvent {
-    enum class Type { Key, MouseButton, MouseMove, Scroll, Touch, GamepadAxis, GamepadButton, GamepadConnected, Acceleration, Text };
+    // Focus: the app gained (down) or lost the player's attention (window focus, background);
+    // LowMemory: the system asks for memory back.
+    enum class Type { Key, MouseButton, MouseMove, Scroll, Touch, GamepadAxis, GamepadButton, GamepadConnected, Acceleration, Text, Focus, LowMemory };
     Type type = Type::Key;
     KeyCode key = KeyCode::None;
     int index = 0;       // mouse button, finger id, gamepad axis or button
@@ -67,6 +69,9 @@ public:
 
 private:
     void SetKey(KeyCode k, bool isDown);
+    // Lets go of every held key and button and cancels every finger (focus lost: their releases
+    // go elsewhere).
+    void ReleaseAll();
     void TouchEvent(int finger, TouchPhase phase, const Vector2& p, bool real);
     std::vector<InputEvent> queue_;
 };

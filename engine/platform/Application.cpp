@@ -11,6 +11,7 @@ struct State {
     int targetFrameRate = -1;
     std::optional<Application::Platform> platformOverride;
     std::optional<Application::Reachability> reachabilityOverride;
+    bool focused = true;
 };
 State& S() {
     static State s;
@@ -58,5 +59,15 @@ Application::Reachability Application::internetReachability() {
 }
 
 void Application::SetInternetReachabilityOverride(std::optional<Reachability> value) { S().reachabilityOverride = value; }
+
+bool Application::isFocused() { return S().focused; }
+
+void Application::SetFocused(bool focused) {
+    if (S().focused == focused) return;
+    S().focused = focused;
+    focusChanged.Invoke(focused);
+}
+
+void Application::ReportLowMemory() { lowMemory.Invoke(); }
 
 } // namespace engine

@@ -30,6 +30,16 @@ public:
     static Reachability internetReachability();
     // Fixes the answer of internetReachability (tests); nothing asks the system again.
     static void SetInternetReachabilityOverride(std::optional<Reachability> value);
+
+    // Whether the game has the player's attention: false while its window lost the focus or the
+    // app went to the background. The input module reports changes (window and injected events).
+    static bool isFocused();
+    // Records a change and raises focusChanged with the new value; the same value twice is one.
+    static void SetFocused(bool focused);
+    static inline Event<bool> focusChanged;
+    // The system is short of memory: listeners let go of what they can spare.
+    static void ReportLowMemory();
+    static inline Event<> lowMemory;
 };
 
 } // namespace engine

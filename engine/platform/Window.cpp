@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
@@ -11,6 +12,19 @@ namespace engine {
 
 namespace {
 Window* g_current = nullptr;
+Window::GraphicsApi g_defaultApi = Window::GraphicsApi::OpenGL;
+
+// Context attributes for the next window: 3.3 core, or ES 3.0.
+void RequestContext(Window::GraphicsApi api) {
+    const bool es = api == Window::GraphicsApi::OpenGLES;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+}
+
+const char* ApiName(Window::GraphicsApi api) {
+    return api == Window::GraphicsApi::OpenGLES ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
+}
 
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
@@ -33,9 +47,7 @@ std::unique_ptr<Window> Window::Open(const Options& o) {
         Log::Error("Could not start the video system: ", SDL_GetError());
         return nullptr;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    const GraphicsApi wanted = o.api.value_or(g_defaultApi);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -45,17 +57,32 @@ std::unique_ptr<Window> Window::Open(const Options& o) {
     if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (o.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     if (offscreen) flags |= SDL_WINDOW_HIDDEN;
-    SDL_Window* w = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, o.width),
-                                     std::max(1, o.height), flags);
-    if (!w) {
-        Log::Error("Could not open a window: ", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
-    }
-    SDL_GLContext ctx = SDL_GL_CreateContext(w);
-    if (!ctx) {
-        Log::Error("Could not create an OpenGL 3.3 core context: ", SDL_GetError());
+    // The window's GL library is chosen when it is made, so a second try makes a second window.
+    SDL_Window* w = nullptr;
+    SDL_GLContext ctx = nullptr;
+    GraphicsApi got = wanted;
+    std::vector<GraphicsApi> tries{wanted};
+    if (wanted == GraphicsApi::OpenGL) tries.push_back(GraphicsApi::OpenGLES);
+    for (GraphicsApi api : tries) {
+        if (api != wanted) Log::Warning("No ", ApiName(wanted), " context (", SDL_GetError(), "); trying ", ApiName(api));
+        RequestContext(api);
+        w = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, o.width),
+                             std::max(1, o.height), flags);
+        if (!w) {
+            Log::Error("Could not open a window: ", SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return nullptr;
+        }
+        ctx = SDL_GL_CreateContext(w);
+        if (ctx) {
+            got = api;
+            break;
+        }
         SDL_DestroyWindow(w);
+        w = nullptr;
+    }
+    if (!ctx) {
+        Log::Error("Could not create an ", ApiName(wanted), " context: ", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
@@ -68,10 +95,11 @@ std::unique_ptr<Window> Window::Open(const Options& o) {
     win->context_ = ctx;
     win->windowId_ = SDL_GetWindowID(w);
     win->offscreen_ = offscreen;
+    win->api_ = got;
     win->driver_ = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     win->RefreshSize();
     g_current = win.get();
-    Log::Info("Window ", win->drawableWidth_, " x ", win->drawableHeight_, " on the \"", win->driver_, "\" video driver");
+    Log::Info("Window ", win->drawableWidth_, " x ", win->drawableHeight_, " on the \"", win->driver_, "\" video driver, ", ApiName(got));
     return win;
 }
 
@@ -83,6 +111,9 @@ Window::~Window() {
 }
 
 Window* Window::Current() { return g_current; }
+
+void Window::SetDefaultApi(GraphicsApi api) { g_defaultApi = api; }
+Window::GraphicsApi Window::defaultApi() { return g_defaultApi; }
 
 void Window::SwapBuffers() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
 

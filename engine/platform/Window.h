@@ -1,15 +1,18 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace engine {
 
-// The game's window with its OpenGL 3.3 core context. Without a display (no X11 or Wayland
-// session, or when asked) it opens on SDL's off-screen video driver, where Mesa renders in
-// software, so the same renderer takes pictures anywhere. Its drawable size is the Screen size.
-// One window at a time; main thread only.
+// The game's window with its OpenGL 3.3 core or OpenGL ES 3.0 context (the phone path). Without a
+// display (no X11 or Wayland session, or when asked) it opens on SDL's off-screen video driver,
+// where Mesa renders in software, so the same renderer takes pictures anywhere. Its drawable size
+// is the Screen size. One window at a time; main thread only.
 class Window {
 public:
+    enum class GraphicsApi { OpenGL, OpenGLES };
+
     struct Options {
         std::string title = "Crumple";
         int width = 1280;   // screen points
@@ -18,7 +21,15 @@ public:
         bool resizable = true;
         bool highDpi = true;
         bool vsync = true;
+        // Unset: the process default (SetDefaultApi), OpenGL unless changed. Asking for OpenGL
+        // falls back to OpenGL ES 3.0 where the system offers no desktop context; asking for ES
+        // gets ES or nothing.
+        std::optional<GraphicsApi> api;
     };
+
+    // The context kind windows open with when their options name none (`--gles` sets ES).
+    static void SetDefaultApi(GraphicsApi api);
+    static GraphicsApi defaultApi();
 
     // Opens the window and its context; nullptr (logged with the reason) when it cannot.
     static std::unique_ptr<Window> Open(const Options& options);
@@ -37,6 +48,9 @@ public:
     bool offscreen() const { return offscreen_; }
     // The SDL video driver in use ("x11", "wayland", "offscreen"...).
     const std::string& driver() const { return driver_; }
+    // The kind of context the window got.
+    GraphicsApi api() const { return api_; }
+    bool gles() const { return api_ == GraphicsApi::OpenGLES; }
 
     // Shows the finished frame.
     void SwapBuffers();
@@ -61,6 +75,7 @@ private:
     int drawableWidth_ = 0, drawableHeight_ = 0;
     bool offscreen_ = false;
     std::string driver_;
+    GraphicsApi api_ = GraphicsApi::OpenGL;
 };
 
 } // namespace engine

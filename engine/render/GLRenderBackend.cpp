@@ -28,6 +28,14 @@ namespace engine {
 int g_generation = 0;
 bool g_contextAlive = false;
 
+namespace {
+bool g_allowHalfFloat = true;
+} // namespace
+
+void GLRenderBackend::AllowHalfFloatTargets(bool allow) { g_allowHalfFloat = allow; }
+bool GLRenderBackend::gles() const { return impl_->gles; }
+bool GLRenderBackend::halfFloatScene() const { return impl_->sceneFormat == GL_RGBA16F; }
+
 void GLRenderBackend::Impl::ApplyState(const Shader& s) {
     switch (s.blend()) {
     case BlendMode::Opaque:
@@ -210,25 +218,33 @@ std::unique_ptr<GLRenderBackend> GLRenderBackend::Create(Window& window) {
 GLRenderBackend::GLRenderBackend(Window& window) : impl_(std::make_unique<Impl>()) {
     Impl& I = *impl_;
     I.window = &window;
-    const int major = epoxy_gl_version();
-    if (major < 33 && !epoxy_has_gl_extension("GL_ARB_ES3_compatibility")) {
-        Log::Error("OpenGL 3.3 is needed; this context offers ", major / 10, ".", major % 10);
+    const int version = epoxy_gl_version();
+    I.gles = !epoxy_is_desktop_gl();
+    if (I.gles ? version < 30 : version < 33 && !epoxy_has_gl_extension("GL_ARB_ES3_compatibility")) {
+        Log::Error(I.gles ? "OpenGL ES 3.0" : "OpenGL 3.3", " is needed; this context offers ", version / 10, ".", version % 10);
         impl_.reset();
         return;
     }
+    // Desktop GL renders into half floats by itself; ES only with an extension (ES 3.2 and
+    // EXT_color_buffer_float include it). Without it the scene stays in 8 bits a channel: no
+    // highlights above white for bloom, the rest looks the same.
+    const bool halfFloat = !I.gles || epoxy_has_gl_extension("GL_EXT_color_buffer_half_float") ||
+                           epoxy_has_gl_extension("GL_EXT_color_buffer_float");
+    I.sceneFormat = halfFloat && g_allowHalfFloat ? GL_RGBA16F : GL_RGBA8;
     ++g_generation;
     g_contextAlive = true;
     I.generation = g_generation;
-    Log::Info("Renderer: ", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), ", OpenGL ",
-              reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    Log::Info("Renderer: ", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), ", ",
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)), ", scene colour in ",
+              I.sceneFormat == GL_RGBA16F ? "half floats" : "8 bits (no half-float targets)");
 
-    I.shadowProg = BuildProgram(glsl::kShadowSource, "", "shadow");
-    I.skyProg = BuildProgram(glsl::kSkySource, "", "sky");
-    I.lineProg = BuildProgram(glsl::kLineSource, "", "debug lines");
-    I.downProg = BuildProgram(Concat(glsl::kFullscreenVertex, glsl::kDownSource), "", "bloom down");
-    I.upProg = BuildProgram(Concat(glsl::kFullscreenVertex, glsl::kUpSource), "", "bloom up");
-    I.compositeProg = BuildProgram(Concat(glsl::kFullscreenVertex, glsl::kCompositeSource), "", "composite");
-    I.overlayProg = BuildProgram(glsl::kOverlaySource, "#define OWN_ATTRIBUTES 1\n", "overlay");
+    I.shadowProg = BuildProgram(I.gles, glsl::kShadowSource, "", "shadow");
+    I.skyProg = BuildProgram(I.gles, glsl::kSkySource, "", "sky");
+    I.lineProg = BuildProgram(I.gles, glsl::kLineSource, "", "debug lines");
+    I.downProg = BuildProgram(I.gles, Concat(glsl::kFullscreenVertex, glsl::kDownSource), "", "bloom down");
+    I.upProg = BuildProgram(I.gles, Concat(glsl::kFullscreenVertex, glsl::kUpSource), "", "bloom up");
+    I.compositeProg = BuildProgram(I.gles, Concat(glsl::kFullscreenVertex, glsl::kCompositeSource), "", "composite");
+    I.overlayProg = BuildProgram(I.gles, glsl::kOverlaySource, "#define OWN_ATTRIBUTES 1\n", "overlay");
     for (auto* p : {I.shadowProg.get(), I.skyProg.get(), I.lineProg.get(), I.downProg.get(), I.upProg.get(),
                     I.compositeProg.get(), I.overlayProg.get()}) {
         if (!p->ok) {
@@ -343,7 +359,7 @@ void GLRenderBackend::DrawCamera(const CameraView& v) {
             rt.SetGpu(std::move(fresh));
         }
         if (!g->target.Ensure(rt.width(), rt.height(), GL_RGBA8, false)) return;
-        if (!I.offscreen.Ensure(rt.width(), rt.height(), GL_RGBA16F, true)) return;
+        if (!I.offscreen.Ensure(rt.width(), rt.height(), I.sceneFormat, true)) return;
         glBindFramebuffer(GL_FRAMEBUFFER, I.offscreen.fbo);
         const int x = static_cast<int>(v.viewport.x), y = static_cast<int>(v.viewport.y);
         const int w = std::max(1, static_cast<int>(v.viewport.width)), h = std::max(1, static_cast<int>(v.viewport.height));
@@ -358,7 +374,7 @@ void GLRenderBackend::DrawCamera(const CameraView& v) {
     const float scale = std::clamp(v.quality.renderScale, 0.1f, 1.0f);
     const int fw = std::max(1, static_cast<int>(std::lround(static_cast<float>(I.screenW) * scale)));
     const int fh = std::max(1, static_cast<int>(std::lround(static_cast<float>(I.screenH) * scale)));
-    if (!I.frame.Ensure(fw, fh, GL_RGBA16F, true)) return;
+    if (!I.frame.Ensure(fw, fh, I.sceneFormat, true)) return;
     if (!I.frameTouched || fw != I.frameW || fh != I.frameH) {
         I.frameW = fw;
         I.frameH = fh;

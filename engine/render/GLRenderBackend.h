@@ -7,8 +7,8 @@ namespace engine {
 
 class Window;
 
-// Draws frames with OpenGL 3.3 core (keeping to what OpenGL ES 3.0 also has) into the window's
-// context: a sun shadow map, the scene in linear high range at the quality's render scale, the sky,
+// Draws frames with OpenGL 3.3 core or OpenGL ES 3.0 (one draw path, kept to what both have) into
+// the window's context: a sun shadow map, the scene in linear high range at the quality's render scale, the sky,
 // transparent surfaces and particles, debug lines, then bloom and tone mapping (or a plain
 // conversion) to the screen, and the UI overlay on top. Assets are uploaded when first drawn and
 // again when they changed.
@@ -17,6 +17,13 @@ public:
     // A backend for the window's current context; nullptr (logged) when the context is unusable.
     static std::unique_ptr<GLRenderBackend> Create(Window& window);
     ~GLRenderBackend() override;
+
+    // Whether backends made from now on may keep the scene in half floats where the context can
+    // render into them (ES needs EXT_color_buffer_half_float); false forces the 8-bit fallback.
+    static void AllowHalfFloatTargets(bool allow);
+    // The context is OpenGL ES; the scene colour is in half floats (else 8 bits a channel).
+    bool gles() const;
+    bool halfFloatScene() const;
 
     bool drawsPixels() const override { return true; }
     void BeginFrame(int screenWidth, int screenHeight) override;

@@ -101,8 +101,9 @@ struct GLProgram {
 
 GLuint CompileStage(GLenum stage, const std::string& src, const std::string& what);
 std::string KeywordMacro(const std::string& keyword);
-// Builds a program from the prelude and a body; `defines` are extra #define lines.
-std::unique_ptr<GLProgram> BuildProgram(const std::string& body, const std::string& defines, const std::string& what);
+// Builds a program from the prelude and a body for the context's GLSL dialect (3.30 core or
+// ES 3.00); `defines` are extra #define lines.
+std::unique_ptr<GLProgram> BuildProgram(bool gles, const std::string& body, const std::string& defines, const std::string& what);
 std::string Concat(const char* a, const char* b);
 void SetMat4(GLint loc, const Matrix4x4& m);
 void SetVec3(GLint loc, const Vector3& v);
@@ -116,6 +117,8 @@ std::shared_ptr<Texture> ReadFramebuffer(GLuint fbo, int w, int h);
 
 struct GLRenderBackend::Impl {
     Window* window = nullptr;
+    bool gles = false;
+    GLenum sceneFormat = GL_RGBA16F;  // linear scene colour: half floats, or 8 bits without them
     int generation = 0;
     int screenW = 1, screenH = 1;
     int drawCalls = 0;

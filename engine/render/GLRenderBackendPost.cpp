@@ -25,7 +25,7 @@ bool GLRenderBackend::Impl::Bloom(GLuint source, int srcW, int srcH, const PostS
     int sw = srcW, sh = srcH;
     int made = 0;
     for (int i = 0; i < levels; ++i) {
-        if (!bloom[static_cast<std::size_t>(i)].Ensure(w, h, GL_RGBA16F, false)) return false;
+        if (!bloom[static_cast<std::size_t>(i)].Ensure(w, h, sceneFormat, false)) return false;
         glBindFramebuffer(GL_FRAMEBUFFER, bloom[static_cast<std::size_t>(i)].fbo);
         glViewport(0, 0, w, h);
         glActiveTexture(GL_TEXTURE0);

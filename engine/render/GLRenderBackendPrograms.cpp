@@ -32,10 +32,10 @@ std::string KeywordMacro(const std::string& keyword) {
     return keyword.empty() || keyword[0] != '_' ? "KW_" + keyword : "KW" + keyword;
 }
 
-// Builds a program from the prelude and a body; `defines` are extra #define lines.
-std::unique_ptr<GLProgram> BuildProgram(const std::string& body, const std::string& defines, const std::string& what) {
+std::unique_ptr<GLProgram> BuildProgram(bool gles, const std::string& body, const std::string& defines, const std::string& what) {
     auto prog = std::make_unique<GLProgram>();
-    const std::string head = "#version 330 core\n#define MAX_LIGHTS " + std::to_string(kMaxLights) + "\n" + defines;
+    const std::string head = std::string(gles ? glsl::kVersionEs : glsl::kVersionCore) + "#define MAX_LIGHTS " +
+                             std::to_string(kMaxLights) + "\n" + defines;
     GLuint vs = CompileStage(GL_VERTEX_SHADER, head + "#define VERTEX 1\n" + glsl::kPrelude + body, what);
     GLuint fs = CompileStage(GL_FRAGMENT_SHADER, head + "#define FRAGMENT 1\n" + glsl::kPrelude + body, what);
     if (!vs || !fs) {
@@ -123,7 +123,7 @@ GLProgram* GLRenderBackend::Impl::ProgramFor(const Shader& shader, std::uint32_t
     std::string defines;
     for (std::size_t i = 0; i < shader.keywords().size(); ++i)
         if (mask & (1u << i)) defines += "#define " + KeywordMacro(shader.keywords()[i]) + " 1\n";
-    auto prog = BuildProgram(shader.source(), defines, shader.name());
+    auto prog = BuildProgram(gles, shader.source(), defines, shader.name());
     if (prog->ok) {
         int unit = 0;
         for (const ShaderProperty& p : shader.properties()) {

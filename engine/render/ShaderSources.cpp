@@ -2,6 +2,15 @@
 
 namespace engine::glsl {
 
+extern const char* const kVersionCore = "#version 330 core\n";
+// ES has no default float precision in fragment shaders and none for shadow samplers; high
+// precision everywhere keeps both dialects computing alike.
+extern const char* const kVersionEs = "#version 300 es\n"
+                                      "precision highp float;\n"
+                                      "precision highp int;\n"
+                                      "precision highp sampler2D;\n"
+                                      "precision highp sampler2DShadow;\n";
+
 // ---------------------------------------------------------------------------------------------
 // The renderer's passes.
 

@@ -1,9 +1,14 @@
 #pragma once
 // Every GLSL source of the engine in one place: the renderer's own passes and the bodies of the
 // built-in material shaders (see BuiltinShaders). Each pass and material body is compiled after
-// kPrelude, once with VERTEX and once with FRAGMENT defined.
+// the dialect's version line and kPrelude, once with VERTEX and once with FRAGMENT defined; the
+// same text serves GLSL 3.30 core and GLSL ES 3.00.
 
 namespace engine::glsl {
+
+// The first lines of every stage: desktop GLSL, or ES with its default precisions.
+extern const char* const kVersionCore;
+extern const char* const kVersionEs;
 
 extern const char* const kPrelude;
 extern const char* const kShadowSource;

@@ -1,9 +1,11 @@
 #include "game/state/SessionData.h"
 
+#include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
 #include "game/state/GameConstants.h"
 #include "game/state/GameData.h"
@@ -41,6 +43,10 @@ void SessionData::Awake() {
     if (gameObject()->transform()->parent()) gameObject()->transform()->SetParent(nullptr);
     engine::SceneObject::DontDestroyOnLoad(gameObject());
     if (!services::MediationService::Instance) gameObject()->AddComponent<services::MediationService>()->Initialize();
+    lowMemoryListener_ = engine::Application::lowMemory.AddListener([] {
+        const int released = engine::Resources::UnloadUnusedAssets();
+        engine::Log::Info("Low memory: released ", released, " unused assets");
+    });
 }
 
 void SessionData::Start() {
@@ -57,5 +63,6 @@ void SessionData::Start() {
 }
 
 void SessionData::OnDestroy() {
+    engine::Application::lowMemory.RemoveListener(lowMemoryListener_);
     if (Instance.get() == this) Instance.Reset();
 }

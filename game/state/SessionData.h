@@ -4,6 +4,7 @@
 
 #include "engine/assets/FieldCodec.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector2.h"
 
@@ -37,11 +38,15 @@ public:
 
     // Becomes Instance (or destroys its own object when one exists), enters the Menu state with
     // the stored car and its stored colour as the current choice, survives scene loads and sets
-    // up the ad mediation service on its object.
+    // up the ad mediation service on its object. While it lives, a low-memory warning from the
+    // system releases every asset nothing uses.
     void Awake() override;
     // Points currentScene at the first map of the preset and starts the ad layer once.
     void Start() override;
     void OnDestroy() override;
+
+private:
+    engine::ListenerId lowMemoryListener_ = 0;
 };
 
 template <> struct engine::EnumNames<SessionData::GameStates> {

@@ -45,10 +45,25 @@ ENGINE_REGISTER(BeamCanvas) {
     t.Method("LoadLoadSave", &BeamCanvas::LoadLoadSave);
 }
 
-void BeamCanvas::Awake() { Instance = this; }
+void BeamCanvas::Awake() {
+    Instance = this;
+    engine::Ref<BeamCanvas> self(this);
+    focusListener_ = engine::Application::focusChanged.AddListener([self](bool focused) {
+        if (BeamCanvas* c = self.get(); c && !focused) c->OnFocusLost();
+    });
+}
 
 void BeamCanvas::OnDestroy() {
+    engine::Application::focusChanged.RemoveListener(focusListener_);
     if (Instance.get() == this) Instance.Reset();
+}
+
+void BeamCanvas::OnFocusLost() {
+    if (Instance.get() != this || !popupPause || paused()) return;
+    SessionData* session = SessionData::Instance.get();
+    if (!session || session->CurrentGameState != SessionData::GameStates::Playmode) return;
+    if (SceneObject* loading = popupLoading.get(); loading && loading->activeSelf()) return;
+    PauseOn();
 }
 
 void BeamCanvas::Start() {

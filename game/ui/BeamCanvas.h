@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
@@ -64,9 +65,15 @@ public:
     void LoadLoadSave();
     // True while the pause popup is shown.
     bool paused() const;
+    // The app lost the focus or went to the background: the live canvas pauses play (the pause
+    // popup, muted sound); getting the focus back resumes nothing.
+    void OnFocusLost();
 
     void Awake() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+
+private:
+    engine::ListenerId focusListener_ = 0;
 };

@@ -12,6 +12,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Application.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -219,4 +220,23 @@ TEST_F(AudioOutputTest, TheNullOutputIsChosenBeforeOpenAlStarts) {
     LogCapture log;
     EXPECT_FALSE(AudioDevice::PreferNullOutput());
     EXPECT_TRUE(log.Contains("before the first sound device", LogLevel::Warning));
+}
+
+// The app losing the focus or going to the background silences every sound, interface sounds
+// too; coming back lets them play on.
+TEST_F(AudioOutputTest, SoundHoldsWhileTheAppIsAway) {
+    AudioSource* world = Source(Tone(440, 0.5f, 1), sfx);
+    AudioSource* click = Source(Tone(1000, 0.5f, 1), ui);
+    click->ignoreListenerPause = true;
+    world->Play();
+    click->Play();
+    Application::SetFocused(false);
+    std::vector<float> away = Listen();
+    Application::SetFocused(true);
+    EXPECT_LT(AmplitudeAt(away, 440), 1e-4f);
+    EXPECT_LT(AmplitudeAt(away, 1000), 1e-4f);
+    EXPECT_TRUE(world->isPlaying());
+    std::vector<float> back = Listen();
+    EXPECT_NEAR(AmplitudeAt(back, 440), 0.5f, 0.01f);
+    EXPECT_NEAR(AmplitudeAt(back, 1000), 0.5f, 0.01f);
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputState.h"
+#include "engine/platform/Application.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -19,6 +22,7 @@ protected:
     void TearDown() override {
         EngineFixture::TearDown();
         Input::Reset();
+        Application::SetFocused(true);
     }
 };
 } // namespace
@@ -200,4 +204,46 @@ TEST_F(InputTest, AccelerationAndTextArriveAsInjected) {
     Frames(1, 0.1);
     EXPECT_EQ(Input::inputString(), "") << "text is for one frame";
     EXPECT_EQ(Input::acceleration(), Vector3(0, 0, -1)) << "the last reading stays";
+}
+
+// The app losing the focus (window focus, going to the background): what was held is let go,
+// since its release goes elsewhere; the application hears each change once; getting the focus
+// back presses nothing again. A low-memory warning reaches its listeners.
+TEST_F(InputTest, LosingTheFocusLetsGoOfKeysAndFingersAndTellsTheApplication) {
+    std::vector<bool> changes;
+    int warnings = 0;
+    const ListenerId a = Application::focusChanged.AddListener([&](bool focused) { changes.push_back(focused); });
+    const ListenerId b = Application::lowMemory.AddListener([&] { ++warnings; });
+    auto send = [](InputEvent::Type type, bool down) {
+        InputEvent e;
+        e.type = type;
+        e.down = down;
+        InputState::Get().queue().push_back(e);
+    };
+    Input::InjectKey(KeyCode::W, true);
+    Input::InjectTouch(3, TouchPhase::Began, {100, 80});
+    Frames(1, 0.1);
+    ASSERT_TRUE(Input::GetKey(KeyCode::W));
+    ASSERT_EQ(Input::touchCount(), 1);
+
+    send(InputEvent::Type::Focus, false);
+    send(InputEvent::Type::Focus, false);
+    Frames(1, 0.1);
+    EXPECT_FALSE(Application::isFocused());
+    EXPECT_FALSE(Input::GetKey(KeyCode::W));
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::W));
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
+    EXPECT_EQ(Input::GetAxisRaw("Vertical"), 0.0f);
+
+    send(InputEvent::Type::Focus, true);
+    send(InputEvent::Type::LowMemory, true);
+    Frames(1, 0.1);
+    EXPECT_TRUE(Application::isFocused());
+    EXPECT_FALSE(Input::GetKey(KeyCode::W));
+    EXPECT_EQ(Input::touchCount(), 0);
+    EXPECT_EQ(changes, (std::vector<bool>{false, true}));
+    EXPECT_EQ(warnings, 1);
+    Application::focusChanged.RemoveListener(a);
+    Application::lowMemory.RemoveListener(b);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -7,6 +9,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
+#include "engine/render/GLRenderBackend.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
@@ -18,13 +21,14 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Texture.h"
 #include "support/EngineFixture.h"
+#include "support/GraphicsApis.h"
 
 using namespace engine;
 
 namespace {
 
 // A small off-screen window with the OpenGL renderer, a camera at the origin looking along +z.
-class RenderPixelTest : public EngineFixture {
+class RenderPixelTest : public EngineFixture, public ::testing::WithParamInterface<Window::GraphicsApi> {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
@@ -34,8 +38,10 @@ protected:
         o.width = 96;
         o.height = 64;
         o.offscreen = true;
+        o.api = GetParam();
         window = Window::Open(o);
         ASSERT_TRUE(window) << "no off-screen OpenGL context";
+        ASSERT_EQ(window->api(), GetParam());
         render = &engine->GetOrAddModule<RenderModule>();
         ASSERT_TRUE(render->UseGraphics(*window));
         SceneObject* camObj = SceneObject::Create("Camera");
@@ -68,6 +74,29 @@ protected:
         return t;
     }
 
+    // Ground, a car-paint box and a low sun with shadows, seen from above and behind.
+    void LitScene() {
+    camera->transform()->SetPosition({0, 4, -2});
+    camera->transform()->LookAt({0, 0, 3});
+    SceneObject* ground = SceneObject::Create("Ground");
+    ground->AddComponent<MeshFilter>()->SetSharedMesh(MeshPrimitives::Plane(40, 40));
+    auto gm = std::make_shared<Material>("Crumple/Lit");
+    gm->SetColor(Color(0.4f, 0.5f, 0.3f));
+    ground->AddComponent<MeshRenderer>()->SetSharedMaterial(gm);
+    SceneObject* box = SceneObject::Create("Box");
+    box->transform()->SetPosition({0, 1, 3});
+    box->AddComponent<MeshFilter>()->SetSharedMesh(MeshPrimitives::Box({1, 2, 1}));
+    auto bm = std::make_shared<Material>("Crumple/CarPaint");
+    bm->SetColor(Color(0.7f, 0.1f, 0.1f));
+    box->AddComponent<MeshRenderer>()->SetSharedMaterial(bm);
+    SceneObject* sun = SceneObject::Create("Sun");
+    sun->transform()->SetRotation(Quaternion::LookRotation(Vector3(1, -0.8f, 0.3f).normalized()));
+    auto* l = sun->AddComponent<Light>();
+    l->type = LightType::Directional;
+    l->intensity = 0.8f;
+    l->shadows = LightShadows::Hard;
+    }
+
     std::unique_ptr<Window> window;
     RenderModule* render = nullptr;
     Camera* camera = nullptr;
@@ -82,9 +111,32 @@ Rgb At(const Texture& t, int x, int y) {
     return {static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f), static_cast<int>(c.b * 255 + 0.5f)};
 }
 
+// Channel differences of two shots of one size (0..255).
+struct Difference {
+    double mean = 0;
+    int worst = 0;
+};
+Difference Compare(const Texture& a, const Texture& b) {
+    Difference d;
+    EXPECT_EQ(a.width(), b.width());
+    EXPECT_EQ(a.height(), b.height());
+    if (a.width() != b.width() || a.height() != b.height()) return {255, 255};
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const Rgb p = At(a, x, y), q = At(b, x, y);
+            for (int c : {p.r - q.r, p.g - q.g, p.b - q.b}) {
+                sum += std::abs(c);
+                d.worst = std::max(d.worst, std::abs(c));
+            }
+        }
+    d.mean = sum / (a.width() * a.height() * 3.0);
+    return d;
+}
+
 } // namespace
 
-TEST_F(RenderPixelTest, UnlitColourLandsWhereTheQuadIsAndTheBackgroundElsewhere) {
+TEST_P(RenderPixelTest, UnlitColourLandsWhereTheQuadIsAndTheBackgroundElsewhere) {
     auto m = AddQuad("Crumple/Unlit", 0);
     m->SetColor(Color(1, 0, 0));
     auto shot = Shot();
@@ -104,7 +156,7 @@ TEST_F(RenderPixelTest, UnlitColourLandsWhereTheQuadIsAndTheBackgroundElsewhere)
     EXPECT_EQ(At(*shot, 48, 32).r, 0);
 }
 
-TEST_F(RenderPixelTest, EmissionShowsOnlyWithItsKeyword) {
+TEST_P(RenderPixelTest, EmissionShowsOnlyWithItsKeyword) {
     // Unlit surroundings: no sun, no ambient, so only emission can light the quad.
     RenderSettings::Get().ambientIntensity = 0;
     auto m = AddQuad("Crumple/Lit", 0);
@@ -122,7 +174,7 @@ TEST_F(RenderPixelTest, EmissionShowsOnlyWithItsKeyword) {
     EXPECT_LT(At(*Shot(), 48, 32).g, 10);
 }
 
-TEST_F(RenderPixelTest, CopiedMaterialChangesShowOnlyOnTheirOwnObject) {
+TEST_P(RenderPixelTest, CopiedMaterialChangesShowOnlyOnTheirOwnObject) {
     auto left = AddQuad("Crumple/Unlit", -1.0f);
     left->SetColor(Color::white());
     SceneObject* right = SceneObject::Create("Right");
@@ -139,7 +191,7 @@ TEST_F(RenderPixelTest, CopiedMaterialChangesShowOnlyOnTheirOwnObject) {
     EXPECT_EQ(r.b, 255);
 }
 
-TEST_F(RenderPixelTest, SunShadowsDarkenTheGroundBehindABoxOnlyAtLevelsWithShadows) {
+TEST_P(RenderPixelTest, SunShadowsDarkenTheGroundBehindABoxOnlyAtLevelsWithShadows) {
     camera->transform()->SetPosition({0, 6, -2});
     camera->transform()->LookAt({0, 0, 3});
     SceneObject* ground = SceneObject::Create("Ground");
@@ -175,7 +227,7 @@ TEST_F(RenderPixelTest, SunShadowsDarkenTheGroundBehindABoxOnlyAtLevelsWithShado
     EXPECT_NEAR(brightness(*shot, shaded), brightness(*shot, lit), 0.05f);
 }
 
-TEST_F(RenderPixelTest, CameraRendersIntoATextureThatReadsBackAndSurvivesPng) {
+TEST_P(RenderPixelTest, CameraRendersIntoATextureThatReadsBackAndSurvivesPng) {
     auto m = AddQuad("Crumple/Unlit", 0);
     m->SetColor(Color(1, 1, 0));
     auto target = std::make_shared<RenderTexture>(40, 30, 32);
@@ -196,7 +248,7 @@ TEST_F(RenderPixelTest, CameraRendersIntoATextureThatReadsBackAndSurvivesPng) {
     EXPECT_EQ(back->pixels(), pic->pixels());
 }
 
-TEST_F(RenderPixelTest, OverlayQuadsDrawOverTheSceneInWindowPixelsFromTheTopLeft) {
+TEST_P(RenderPixelTest, OverlayQuadsDrawOverTheSceneInWindowPixelsFromTheTopLeft) {
     auto m = AddQuad("Crumple/Unlit", 0);
     m->SetColor(Color(0, 0, 1));
     Texture tex(2, 1);
@@ -217,7 +269,7 @@ TEST_F(RenderPixelTest, OverlayQuadsDrawOverTheSceneInWindowPixelsFromTheTopLeft
     EXPECT_TRUE(OverlayBatch::Instance().empty()) << "the list is cleared once drawn";
 }
 
-TEST_F(RenderPixelTest, PointAndSpotLightsLightOnlyWithinTheirReach) {
+TEST_P(RenderPixelTest, PointAndSpotLightsLightOnlyWithinTheirReach) {
     RenderSettings::Get().ambientIntensity = 0;
     RenderSettings::Get().skyTopColor = RenderSettings::Get().skyHorizonColor = RenderSettings::Get().skyGroundColor = Color::black();
     auto m = AddQuad("Crumple/Lit", 0, 3);
@@ -241,7 +293,7 @@ TEST_F(RenderPixelTest, PointAndSpotLightsLightOnlyWithinTheirReach) {
     EXPECT_GT(At(*Shot(), 48, 32).r, 100);
 }
 
-TEST_F(RenderPixelTest, OnTopDebugLinesShowThroughWhatIsInFrontOfThem) {
+TEST_P(RenderPixelTest, OnTopDebugLinesShowThroughWhatIsInFrontOfThem) {
     AddQuad("Crumple/Unlit", 0)->SetColor(Color(1, 0, 0));
     // A patch of lines behind the quad on each side of the middle: the left one depth-tested,
     // the right one on top.
@@ -257,3 +309,52 @@ TEST_F(RenderPixelTest, OnTopDebugLinesShowThroughWhatIsInFrontOfThem) {
     EXPECT_EQ(shown.g, 255);
     EXPECT_EQ(shown.r, 0);
 }
+
+// Without half-float render targets (ES without EXT_color_buffer_half_float) the scene is kept in
+// 8 bits a channel: a lit, shadowed scene below white looks the same, only rounded differently.
+TEST_P(RenderPixelTest, EightBitSceneFallbackLooksLikeTheHalfFloatScene) {
+    LitScene();
+    auto* gl = dynamic_cast<GLRenderBackend*>(&render->backend());
+    ASSERT_TRUE(gl);
+    EXPECT_EQ(gl->gles(), GetParam() == Window::GraphicsApi::OpenGLES);
+    ASSERT_TRUE(gl->halfFloatScene()) << "Mesa renders into half floats on both contexts";
+    auto wide = Shot();
+
+    GLRenderBackend::AllowHalfFloatTargets(false);
+    const bool made = render->UseGraphics(*window);
+    GLRenderBackend::AllowHalfFloatTargets(true);
+    ASSERT_TRUE(made);
+    gl = dynamic_cast<GLRenderBackend*>(&render->backend());
+    ASSERT_TRUE(gl);
+    EXPECT_FALSE(gl->halfFloatScene());
+    auto narrow = Shot();
+
+    const Difference d = Compare(*wide, *narrow);
+    EXPECT_GT(At(*wide, 48, 20).r + At(*wide, 48, 20).g, 40) << "the ground is lit";
+    EXPECT_LT(d.mean, 3.0) << "mean channel difference";
+    EXPECT_LT(d.worst, 48) << "largest channel difference";
+}
+
+// The same scene drawn on the other context: desktop GL and GLES compile one shader text and run
+// one draw path, so the pictures agree to rounding.
+TEST_P(RenderPixelTest, TheOtherContextDrawsTheSameScene) {
+    LitScene();
+    auto here = Shot();
+    render->UseNullBackend();
+    window.reset();
+    Window::Options o;
+    o.width = 96;
+    o.height = 64;
+    o.offscreen = true;
+    o.api = GetParam() == Window::GraphicsApi::OpenGL ? Window::GraphicsApi::OpenGLES : Window::GraphicsApi::OpenGL;
+    window = Window::Open(o);
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->api(), *o.api);
+    ASSERT_TRUE(render->UseGraphics(*window));
+    auto there = Shot();
+    const Difference d = Compare(*here, *there);
+    EXPECT_LE(d.mean, 0.5) << "mean channel difference";
+    EXPECT_LE(d.worst, 8) << "largest channel difference";
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, RenderPixelTest, AllGraphicsApis(), GraphicsApiName);

@@ -14,11 +14,12 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIModule.h"
 #include "support/EngineFixture.h"
+#include "support/GraphicsApis.h"
 
 using namespace engine;
 
 // The UI drawn by the OpenGL renderer in a small off-screen window (200 x 120).
-class UIPixelTest : public EngineFixture {
+class UIPixelTest : public EngineFixture, public ::testing::WithParamInterface<Window::GraphicsApi> {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
@@ -26,8 +27,10 @@ protected:
         o.width = 200;
         o.height = 120;
         o.offscreen = true;
+        o.api = GetParam();
         window = Window::Open(o);
         ASSERT_TRUE(window) << "no off-screen OpenGL context";
+        ASSERT_EQ(window->api(), GetParam());
         render = &engine->GetOrAddModule<RenderModule>();
         ASSERT_TRUE(render->UseGraphics(*window));
         SceneObject* cam = SceneObject::Create("Camera");
@@ -59,7 +62,7 @@ protected:
     SceneObject* canvas = nullptr;
 };
 
-TEST_F(UIPixelTest, ImagesSlicedSpritesAndTextShowUp) {
+TEST_P(UIPixelTest, ImagesSlicedSpritesAndTextShowUp) {
     At("Red", 10, 10, 40, 30)->AddComponent<Image>()->color = Color::red();
     auto* panel = At("Panel", 60, 10, 60, 40)->AddComponent<Image>();
     panel->sprite = Resources::Load<Sprite>("UI/Sprites/Panel");
@@ -87,3 +90,5 @@ TEST_F(UIPixelTest, ImagesSlicedSpritesAndTextShowUp) {
     EXPECT_GT(lit, 300);
     EXPECT_GT(dark, 2000);
 }
+
+INSTANTIATE_TEST_SUITE_P(Contexts, UIPixelTest, AllGraphicsApis(), GraphicsApiName);

@@ -1,6 +1,9 @@
 #include "game/state/FlowFixture.h"
 
+#include "engine/assets/Resources.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Application.h"
+#include "engine/render/Texture.h"
 #include "game/ui/BrokenPopup.h"
 #include "game/vehicles/SpawnPoints.h"
 #include "packages/services/MediationService.h"
@@ -216,4 +219,41 @@ TEST_F(SceneFlow, TheWreckPopupRepairsWithAFreshCarOrRestartsTheSameDrive) {
     EXPECT_EQ(Session().CurrentGameState, States::Playmode);
     EXPECT_EQ(Session().currentSpawn, 1);
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
+// A phone's app going to the background: play pauses behind the pause popup and stays paused when
+// the app comes back; the menu has nothing to pause. A low-memory warning lets go of every cached
+// asset nothing holds.
+TEST_F(SceneFlow, LosingTheFocusPausesPlayAndLowMemoryReleasesUnusedAssets) {
+    Boot();
+    engine::Application::SetFocused(false);
+    Frames(1);
+    engine::Application::SetFocused(true);
+    EXPECT_EQ(Session().CurrentGameState, States::Menu);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+
+    GamemodeSelector::LoadPlaymode();
+    Settle();
+    BeamCanvas* hud = BeamCanvas::Instance.get();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_FALSE(hud->paused());
+    engine::Application::SetFocused(false);
+    Frames(1);
+    EXPECT_TRUE(hud->paused());
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.0f);
+    engine::Application::SetFocused(true);
+    Frames(10);
+    EXPECT_TRUE(hud->paused()) << "coming back resumes nothing by itself";
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.0f);
+
+    // Two images from the content folder: one let go, one still held.
+    auto spare = engine::Resources::Load<engine::Texture>("UI/Sprites/Glow");
+    auto held = engine::Resources::Load<engine::Texture>("UI/Sprites/Panel");
+    ASSERT_TRUE(spare && held);
+    std::weak_ptr<engine::Texture> watch = spare;
+    spare.reset();
+    ASSERT_FALSE(watch.expired()) << "the cache keeps it";
+    engine::Application::ReportLowMemory();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(engine::Resources::Load<engine::Texture>("UI/Sprites/Panel"), held) << "a held asset stays cached";
 }
