@@ -8,9 +8,11 @@
 #include "engine/core/TypeBuilder.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "game/state/GameData.h"
 #include "game/state/SessionData.h"
+#include "game/vehicle_parts/MaterialSlot.h"
 #include "packages/traffic/TrafficVehicle.h"
 
 ENGINE_REGISTER(CarCustomizer) {
@@ -32,45 +34,54 @@ void CarCustomizer::Start() { RepaintMe(); }
 
 bool CarCustomizer::IsTraffic() const { return GetComponentInParent<traffic::TrafficVehicle>(true) != nullptr; }
 
+engine::Material* CarCustomizer::OwnPaint() {
+    if (paint_) return paint_.get();
+    engine::Renderer* body = myCar.get();
+    if (!body) return nullptr;
+    std::shared_ptr<engine::Material> original;
+    paint_ = MaterialSlot::MakeOwnCopy(*body, bodyIndex, original);
+    if (!paint_) return nullptr;
+    // Every panel of this car drawing the template's paint takes the car's copy.
+    for (engine::Renderer* r : gameObject()->GetComponentsInChildren<engine::Renderer>(true)) {
+        std::vector<std::shared_ptr<engine::Material>> list = r->sharedMaterials();
+        bool changed = false;
+        for (auto& m : list)
+            if (m == original) m = paint_, changed = true;
+        if (changed) r->SetSharedMaterials(std::move(list));
+    }
+    return paint_.get();
+}
+
+bool CarCustomizer::SetColor(int index) {
+    const auto& colours = GameData::carColorInfos();
+    if (index < 0 || index >= static_cast<int>(colours.size()) || !colours[static_cast<std::size_t>(index)]) {
+        engine::Log::Warning("CarCustomizer: paint colour ", index, " is not in the catalogue (", colours.size(),
+                             " colours); ", gameObject()->name, " keeps its paint");
+        return false;
+    }
+    engine::Material* paint = OwnPaint();
+    if (!paint) {
+        engine::Log::Warning("CarCustomizer: ", gameObject()->name, " has no paint in slot ", bodyIndex, " of its body renderer");
+        return false;
+    }
+    paint->SetColor(colours[static_cast<std::size_t>(index)]->color);
+    return true;
+}
+
 void CarCustomizer::RepaintMe() {
     if (ignoreColor) return;
     if (IsTraffic() && myCar) {
         PublicRandomizeColor();
         return;
     }
-    SessionData* s = SessionData::Instance.get();
-    Paint(s ? s->currentColor : 0);
+    if (const SessionData* session = SessionData::Instance.get()) SetColor(session->currentColor);
 }
 
 void CarCustomizer::PublicRandomizeColor() {
     const int count = static_cast<int>(GameData::carColorInfos().size());
-    if (count > 0) Paint(engine::Random::Range(0, count));
+    if (count > 0) SetColor(engine::Random::Range(0, count));
 }
 
 void CarCustomizer::RandomizeColor() {
     if (IsTraffic() && myCar) PublicRandomizeColor();
-}
-
-void CarCustomizer::Paint(int colorIndex) {
-    const auto& colors = GameData::carColorInfos();
-    if (colorIndex < 0 || colorIndex >= static_cast<int>(colors.size()) || !colors[static_cast<std::size_t>(colorIndex)]) {
-        engine::Log::Warning("CarCustomizer: no colour ", colorIndex, " in the catalogue; the paint stays");
-        return;
-    }
-    const engine::Color color = colors[static_cast<std::size_t>(colorIndex)]->color;
-    // The car's own material copies: one car's paint never shows on another.
-    if (engine::Renderer* body = myCar.get()) {
-        const auto& mats = body->GetMaterials();
-        if (bodyIndex >= 0 && bodyIndex < static_cast<int>(mats.size()) && mats[static_cast<std::size_t>(bodyIndex)])
-            mats[static_cast<std::size_t>(bodyIndex)]->SetColor(color);
-        return;
-    }
-    for (engine::Renderer* r : gameObject()->GetComponentsInChildren<engine::Renderer>(true)) {
-        const auto shared = r->sharedMaterials();
-        for (std::size_t slot = 0; slot < shared.size(); ++slot) {
-            if (!shared[slot] || shared[slot]->name().rfind(paintMaterialName, 0) != 0) continue;
-            const auto& own = r->GetMaterials();
-            if (slot < own.size() && own[slot]) own[slot]->SetColor(color);
-        }
-    }
 }

@@ -59,7 +59,7 @@ protected:
             Write("CarColors/0" + std::to_string(c) + ".json", R"({"descriptionName": "C)" + std::to_string(c) + R"(", "color": [)" +
                                                                    std::to_string(c / 10.0) + ", 0, 0, 1]}");
         Write("Materials/CarPaint.json", R"({"shader": "Crumple/Lit"})");
-        Write("CarTemplates/Box.json", R"({"name": "Box", "components": [{"type": "CarCustomizer"}],
+        Write("CarTemplates/Box.json", R"({"name": "Box", "components": [{"type": "CarCustomizer", "myCar": "Body"}],
             "children": [{"name": "Body", "components": [{"type": "MeshRenderer", "materials": ["Materials/CarPaint"]}]}]})");
         Write("Localization/Languages.json", R"({"languages": [{"name": "English", "code": "en", "file": "Localization/English"}]})");
         Write("Localization/English.json", R"({"words": {"t_speed": "Top speed", "fast": "Fast!", "point": "Point", "map_b": "Bay",
