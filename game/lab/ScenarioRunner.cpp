@@ -26,6 +26,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/lab/CrashRecorder.h"
+#include "game/state/GameData.h"
 #include "game/lab/CarSkin.h"
 #include "game/lab/SkinDamageProbe.h"
 #include "game/softbody/BeamSolver.h"
@@ -462,6 +463,9 @@ bool ScenarioRunner::Run(const Scenario& s, Report& report) {
 
     SeparateOverlappingCars(s.name, cars);
 
+    // Engine smoke and flame as the player's setting has them.
+    GameData::isEngineParticles = GameData::EngineParticles() == 1;
+    const float startTime = engine::Time::time();
     // Parse bounds duration and step, so the count fits an int with room to spare.
     const long frames = std::lround(s.duration / s.fixedStep);
     const std::int64_t stepsBefore = eng.physicsSteps();
@@ -483,6 +487,7 @@ bool ScenarioRunner::Run(const Scenario& s, Report& report) {
         if (engine::SceneObject* car = cars[i].get()) {
             CarReport r = Measure(*car);
             r.templatePath = s.cars[i].templatePath;
+            r.effects = EffectsReport::Of(*car, startTime);
             report.cars.push_back(std::move(r));
         }
     }
@@ -526,6 +531,7 @@ json ScenarioRunner::ToJson(const Report& report) {
             nodes.push_back({{"name", n.name}, {"initialPos", vec(n.initialPos)}, {"displacement", n.displacement}});
         car["nodeDamage"] = std::move(nodes);
         car["parts"] = c.parts.ToJson();
+        car["effects"] = c.effects.ToJson();
         out["cars"].push_back(std::move(car));
     }
     return out;
@@ -557,7 +563,8 @@ int ScenarioRunner::RunAndReport(const Scenario& scenario, const std::string& re
         engine::Log::Info("scenario ", report.scenario, ": ", c.name, ": ", c.skinPoints, " skin points, largest move ",
                           c.maxSkinPointMove, ", body vertex ", c.maxBodyVertexMove, ", hull ", c.hullVertices, " vertices");
     for (const CarReport& c : report.cars)
-        engine::Log::Info("scenario ", report.scenario, ": ", c.name, ": parts: ", c.parts.Summary());
+        engine::Log::Info("scenario ", report.scenario, ": ", c.name, ": parts: ", c.parts.Summary(), "; engine smoke at ",
+                          c.effects.smokeAt, " s, fire at ", c.effects.fireAt, " s, damage ", c.effects.engineDamage);
     engine::Log::Info("scenario ", report.scenario, ": ", report.simulatedSeconds, " s simulated in ", report.wallSeconds,
                       " s, ", report.physicsSteps, " physics steps");
     if (reportPath.empty()) return 0;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
+#include "game/lab/EffectsReport.h"
 #include "game/lab/PartsReport.h"
 #include "game/lab/ScenarioDriver.h"
 
@@ -106,6 +107,7 @@ public:
         int hullVertices = 0;
         std::vector<NodeReport> nodeDamage;
         PartsReport parts;            // what swayed, came off or broke
+        EffectsReport effects;        // engine smoke and fire, sparks
     };
     struct Report {
         std::string scenario;

@@ -43,3 +43,14 @@ CarKitSettings& CarKitSettings::Instance() {
 void CarKitSettings::Reload() { Loaded().reset(); }
 
 } // namespace carkit
+
+namespace carkit {
+
+std::shared_ptr<engine::Template> CarKitSettings::GroundParticlesFor(const engine::PhysicMaterial* material) const {
+    if (!material) return nullptr;
+    for (const GroundMaterial& g : groundMaterials)
+        if (g.physicMaterial.get() == material) return g.groundParticles;
+    return nullptr;
+}
+
+} // namespace carkit
