@@ -11,7 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/assets/FieldCodec.h"
-#include "engine/assets/SerializationContext.h"
+#include "engine/core/SerializationContext.h"
 #include "engine/core/LayerMask.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"

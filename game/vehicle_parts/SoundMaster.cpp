@@ -1,5 +1,6 @@
 #include "game/vehicle_parts/SoundMaster.h"
 
+#include "engine/assets/AssetCodec.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/physics/PhysicMaterial.h"
 

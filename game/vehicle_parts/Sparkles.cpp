@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "engine/assets/AssetCodec.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"
 #include "engine/core/SceneObject.h"
