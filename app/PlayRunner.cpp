@@ -23,7 +23,13 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputModule.h"
 #include "engine/physics/ConfigurableJoint.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/QualitySettings.h"
 #include "engine/platform/Screen.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/render/Camera.h"
+#include "engine/physics/Physics.h"
+#include "packages/carkit/CarKitSettings.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderModule.h"
 #include "engine/ui/RectTransform.h"
@@ -478,6 +484,27 @@ json MissionState() {
 }
 } // namespace
 
+namespace {
+// What the running game does with the settings: quality level and the renderer's shadows, the
+// master mixer level, the main camera's far plane, the frame-rate cap and the gravity.
+json AppliedSettings() {
+    json a;
+    a["qualityLevel"] = engine::QualitySettings::GetQualityLevel();
+    if (engine::Engine::HasCurrent())
+        if (auto* render = engine::Engine::Current().GetModule<engine::RenderModule>()) {
+            const engine::RenderQuality q = render->quality();
+            a["shadows"] = q.shadows;
+            a["shadowDistance"] = q.shadowDistance;
+        }
+    float db = 0;
+    if (const auto& group = carkit::CarKitSettings::Instance().audioMixer; group && group->mixer().GetFloat("volume", db)) a["mixerDb"] = db;
+    if (engine::Camera* cam = engine::Camera::main()) a["farClip"] = cam->farClipPlane;
+    a["frameRateCap"] = engine::Application::targetFrameRate();
+    a["gravity"] = -engine::Physics::gravity().y;
+    return a;
+}
+} // namespace
+
 json PlayRunner::Snapshot() {
     json s;
     s["scene"] = engine::SceneManager::GetActiveScene().name();
@@ -525,7 +552,15 @@ json PlayRunner::Snapshot() {
             const std::string key = GameConstants::MissionStarsKey(static_cast<int>(i));
             stored[key] = PrefsSaver::GetInt(key, 0);
         }
+    for (const char* key : {GameConstants::GraphicQuality, GameConstants::Units, GameConstants::FPSLimit, GameConstants::GearBox,
+                            GameConstants::ControlType, GameConstants::Traffic})
+        stored[key] = PrefsSaver::GetInt(key, -1);
+    for (const char* key : {GameConstants::VolumeFx, GameConstants::RenderDist, GameConstants::GForce, GameConstants::UIScale})
+        stored[key] = PrefsSaver::GetFloat(key, -1);
+    const int car = PrefsSaver::GetInt(GameConstants::CurrentCar, 0);
+    stored["CurrentCar_Color"] = PrefsSaver::GetInt(GameConstants::CarColorKey(car), -1);
     s["stored"] = stored;
+    s["applied"] = AppliedSettings();
     if (ExpManager* exp = ExpManager::Instance.get()) s["experience"] = exp->expCurrent;
     return s;
 }
@@ -539,6 +574,9 @@ std::vector<std::string> PlayRunner::Check(const json& e, const json& snap) {
     same("scene");
     same("state");
     same("mode");
+    same("currentScene");
+    same("currentSpawn");
+    same("currentCar");
     auto has = [&](const std::string& p) {
         for (const auto& q : snap["popups"])
             if (q == p) return true;
@@ -588,6 +626,12 @@ std::vector<std::string> PlayRunner::Check(const json& e, const json& snap) {
             for (auto k = it->begin(); k != it->end(); ++k)
                 if (m[k.key()] != *k) out.push_back("mission " + k.key() + " is " + m[k.key()].dump() + ", expected " + k->dump());
     }
+    if (auto it = e.find("applied"); it != e.end() && it->is_object())
+        for (auto k = it->begin(); k != it->end(); ++k) {
+            const json& have = snap["applied"][k.key()];
+            const bool differs = k->is_boolean() ? have != *k : (!have.is_number() || std::abs(Num(have) - Num(*k)) > 0.05);
+            if (differs) out.push_back("applied " + k.key() + " is " + have.dump() + ", expected " + k->dump());
+        }
     for (const char* key : {"shown", "hidden"})
         if (auto it = e.find(key); it != e.end() && it->is_array())
             for (const auto& p : *it) {

@@ -180,7 +180,8 @@ bool ParseStep(const json& j, PlayScript::Step& s, std::string& why) {
         return false;
     }
     static const char* known[] = {"scene", "state", "mode", "popups", "noPopups", "timeScale", "minSpeed", "maxSpeed", "minDamage", "maxDamage", "car", "notification",
-                                  "stored", "minStored", "mission", "shown", "hidden", "text"};
+                                  "stored", "minStored", "mission", "shown", "hidden", "text", "applied", "currentScene", "currentSpawn",
+                                  "currentCar"};
     for (auto it = e.begin(); it != e.end(); ++it)
         if (IndexOf(known, it.key()) < 0) {
             why = "\"expect\" has an unknown check \"" + it.key() + "\"";

@@ -32,9 +32,12 @@
 //                             "car": true, "notification": "later version"}}]}
 // Speeds are m/s; damage is the largest distance a node of the driven car moved from its rest
 // place (m); "notification" is part of the text of one on screen or queued.
-// Progress checks: "stored": {"Mission0_Stars": 3} (the stored values, exact), "minStored":
-// {"TotalExp": 500}; "mission": {"stars": 3, "won": true, "over": true} (the mission being played);
-// "shown" / "hidden": [element paths]; "text": {"element path": "part of its text"}.
+// "currentScene", "currentSpawn", "currentCar": the session's choices. Progress checks:
+// "stored": {"Mission0_Stars": 3} (the stored values, exact), "minStored": {"TotalExp": 500};
+// "mission": {"stars": 3, "won": true, "over": true} (the mission being played); "shown" /
+// "hidden": [element paths]; "text": {"element path": "part of its text"}; "applied":
+// {"shadows": true, "qualityLevel": 2, "mixerDb": -6, "farClip": 650, "frameRateCap": 60,
+// "gravity": 9.81} (the settings in effect; numbers within 0.05).
 // A recorded script adds "frames": [{"dt": seconds, "events": [...]}, ...], the exact frame times
 // and input events of a session; it is replayed frame by frame.
 struct PlayScript {

@@ -62,6 +62,7 @@ bool Viewer::OpenGraphics(Engine& engine, const Viewer::Options& o, std::unique_
 }
 
 int Viewer::RunScenario(Engine& engine, const Options& o, const std::string& scenarioFile, const std::string& reportFile) {
+    if (ScenarioRunner::ReportWouldOverwrite(scenarioFile, reportFile)) return 2;
     std::unique_ptr<Window> window;
     if (!OpenGraphics(engine, o, window)) return 1;
     RenderModule& render = engine.GetOrAddModule<RenderModule>();

@@ -6,6 +6,7 @@
 // input as such a script. `--gles` renders on an OpenGL ES 3.0 context, the phone path.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -56,11 +57,16 @@ void Usage() {
                  "       crumple --record OUT.json   (a windowed session's input as a play script)\n");
 }
 
-bool ParseNumber(const std::string& text, double& out) {
+// A finite number in [lo, hi], the whole text.
+bool ParseNumber(const std::string& text, double& out, double lo = -1e9, double hi = 1e9) {
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
-    return end && *end == '\0' && !text.empty();
+    return end && *end == '\0' && !text.empty() && std::isfinite(out) && out >= lo && out <= hi;
 }
+
+// Longest runs the command line asks for: frames, and seconds of game time.
+constexpr double kMaxFrames = 10'000'000;
+constexpr double kMaxSeconds = 86'400;
 
 } // namespace
 
@@ -82,15 +88,15 @@ int main(int argc, char** argv) {
         else if (a == "--frames") {
             const std::string* v = value("--frames");
             double n;
-            if (!v || !ParseNumber(*v, n) || n < 0) {
-                std::fprintf(stderr, "crumple: --frames needs a whole number of frames\n");
+            if (!v || !ParseNumber(*v, n, 0, kMaxFrames) || n != std::floor(n)) {
+                std::fprintf(stderr, "crumple: --frames needs a whole number of frames from 0 to 10000000\n");
                 return 2;
             }
             opt.frames = static_cast<long>(n);
         } else if (a == "--frame-time") {
             const std::string* v = value("--frame-time");
-            if (!v || !ParseNumber(*v, opt.frameSeconds) || opt.frameSeconds <= 0) {
-                std::fprintf(stderr, "crumple: --frame-time needs a positive number of seconds\n");
+            if (!v || !ParseNumber(*v, opt.frameSeconds, 1e-4, 1)) {
+                std::fprintf(stderr, "crumple: --frame-time needs seconds from 0.0001 to 1\n");
                 return 2;
             }
         } else if (a == "--data-dir") {
@@ -116,8 +122,9 @@ int main(int argc, char** argv) {
         } else if (a == "--at" || a == "--quality") {
             const std::string* v = value(a.c_str());
             double n;
-            if (!v || !ParseNumber(*v, n) || n < 0 || (a == "--quality" && n > 3)) {
-                std::fprintf(stderr, "crumple: %s needs %s\n", a.c_str(), a == "--at" ? "seconds >= 0" : "a level 0 to 3");
+            const bool at = a == "--at";
+            if (!v || !ParseNumber(*v, n, 0, at ? kMaxSeconds : 3) || (!at && n != std::floor(n))) {
+                std::fprintf(stderr, "crumple: %s needs %s\n", a.c_str(), at ? "seconds from 0 to 86400" : "a level 0 to 3");
                 return 2;
             }
             if (a == "--at") opt.atSeconds = n;
@@ -142,8 +149,8 @@ int main(int argc, char** argv) {
             if (!v) return 2;
             const auto colon = v->find(':');
             double at = -1;
-            if (colon == std::string::npos || !ParseNumber(v->substr(0, colon), at) || at < 0 || colon + 1 >= v->size()) {
-                std::fprintf(stderr, "crumple: --screenshot-at needs SECONDS:OUT.png, seconds >= 0\n");
+            if (colon == std::string::npos || !ParseNumber(v->substr(0, colon), at, 0, kMaxSeconds) || colon + 1 >= v->size()) {
+                std::fprintf(stderr, "crumple: --screenshot-at needs SECONDS:OUT.png, seconds from 0 to 86400\n");
                 return 2;
             }
             opt.shotsAt.push_back({at, v->substr(colon + 1)});

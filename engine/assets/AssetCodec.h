@@ -3,8 +3,8 @@
 #include <type_traits>
 
 #include "engine/assets/Asset.h"
-#include "engine/assets/FieldCodec.h"
 #include "engine/assets/Resources.h"
+#include "engine/core/FieldCodec.h"
 
 namespace engine {
 

@@ -3,14 +3,15 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/FieldCodec.h"
-#include "engine/assets/ObjectCloner.h"
 #include "engine/assets/Resources.h"
-#include "engine/assets/SerializationContext.h"
 #include "engine/assets/Template.h"
 #include "engine/core/LayerMask.h"
 #include "engine/core/Log.h"
+#include "engine/core/ObjectCloner.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/SerializationContext.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
 
@@ -80,7 +81,7 @@ std::unique_ptr<SceneObject> ObjectSerializer::LoadNode(const json& node, LoadCo
     }
     if (auto tag = node.find("tag"); tag != node.end()) FieldCodec<std::string>::Load(o->tag, *tag, ctx, "tag");
     if (auto layer = node.find("layer"); layer != node.end()) {
-        if (layer->is_number_integer() && layer->get<int>() >= 0 && layer->get<int>() < 32) o->layer = layer->get<int>();
+        if (int n = -1; layer->is_number_integer() && detail::ReadWhole(*layer, n) && n >= 0 && n < 32) o->layer = n;
         else if (layer->is_string() && LayerMask::NameToLayer(layer->get<std::string>()) >= 0)
             o->layer = LayerMask::NameToLayer(layer->get<std::string>());
         else ctx.Error("layer", "unknown layer " + layer->dump());
@@ -241,5 +242,17 @@ json ObjectSerializer::SaveTree(const SceneObject& root) {
     AssignIds(root, ctx, next);
     return SaveNode(root, ctx);
 }
+
+namespace {
+// Scenes are content files "scenes/<name>.json", listed in "scenes/build.json".
+[[maybe_unused]] const bool g_sceneFiles = [] {
+    SceneManager::SetSceneFiles({
+        [](nlohmann::json& doc) { return Resources::ReadJson("scenes/build", doc); },
+        [](const std::string& name) { return Resources::Exists("scenes/" + name + ".json"); },
+        [](const std::string& name, Scene& scene) { ObjectSerializer::LoadSceneFile("scenes/" + name, scene); },
+    });
+    return true;
+}();
+} // namespace
 
 } // namespace engine

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/assets/FileReader.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 
@@ -61,21 +62,16 @@ bool Resources::ReadText(const std::string& relativeFile, std::string& out) {
         Log::Error("Resources: refused path \"", relativeFile, "\" (it must stay inside the content folder)");
         return false;
     }
-    std::ifstream in(f, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
+    std::string why;
+    if (FileReader::Read(f, out, why)) return true;
+    Log::Error("Resources: cannot read \"", relativeFile, "\" (", why, ")");
+    return false;
 }
 
 bool Resources::ReadJson(const std::string& path, nlohmann::json& out) {
     std::string text;
     const std::string file = path + ".json";
-    if (!ReadText(file, text)) {
-        Log::Error("Resources: cannot read \"", file, "\"");
-        return false;
-    }
+    if (!ReadText(file, text)) return false;
     try {
         out = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {

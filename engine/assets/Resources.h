@@ -55,6 +55,7 @@ public:
     // File inside the content folder for a relative path with extension; empty when the path is unsafe.
     static std::filesystem::path ResolveFile(const std::string& relativeFile);
     static bool Exists(const std::string& relativeFile);
+    // The text of a file inside the content folder; false, logged with the reason, when it cannot be read.
     static bool ReadText(const std::string& relativeFile, std::string& out);
     // Reads "<path>.json"; false (logged, naming the file) when missing or malformed.
     static bool ReadJson(const std::string& path, nlohmann::json& out);

@@ -2,14 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/FileReader.h"
 #include "engine/assets/JsonAsset.h"
-#include "engine/assets/ObjectCloner.h"
 #include "engine/assets/ObjectSerializer.h"
 #include "engine/assets/Resources.h"
-#include "engine/assets/SerializationContext.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Log.h"
+#include "engine/core/ObjectCloner.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/SerializationContext.h"
 
 namespace engine {
 
@@ -36,22 +37,15 @@ std::shared_ptr<Template> Template::FromObject(const SceneObject& original) {
 
 namespace {
 bool ReadFile(const std::filesystem::path& file, std::string& out) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return false;
-    char buf[65536];
-    std::size_t n;
-    out.clear();
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-    return true;
+    std::string why;
+    if (FileReader::Read(file, out, why)) return true;
+    Log::Error(file.string(), ": cannot read (", why, ")");
+    return false;
 }
 
 std::shared_ptr<nlohmann::json> ParseFile(const std::filesystem::path& file) {
     std::string text;
-    if (!ReadFile(file, text)) {
-        Log::Error(file.string(), ": cannot read");
-        return nullptr;
-    }
+    if (!ReadFile(file, text)) return nullptr;
     try {
         return std::make_shared<nlohmann::json>(nlohmann::json::parse(text));
     } catch (const nlohmann::json::parse_error& e) {
@@ -76,14 +70,29 @@ std::shared_ptr<nlohmann::json> ParseFile(const std::filesystem::path& file) {
     });
     Resources::RegisterLoader<TextAsset>({".txt", ".json", ".csv"}, [](const std::string&, const std::filesystem::path& file) -> std::shared_ptr<Asset> {
         auto a = std::make_shared<TextAsset>();
-        if (!ReadFile(file, a->text)) {
-            Log::Error(file.string(), ": cannot read");
-            return nullptr;
-        }
+        if (!ReadFile(file, a->text)) return nullptr;
         return a;
     });
     return true;
 }();
 } // namespace
+
+// Copies of a template (declared with the other Instantiate forms on SceneObject).
+SceneObject* SceneObject::Instantiate(const Template& original, Transform* parent) {
+    if (!original.root()) {
+        Log::Error("Instantiate: template \"", original.path(), "\" is empty");
+        return nullptr;
+    }
+    return Instantiate(*original.root(), parent);
+}
+
+SceneObject* SceneObject::Instantiate(const Template& original, const Vector3& position, const Quaternion& rotation,
+                                      Transform* parent) {
+    if (!original.root()) {
+        Log::Error("Instantiate: template \"", original.path(), "\" is empty");
+        return nullptr;
+    }
+    return Instantiate(*original.root(), position, rotation, parent);
+}
 
 } // namespace engine

@@ -33,6 +33,7 @@ struct AudioDevice::Impl {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     bool loopback = false;
+    int dropped = 0;  // sounds dropped since voices ran out
     int frequency = 0;
     int channels = 2;
     std::string name;
@@ -198,8 +199,13 @@ AudioDevice::Voice AudioDevice::CreateVoice() {
     ALuint s = 0;
     alGenSources(1, &s);
     if (alGetError() != AL_NO_ERROR || s == 0) {
-        Log::Warning("Audio: out of voices; a sound is dropped");
+        // One line per shortage, not one per sound: a crash can drop hundreds in a second.
+        if (impl_->dropped++ == 0) Log::Warning("Audio: out of voices; sounds are dropped until one is free");
         return 0;
+    }
+    if (impl_->dropped > 0) {
+        Log::Info("Audio: a voice is free again; ", impl_->dropped, " sounds were dropped");
+        impl_->dropped = 0;
     }
     alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
     alSourcef(s, AL_ROLLOFF_FACTOR, 0.0f);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/assets/FieldCodec.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
@@ -157,11 +158,12 @@ std::shared_ptr<AudioMixer> AudioMixer::FromJson(const nlohmann::json& doc, cons
     const auto& list = doc["groups"];
     auto readVolume = [&](const nlohmann::json& g, const std::string& name) {
         if (!g.contains("volume")) return 0.0f;
-        if (!g["volume"].is_number()) {
+        float db = 0;
+        if (!detail::ReadFloat(g["volume"], db)) {
             Log::Error(file, ": group \"", name, "\": volume must be a number of decibels; 0 dB used");
             return 0.0f;
         }
-        return g["volume"].get<float>();
+        return db;
     };
     auto readName = [&](const nlohmann::json& g) -> std::string {
         if (g.is_object() && g.contains("name") && g["name"].is_string()) return g["name"].get<std::string>();

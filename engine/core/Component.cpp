@@ -31,11 +31,7 @@ RoutineHandle Component::StartRoutine(Routine routine) {
                      "\": the object is inactive; the routine does not run");
         return {};
     }
-    RoutineScheduler& s = Engine::Current().routines();
-    // Register before the first resume: the routine may stop itself or all of its owner's.
-    RoutineHandle h = s.Start(this, std::move(routine));
-    if (s.IsRunning(h)) routines_.push_back(h);
-    return h;
+    return Engine::Current().routines().Start(this, std::move(routine));
 }
 
 void Component::StopRoutine(RoutineHandle handle) {

@@ -95,7 +95,7 @@ void Engine::Frame(double realDeltaSeconds) {
     while (time_.accumulator + epsilon >= time_.fixedDeltaTime && steps < time_.maxStepsPerFrame) {
         time_.inFixedStep = true;
         time_.fixedTime += time_.fixedDeltaTime;
-        DispatchFixedUpdate();
+        Dispatch(kFixed);
         routines_.ResumeFixedStep();
         const float step = static_cast<float>(time_.fixedDeltaTime);
         ForEachModule([step](EngineModule& m) { m.OnPhysicsStep(step); });
@@ -112,9 +112,9 @@ void Engine::Frame(double realDeltaSeconds) {
 
     // 4. Start, Update, routines, LateUpdate.
     RunStarts();
-    DispatchUpdate();
+    Dispatch(kUpdate);
     routines_.ResumeFrame();
-    DispatchLateUpdate();
+    Dispatch(kLate);
     ForEachModule([](EngineModule& m) { m.OnAfterLateUpdate(); });
 
     // 5. Rendering and UI, then routines waiting for the end of the frame.
@@ -179,46 +179,24 @@ void Engine::RunStarts() {
     }
 }
 
-void Engine::DispatchFixedUpdate() {
-    auto& list = lists_[kFixed];
+// Calls one per-frame hook on every enabled, started component. The list may grow under the loop
+// (new components wait for the next round) and entries may be cleared by the hooks.
+void Engine::Dispatch(List k) {
+    auto& list = lists_[k];
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = list[i];
         if (!c || !c->started_) continue;
-        c->FixedUpdate();
-        if (c->skipFixedUpdate_ && list[i] == c) {
-            list[i] = nullptr;
-            c->listSlot_[kFixed] = -1;
-            listsDirty_ = true;
+        bool Component::*skip = nullptr;
+        switch (k) {
+        case kFixed: c->FixedUpdate(); skip = &Component::skipFixedUpdate_; break;
+        case kUpdate: c->Update(); skip = &Component::skipUpdate_; break;
+        case kLate: c->LateUpdate(); skip = &Component::skipLateUpdate_; break;
         }
-    }
-}
-
-void Engine::DispatchUpdate() {
-    auto& list = lists_[kUpdate];
-    const std::size_t n = list.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (!c || !c->started_) continue;
-        c->Update();
-        if (c->skipUpdate_ && list[i] == c) {
+        // A hook that destroyed its own component cleared its slot: test the slot before `c`.
+        if (list[i] == c && c->*skip) {
             list[i] = nullptr;
-            c->listSlot_[kUpdate] = -1;
-            listsDirty_ = true;
-        }
-    }
-}
-
-void Engine::DispatchLateUpdate() {
-    auto& list = lists_[kLate];
-    const std::size_t n = list.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (!c || !c->started_) continue;
-        c->LateUpdate();
-        if (c->skipLateUpdate_ && list[i] == c) {
-            list[i] = nullptr;
-            c->listSlot_[kLate] = -1;
+            c->listSlot_[k] = -1;
             listsDirty_ = true;
         }
     }
@@ -298,53 +276,70 @@ void Engine::ProcessDestroyQueue() {
 }
 
 void Engine::DestroyComponentNow(Component* c) {
+    // Hooks may destroy the component (or its object) themselves: re-check it after each one.
+    Ref<Component> guard(c);
     c->pendingDestroy_ = true;
-    SceneObject* owner = c->gameObject();
     if (c->enabledCalled_) {
         c->enabledCalled_ = false;
         OnComponentDisabled(c);
         c->OnDisable();
+        if (!guard) return;
     }
     c->StopAllRoutines();
-    if (c->awoken_) c->OnDestroy();
+    if (c->awoken_) {
+        c->awoken_ = false;
+        c->OnDestroy();
+        if (!guard) return;
+    }
     c->StopAllRoutines();
-    auto& list = owner->components_;
+    auto& list = c->gameObject()->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
     if (it != list.end()) list.erase(it);
 }
 
 void Engine::DestroyObjectNow(SceneObject* o) {
-    // Mark the whole tree, run OnDisable and OnDestroy in hierarchy order, then free it.
-    std::vector<SceneObject*> tree;
-    std::vector<SceneObject*> stack{o};
-    while (!stack.empty()) {
-        SceneObject* n = stack.back();
-        stack.pop_back();
-        tree.push_back(n);
-        for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it) stack.push_back(it->get());
-    }
-    for (SceneObject* n : tree) n->pendingDestroy_ = true;
+    // Mark the whole tree, run OnDisable and OnDestroy in hierarchy order, then free it. Every
+    // component is held by a weak handle across the hooks, which may destroy any of them at once;
+    // what a hook adds to the tree gets its OnDisable and OnDestroy in a later round.
     Ref<SceneObject> guard(o);
-    for (SceneObject* n : tree) {
-        for (std::size_t i = 0; i < n->components_.size(); ++i) {
-            Component* c = n->components_[i].get();
+    std::vector<Ref<Component>> components;
+    std::vector<SceneObject*> stack;
+    auto snapshot = [&] {  // the tree as it stands now, marked, its components in hierarchy order
+        components.clear();
+        if (guard) stack.push_back(o);
+        while (!stack.empty()) {
+            SceneObject* n = stack.back();
+            stack.pop_back();
+            n->pendingDestroy_ = true;
+            for (const auto& c : n->components_) components.emplace_back(c.get());
+            for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it) stack.push_back(it->get());
+        }
+    };
+    for (bool again = true; again;) {
+        again = false;
+        snapshot();
+        for (const Ref<Component>& ref : components) {
+            Component* c = ref.get();
+            if (!c) continue;
             c->pendingDestroy_ = true;
             if (c->enabledCalled_) {
                 c->enabledCalled_ = false;
                 OnComponentDisabled(c);
                 c->OnDisable();
+                again = true;
             }
-            c->StopAllRoutines();
+            if (Component* still = ref.get()) still->StopAllRoutines();
         }
-    }
-    for (SceneObject* n : tree) {
-        for (std::size_t i = 0; i < n->components_.size(); ++i) {
-            Component* c = n->components_[i].get();
+        snapshot();
+        for (const Ref<Component>& ref : components) {
+            Component* c = ref.get();
+            if (!c) continue;
             if (c->awoken_) {
                 c->awoken_ = false;
                 c->OnDestroy();
+                again = true;
             }
-            c->StopAllRoutines();
+            if (Component* still = ref.get()) still->StopAllRoutines();
         }
     }
     if (!guard) return;  // already freed by a nested destroy

@@ -80,15 +80,13 @@ public:
 
 private:
     void RunStarts();
-    void DispatchFixedUpdate();
-    void DispatchUpdate();
-    void DispatchLateUpdate();
     void Compact();
     void DestroyObjectNow(SceneObject* o);
     void DestroyComponentNow(Component* c);
     void CollectDueDelayed();
 
     enum List { kFixed = 0, kUpdate = 1, kLate = 2 };
+    void Dispatch(List k);
 
     TimeState time_;
     RoutineScheduler routines_;

@@ -24,9 +24,34 @@ const char* Prefix(LogLevel level) {
     }
     return "";
 }
+
+// Control characters (from names in files, say) would let a message end its line or drive the
+// terminal: each is shown as an escape instead, so one message is always one plain line.
+std::string Printable(const std::string& message) {
+    if (std::none_of(message.begin(), message.end(), [](char ch) {
+            const auto u = static_cast<unsigned char>(ch);
+            return u < 0x20 || u == 0x7f;
+        }))
+        return message;
+    std::string out;
+    out.reserve(message.size() + 8);
+    for (char ch : message) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (ch == '\n') out += "\\n";
+        else if (ch == '\t') out += "\\t";
+        else if (ch == '\r') out += "\\r";
+        else if (u < 0x20 || u == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", u);
+            out += buf;
+        } else out += ch;
+    }
+    return out;
+}
 } // namespace
 
-void Log::Write(LogLevel level, const std::string& message) {
+void Log::Write(LogLevel level, const std::string& raw) {
+    const std::string message = Printable(raw);
     std::lock_guard lock(CapturesMutex());
     if (static_cast<int>(level) >= static_cast<int>(g_echoLevel)) {
         std::fprintf(stderr, "%s%s\n", Prefix(level), message.c_str());

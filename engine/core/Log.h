@@ -19,7 +19,7 @@ struct LogEntry {
 // Outside data that is bad is reported here and replaced with a safe value; it never throws.
 class Log {
 public:
-    // Writes one line; safe to call from any thread.
+    // Writes one line (control characters shown as escapes); safe to call from any thread.
     static void Write(LogLevel level, const std::string& message);
 
     template <typename... Args> static void Info(const Args&... args) { Write(LogLevel::Info, Join(args...)); }

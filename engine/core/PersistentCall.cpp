@@ -1,5 +1,9 @@
 #include "engine/core/PersistentCall.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -16,13 +20,13 @@ MethodArg FixedArgument(const PersistentCall& call) {
     } else if (j.is_boolean()) {
         a.kind = MethodArg::Kind::Bool;
         a.b = j.get<bool>();
-    } else if (j.is_number_integer()) {
+    } else if (j.is_number_integer() && std::fabs(j.get<double>()) <= std::numeric_limits<int>::max()) {
         a.kind = MethodArg::Kind::Int;
-        a.i = j.get<int>();
+        a.i = static_cast<int>(j.get<std::int64_t>());
         a.f = static_cast<float>(a.i);
-    } else if (j.is_number()) {
+    } else if (j.is_number() && std::fabs(j.get<double>()) <= std::numeric_limits<float>::max()) {
         a.kind = MethodArg::Kind::Float;
-        a.f = j.get<float>();
+        a.f = static_cast<float>(j.get<double>());
     } else if (j.is_string()) {
         a.kind = MethodArg::Kind::String;
         a.s = j.get<std::string>();

@@ -3,8 +3,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/assets/FieldCodec.h"
 #include "engine/core/Event.h"
+#include "engine/core/FieldCodec.h"
 #include "engine/core/PersistentCall.h"
 
 namespace engine {

@@ -46,6 +46,7 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     s.stopRequested = false;
     ++active_;
     RoutineHandle handle{index, s.generation};
+    if (owner) owner->routines_.push_back(handle);
     Resume(index);
     return handle;
 }
@@ -64,11 +65,11 @@ void RoutineScheduler::Finish(int slot) {
     if (!s.alive) return;
     RoutineHandle handle{slot, s.generation};
     Routine::Handle root = s.root;
-    Component* owner = s.owner;
+    Component* owner = s.owner.get();
     s.alive = false;
     s.root = nullptr;
     s.current = nullptr;
-    s.owner = nullptr;
+    s.owner.Reset();
     s.predicate = nullptr;
     ++s.generation;
     --active_;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 
 namespace engine {
@@ -17,6 +18,8 @@ public:
     RoutineScheduler();
     ~RoutineScheduler();
 
+    // Registers the routine with its owner, then runs it to its first wait (it may stop itself,
+    // its owner's routines or destroy its owner on that first run).
     RoutineHandle Start(Component* owner, Routine routine);
     // Stops one routine; a routine that is running right now stops at its next wait.
     void Stop(RoutineHandle handle);
@@ -44,7 +47,7 @@ private:
     struct Slot {
         Routine::Handle root;
         std::coroutine_handle<> current;
-        Component* owner = nullptr;
+        Ref<Component> owner;  // cleared when the owner is destroyed while the routine runs
         std::uint32_t generation = 1;
         WaitKind kind = WaitKind::Running;
         double wakeAt = 0;

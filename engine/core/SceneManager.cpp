@@ -3,8 +3,6 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/ObjectSerializer.h"
-#include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -16,6 +14,7 @@ struct State {
     bool orderLoaded = false;
     std::vector<std::string> order;
     std::map<std::string, std::function<void(Scene&)>> builders;
+    SceneManager::SceneFiles files;
 };
 State& S() {
     static State s;
@@ -28,7 +27,7 @@ const std::vector<std::string>& SceneManager::buildOrder() {
     if (!s.orderLoaded) {
         s.orderLoaded = true;
         nlohmann::json doc;
-        if (Resources::ReadJson("scenes/build", doc)) {
+        if (s.files.readBuildOrder && s.files.readBuildOrder(doc)) {
             if (doc.is_object() && doc.contains("scenes") && doc["scenes"].is_array()) {
                 for (const auto& n : doc["scenes"]) {
                     if (n.is_string()) s.order.push_back(n.get<std::string>());
@@ -69,7 +68,8 @@ int SceneManager::GetBuildIndexByName(const std::string& name) {
 
 void SceneManager::LoadScene(const std::string& name) {
     const int index = GetBuildIndexByName(name);
-    if (index < 0 && !S().builders.count(name) && !Resources::Exists("scenes/" + name + ".json")) {
+    const auto& files = S().files;
+    if (index < 0 && !S().builders.count(name) && !(files.exists && files.exists(name))) {
         Log::Error("LoadScene: no scene named \"", name, "\"");
         return;
     }
@@ -99,7 +99,10 @@ void SceneManager::Populate(Scene& scene) {
         it->second(scene);
         return;
     }
-    ObjectSerializer::LoadSceneFile("scenes/" + scene.name(), scene);
+    if (S().files.load) S().files.load(scene.name(), scene);
+    else Log::Error("LoadScene: no scene files can be read for \"", scene.name(), "\"");
 }
+
+void SceneManager::SetSceneFiles(SceneFiles files) { S().files = std::move(files); }
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,14 @@ public:
 
     // Fills a fresh scene from its builder or content file (called by the engine's load step).
     static void Populate(Scene& scene);
+
+    // How scene files are read; the assets layer, above this one, provides it.
+    struct SceneFiles {
+        std::function<bool(nlohmann::json& doc)> readBuildOrder;  // "scenes/build.json"; false (logged) when unreadable
+        std::function<bool(const std::string& name)> exists;      // "scenes/<name>.json" is there
+        std::function<void(const std::string& name, Scene& scene)> load;
+    };
+    static void SetSceneFiles(SceneFiles files);
 };
 
 } // namespace engine

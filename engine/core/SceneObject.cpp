@@ -2,10 +2,9 @@
 
 #include <cassert>
 
-#include "engine/assets/ObjectCloner.h"
-#include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ObjectCloner.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 
@@ -66,12 +65,17 @@ Component* SceneObject::Attach(std::unique_ptr<Component> component) {
     c->owner_ = this;
     components_.push_back(std::move(component));
     if (activeInHierarchy_) {
+        // Awake may destroy the component or this object at once.
+        Ref<Component> guard(c);
+        Ref<SceneObject> self(this);
         c->awoken_ = true;
         c->Awake();
-        if (activeInHierarchy_ && !c->IsPendingDestroy() && c->enabledSelf() && !c->enabledCalled_) {
+        if (!guard) return nullptr;
+        if (self && activeInHierarchy_ && !c->IsPendingDestroy() && c->enabledSelf() && !c->enabledCalled_) {
             c->enabledCalled_ = true;
             Engine::Current().OnComponentEnabled(c);
             c->OnEnable();
+            if (!guard) return nullptr;
         }
     }
     return c;
@@ -117,14 +121,18 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
 }
 
 void SceneObject::ActivateComponents() {
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        if (!activeInHierarchy_) return;  // a hook deactivated us
-        Component* c = components_[i].get();
-        if (c->IsPendingDestroy()) continue;
+    // Hooks may destroy any component, or this object, at once: hold them all by weak handles.
+    Ref<SceneObject> self(this);
+    std::vector<Ref<Component>> list;
+    for (const auto& c : components_) list.emplace_back(c.get());
+    for (const Ref<Component>& ref : list) {
+        if (!self || !activeInHierarchy_) return;  // destroyed or deactivated by a hook
+        Component* c = ref.get();
+        if (!c || c->IsPendingDestroy()) continue;
         if (!c->awoken_) {
             c->awoken_ = true;
             c->Awake();
-            if (i >= components_.size() || components_[i].get() != c) continue;
+            if (!self || !ref) continue;
         }
         if (activeInHierarchy_ && c->enabledSelf() && !c->enabledCalled_ && !c->IsPendingDestroy()) {
             c->enabledCalled_ = true;
@@ -135,12 +143,16 @@ void SceneObject::ActivateComponents() {
 }
 
 void SceneObject::DeactivateComponents() {
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i].get();
+    std::vector<Ref<Component>> list;
+    for (const auto& c : components_) list.emplace_back(c.get());
+    for (const Ref<Component>& ref : list) {
+        Component* c = ref.get();
+        if (!c) continue;
         if (c->enabledCalled_) {
             c->enabledCalled_ = false;
             Engine::Current().OnComponentDisabled(c);
             c->OnDisable();
+            if (!ref) continue;  // the hook destroyed it
         }
         c->StopAllRoutines();
     }
@@ -181,23 +193,6 @@ SceneObject* SceneObject::Instantiate(const SceneObject& original, const Vector3
     SceneObject* o = Place(ObjectCloner::Clone(original), parent, &position, &rotation);
     o->RefreshActive();
     return o;
-}
-
-SceneObject* SceneObject::Instantiate(const Template& original, Transform* parent) {
-    if (!original.root()) {
-        Log::Error("Instantiate: template \"", original.path(), "\" is empty");
-        return nullptr;
-    }
-    return Instantiate(*original.root(), parent);
-}
-
-SceneObject* SceneObject::Instantiate(const Template& original, const Vector3& position, const Quaternion& rotation,
-                                      Transform* parent) {
-    if (!original.root()) {
-        Log::Error("Instantiate: template \"", original.path(), "\" is empty");
-        return nullptr;
-    }
-    return Instantiate(*original.root(), position, rotation, parent);
 }
 
 void SceneObject::DontDestroyOnLoad(SceneObject* object) {

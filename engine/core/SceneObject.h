@@ -97,6 +97,7 @@ public:
     static SceneObject* Instantiate(const SceneObject& original, Transform* parent = nullptr);
     static SceneObject* Instantiate(const SceneObject& original, const Vector3& position, const Quaternion& rotation,
                                     Transform* parent = nullptr);
+    // A copy of a template's object tree; defined by the assets layer, which owns templates.
     static SceneObject* Instantiate(const Template& original, Transform* parent = nullptr);
     static SceneObject* Instantiate(const Template& original, const Vector3& position, const Quaternion& rotation,
                                     Transform* parent = nullptr);

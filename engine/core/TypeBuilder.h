@@ -3,8 +3,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/assets/FieldCodec.h"
 #include "engine/core/Component.h"
+#include "engine/core/FieldCodec.h"
 #include "engine/core/TypeInfo.h"
 
 namespace engine {

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputState.h"
+#include "engine/platform/MainLoop.h"
 #include "engine/platform/Window.h"
 
 namespace engine {
@@ -102,6 +103,10 @@ InputEvent Ev(InputEvent::Type t) {
     e.type = t;
     return e;
 }
+
+// The real-clock loop brings window input with it.
+[[maybe_unused]] const bool g_inputJoinsTheLoop =
+    (MainLoop::AddStartHook([](Engine& engine) { engine.GetOrAddModule<InputModule>(); }), true);
 
 } // namespace
 

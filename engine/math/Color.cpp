@@ -3,8 +3,6 @@
 #include <cmath>
 #include <ostream>
 
-#include "engine/core/Log.h"
-
 namespace engine {
 
 namespace {
@@ -45,10 +43,7 @@ bool Color::FromHex(std::string_view text, Color& out) {
         }
         channels[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
     }
-    if (!ok) {
-        Log::Warning("Color::FromHex: \"", text, "\" is not #RRGGBB or #RRGGBBAA");
-        return false;
-    }
+    if (!ok) return false;
     out = {channels[0], channels[1], channels[2], channels[3]};
     return true;
 }

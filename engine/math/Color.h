@@ -47,7 +47,7 @@ struct Color {
     }
 
     // Parses "#RRGGBB" (alpha 1) or "#RRGGBBAA", hex digits in either case. On success writes out and
-    // returns true; on bad text logs a warning, leaves out untouched and returns false.
+    // returns true; on bad text leaves out untouched and returns false (the caller names the file).
     static bool FromHex(std::string_view text, Color& out);
     // "#RRGGBBAA" (or "#RRGGBB" without alpha), channels clamped to [0, 1] and rounded.
     std::string ToHex(bool withAlpha = true) const;

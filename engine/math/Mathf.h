@@ -92,10 +92,16 @@ struct Mathf {
     static float Ceil(float v) { return std::ceil(v); }
     // Nearest integer, halves going to the even neighbour (2.5 -> 2, 3.5 -> 4).
     static float Round(float v) { return std::nearbyint(v); }
-    // Integer conversions; |v| must fit in an int.
-    static int FloorToInt(float v) { return static_cast<int>(std::floor(v)); }
-    static int CeilToInt(float v) { return static_cast<int>(std::ceil(v)); }
-    static int RoundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }
+    // Integer conversions, saturating: values past an int's range give its nearest end, NaN gives 0.
+    static int FloorToInt(float v) { return ClampToInt(std::floor(v)); }
+    static int CeilToInt(float v) { return ClampToInt(std::ceil(v)); }
+    static int RoundToInt(float v) { return ClampToInt(std::nearbyint(v)); }
+    static int ClampToInt(double v) {
+        if (!(v == v)) return 0;
+        if (v <= -2147483648.0) return -2147483647 - 1;
+        if (v >= 2147483647.0) return 2147483647;
+        return static_cast<int>(v);
+    }
 
     // False for NaN and infinities.
     static bool IsFinite(float v) { return std::isfinite(v); }

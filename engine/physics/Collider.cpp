@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/assets/AssetCodec.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"

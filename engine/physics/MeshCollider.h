@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/physics/Collider.h"
-#include "engine/physics/CollisionMesh.h"
+#include "engine/math/CollisionMesh.h"
 
 namespace engine {
 

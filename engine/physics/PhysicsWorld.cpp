@@ -273,8 +273,13 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
     b->colliders.clear();
     if (b->inWorld) m.WakeTouching(b->body.get());
     m.RemoveFromWorld(*b);
+    // Removing it from the world drops the manifolds of its pairs; one left over from elsewhere
+    // would point at freed memory once the body goes (woken through at teardown).
+    m.DropManifoldsOf(b->body.get());
     b->body->setCollisionShape(&m.emptyShape);
     rb.body_ = nullptr;
+    // The depth order is walked before it is next sorted (OnBeginFrame): it must not keep `b`.
+    m.depthOrder.erase(std::remove(m.depthOrder.begin(), m.depthOrder.end(), b), m.depthOrder.end());
     m.bodies.erase(std::find_if(m.bodies.begin(), m.bodies.end(), [b](const auto& p) { return p.get() == b; }));
     m.ownersDirty = true;
     m.pending = true;

@@ -167,12 +167,13 @@ void PhysicsWorld::Impl::DispatchContacts() {
             if (!p.firstRef || !p.secondRef) return;
             const Ref<Rigidbody>& selfBody = side == 0 ? p.firstBody : p.secondBody;
             const Ref<Rigidbody>& otherBody = side == 0 ? p.secondBody : p.firstBody;
-            SceneObject* selfObject = self->gameObject();
+            // Callbacks may destroy either object at once: hold both by weak handles.
+            const Ref<SceneObject> selfObject(self->gameObject());
             Rigidbody* rb = selfBody.get();
-            SceneObject* bodyObject = rb && rb->gameObject() != selfObject ? rb->gameObject() : nullptr;
+            const Ref<SceneObject> bodyObject(rb && rb->gameObject() != selfObject.get() ? rb->gameObject() : nullptr);
             if (p.trigger) {
-                SendTrigger(selfObject, phase, *other);
-                if (bodyObject && p.firstRef && p.secondRef) SendTrigger(bodyObject, phase, *other);
+                SendTrigger(selfObject.get(), phase, *other);
+                if (bodyObject && p.firstRef && p.secondRef) SendTrigger(bodyObject.get(), phase, *other);
                 continue;
             }
             Collision& c = record;
@@ -201,8 +202,8 @@ void PhysicsWorld::Impl::DispatchContacts() {
                 c.impulse = Vector3::zero();
                 c.relativeVelocity = Vector3::zero();
             }
-            SendCollision(selfObject, phase, c);
-            if (bodyObject) SendCollision(bodyObject, phase, c);
+            SendCollision(selfObject.get(), phase, c);
+            if (bodyObject) SendCollision(bodyObject.get(), phase, c);
         }
     };
     for (std::size_t i = 0; i < pairs.size(); ++i) {

@@ -440,6 +440,9 @@ struct PhysicsWorld::Impl {
     void PlaceStatic(ColliderRec& c);
     // Bodies resting on something that goes away must not stay asleep in the air.
     void WakeTouching(const btCollisionObject* o);
+    // Releases every contact manifold that still names the object (pointers compared, never read);
+    // called just before the object is freed, so no manifold outlives what it points at.
+    void DropManifoldsOf(const btCollisionObject* o);
     void RemoveStaticObject(ColliderRec& c);
     btTransform ObjectPose(const Transform& t) const { return Pose(t.position(), t.rotation()); }
     btTransform ShapeOffset(const ColliderRec& c) const;

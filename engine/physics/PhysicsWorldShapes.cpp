@@ -111,10 +111,18 @@ void PhysicsWorld::Impl::WakeTouching(const btCollisionObject* o) {
     }
 }
 
+void PhysicsWorld::Impl::DropManifoldsOf(const btCollisionObject* o) {
+    for (int i = dispatcher->getNumManifolds() - 1; i >= 0; --i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        if (m->getBody0() == o || m->getBody1() == o) dispatcher->releaseManifold(m);
+    }
+}
+
 void PhysicsWorld::Impl::RemoveStaticObject(ColliderRec& c) {
     if (c.object) {
         if (c.inWorld) WakeTouching(c.object.get());
         if (c.inWorld) world->removeCollisionObject(c.object.get());
+        DropManifoldsOf(c.object.get());
         c.object.reset();
     }
     c.inWorld = false;

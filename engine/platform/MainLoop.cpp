@@ -2,16 +2,25 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/input/InputModule.h"
 #include "engine/platform/Application.h"
 
 namespace engine {
 
+namespace {
+std::vector<void (*)(Engine&)>& StartHooks() {
+    static std::vector<void (*)(Engine&)> hooks;
+    return hooks;
+}
+} // namespace
+
+void MainLoop::AddStartHook(void (*hook)(Engine& engine)) { StartHooks().push_back(hook); }
+
 long MainLoop::Run(Engine& engine, long maxFrames) {
     using Clock = std::chrono::steady_clock;
-    engine.GetOrAddModule<InputModule>();
+    for (auto hook : StartHooks()) hook(engine);
     auto last = Clock::now();
     double dt = 1.0 / 60.0;  // the first frame counts as one ordinary frame
     long frames = 0;

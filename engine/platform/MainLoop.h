@@ -12,6 +12,10 @@ public:
     // Runs until the engine is asked to quit (closing the window does that) or, when maxFrames
     // >= 0, that many frames ran. Returns the number of frames run.
     static long Run(Engine& engine, long maxFrames = -1);
+
+    // Called with the engine each time a loop starts: the input subsystem, which sits above this
+    // one, registers itself here so window input reaches the game.
+    static void AddStartHook(void (*hook)(Engine& engine));
 };
 
 } // namespace engine

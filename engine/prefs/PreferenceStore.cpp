@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <system_error>
@@ -224,6 +225,10 @@ void PreferenceStore::Open() {
         if (fs::exists(status) && !fs::is_regular_file(status)) {
             return {OpenOutcome::Damaged, "it is not a regular file"};
         }
+        // SQLite would create the missing target, wherever the link points.
+        if (fs::is_symlink(fs::symlink_status(path_, ec)) && !fs::exists(status)) {
+            return {OpenOutcome::Damaged, "it is a link to a file that does not exist"};
+        }
         if (path_.has_parent_path()) {
             fs::create_directories(path_.parent_path(), ec);
             if (ec) return {OpenOutcome::Failed, "cannot create its folder: " + ec.message()};
@@ -327,8 +332,32 @@ void PreferenceStore::Open() {
             cache_.clear();
         }
     }
-    Log::Error("PreferenceStore: cannot open ", path_.string(), " (", second.error,
-               "); preferences are kept in memory only and will be lost at exit");
+    // A store that cannot be written (a read-only folder, say) may still be read: the player
+    // keeps the saved values for this session rather than seeing defaults.
+    const bool readBack = ReadOnly();
+    Log::Error("PreferenceStore: cannot open ", path_.string(), " (", second.error, "); preferences are ",
+               readBack ? "read from it but " : "", "kept in memory only and will be lost at exit");
+}
+
+bool PreferenceStore::ReadOnly() {
+    std::error_code ec;
+    if (!fs::is_regular_file(path_, ec)) return false;
+    // Immutable: no journal or lock files are created beside it, and the file is never changed.
+    std::string uri = "file:";
+    for (char ch : path_.string()) {
+        if (ch == '%' || ch == '?' || ch == '#') {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(ch));
+            uri += buf;
+        } else uri += ch;
+    }
+    uri += "?immutable=1";
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) rc = LoadAll(db, path_, cache_);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) cache_.clear();
+    return rc == SQLITE_OK;
 }
 
 bool PreferenceStore::IsPersistent() {

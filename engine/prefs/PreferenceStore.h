@@ -71,6 +71,8 @@ private:
 
     void EnsureOpen();
     void Open();
+    // Reads the saved values from a file that cannot be opened for writing; false when unreadable.
+    bool ReadOnly();
     void Close();
     void Write(const std::string& key, Value value);
     // The value if it is of kind T; logs once per key when it holds another kind.

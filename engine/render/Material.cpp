@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/FieldCodec.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 
@@ -19,10 +20,8 @@ std::shared_ptr<Shader> OrFallback(std::shared_ptr<Shader> s) {
 
 bool ReadNumbers(const nlohmann::json& j, float* out, int n) {
     if (!j.is_array() || static_cast<int>(j.size()) < n) return false;
-    for (int i = 0; i < n; ++i) {
-        if (!j[i].is_number()) return false;
-        out[i] = j[i].get<float>();
-    }
+    for (int i = 0; i < n; ++i)
+        if (!detail::ReadFloat(j[i], out[i])) return false;
     return true;
 }
 
@@ -56,7 +55,7 @@ std::shared_ptr<Asset> LoadMaterialFile(const std::string& path, const std::file
             switch (p->type) {
             case ShaderPropertyType::Float:
             case ShaderPropertyType::Int:
-                if (value.is_number()) m->SetFloat(p->id, value.get<float>());
+                if (float number = 0; detail::ReadFloat(value, number)) m->SetFloat(p->id, number);
                 else if (value.is_boolean()) m->SetFloat(p->id, value.get<bool>() ? 1.f : 0.f);
                 else Log::Error("Material \"", path, "\": \"", name, "\" needs a number");
                 break;
@@ -84,7 +83,8 @@ std::shared_ptr<Asset> LoadMaterialFile(const std::string& path, const std::file
     if (auto it = j.find("keywords"); it != j.end() && it->is_array())
         for (const auto& k : *it)
             if (k.is_string()) m->EnableKeyword(k.get<std::string>());
-    if (auto it = j.find("renderQueue"); it != j.end() && it->is_number_integer()) m->SetRenderQueue(it->get<int>());
+    if (auto it = j.find("renderQueue"); it != j.end() && it->is_number_integer())
+        if (int q = 0; detail::ReadWhole(*it, q)) m->SetRenderQueue(q);
     return m;
 }
 

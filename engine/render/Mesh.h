@@ -10,7 +10,7 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/math/Vector4.h"
-#include "engine/physics/CollisionMesh.h"
+#include "engine/math/CollisionMesh.h"
 #include "engine/render/GpuResource.h"
 
 namespace engine {

@@ -1,5 +1,6 @@
 #include "engine/render/MeshFile.h"
 
+#include "engine/core/FieldCodec.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -8,18 +9,17 @@ namespace {
 
 bool Numbers(const nlohmann::json& a, std::size_t count, float* out) {
     if (!a.is_array() || a.size() != count) return false;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!a[i].is_number()) return false;
-        out[i] = a[i].get<float>();
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        if (!detail::ReadFloat(a[i], out[i])) return false;
     return true;
 }
 
 bool Ints(const nlohmann::json& a, std::vector<int>& out) {
     if (!a.is_array()) return false;
     for (const auto& e : a) {
-        if (!e.is_number_integer()) return false;
-        out.push_back(e.get<int>());
+        int i = 0;
+        if (!e.is_number_integer() || !detail::ReadWhole(e, i)) return false;
+        out.push_back(i);
     }
     return true;
 }

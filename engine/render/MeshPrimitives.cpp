@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/FieldCodec.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
@@ -29,14 +30,14 @@ std::shared_ptr<Mesh> Finish(std::vector<Vector3> v, std::vector<Vector3> n, std
 // quad with their own numbers), or explicit lists (see MeshFile).
 float Num(const nlohmann::json& j, const char* key, float def) {
     auto it = j.find(key);
-    return it != j.end() && it->is_number() ? it->get<float>() : def;
+    float v = def;
+    return it != j.end() && detail::ReadFloat(*it, v) ? v : def;
 }
 Vector3 Vec(const nlohmann::json& j, const char* key, Vector3 def) {
     auto it = j.find(key);
     if (it == j.end() || !it->is_array() || it->size() != 3) return def;
-    for (const auto& e : *it)
-        if (!e.is_number()) return def;
-    return {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+    float v[3];
+    return detail::ReadFloats(*it, v, 3) ? Vector3(v[0], v[1], v[2]) : def;
 }
 
 std::shared_ptr<Asset> LoadMeshFile(const std::string& path, const std::filesystem::path& file) {

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "engine/assets/AssetCodec.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "engine/assets/AssetCodec.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"
 

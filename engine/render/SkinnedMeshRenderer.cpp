@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/assets/AssetCodec.h"
 #include "engine/core/TypeBuilder.h"
 
 namespace engine {

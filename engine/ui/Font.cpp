@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
+#include "engine/assets/FileReader.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/FontFileCheck.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"
@@ -46,11 +46,16 @@ Font::Font() : impl_(std::make_unique<Impl>()) {}
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::FromMemory(std::vector<std::uint8_t> bytes, const std::string& name) {
+    std::string why;
+    if (!FontFileCheck::Check(bytes, why)) {
+        Log::Error("Font \"", name, "\": cannot be used (", why, ")");
+        return nullptr;
+    }
     std::shared_ptr<Font> f(new Font());
     f->impl_->bytes = std::move(bytes);
+    f->impl_->bytes.resize(f->impl_->bytes.size() + FontFileCheck::kGuardBytes, 0);
     const unsigned char* data = f->impl_->bytes.data();
-    const int offset = f->impl_->bytes.empty() ? -1 : stbtt_GetFontOffsetForIndex(data, 0);
-    if (offset < 0 || !stbtt_InitFont(&f->impl_->info, data, offset)) {
+    if (!stbtt_InitFont(&f->impl_->info, data, 0)) {
         Log::Error("Font \"", name, "\": not a TrueType font");
         return nullptr;
     }
@@ -60,13 +65,14 @@ std::shared_ptr<Font> Font::FromMemory(std::vector<std::uint8_t> bytes, const st
 }
 
 std::shared_ptr<Font> Font::FromFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error("Font: cannot read \"", file.string(), "\"");
+    std::string text, why;
+    if (!FileReader::Read(file, text, why)) {
+        Log::Error("Font: cannot read \"", file.string(), "\" (", why, ")");
         return nullptr;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return FromMemory(std::move(bytes), file.stem().string());
+    auto f = FromMemory(std::vector<std::uint8_t>(text.begin(), text.end()), file.string());
+    if (f) f->SetName(file.stem().string());
+    return f;
 }
 
 std::shared_ptr<Font> Font::Default(bool bold) {
@@ -75,13 +81,18 @@ std::shared_ptr<Font> Font::Default(bool bold) {
     const int k = bold ? 1 : 0;
     if (!tried[k]) {
         tried[k] = true;
+        std::string failed;  // files that are there but could not be used (each logged)
         for (const char* path : bold ? kBoldFiles : kRegularFiles) {
             std::error_code ec;
-            if (!std::filesystem::is_regular_file(path, ec)) continue;
+            if (!std::filesystem::exists(path, ec)) continue;
             cache[k] = FromFile(path);
             if (cache[k]) break;
+            failed += failed.empty() ? path : std::string(", ") + path;
         }
-        if (!cache[k]) Log::Error("Font: DejaVu Sans", bold ? " Bold" : "", " is not installed (package fonts-dejavu-core)");
+        if (!cache[k] && failed.empty())
+            Log::Error("Font: DejaVu Sans", bold ? " Bold" : "", " is not installed (package fonts-dejavu-core)");
+        else if (!cache[k])
+            Log::Error("Font: DejaVu Sans", bold ? " Bold" : "", " could not be loaded from ", failed);
     }
     return cache[k];
 }

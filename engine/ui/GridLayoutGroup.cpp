@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/math/Mathf.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/ui/RectTransform.h"
 
@@ -45,7 +46,7 @@ float GridLayoutGroup::PreferredSize(int axis) const {
     else {
         const RectTransform* rt = rectTransform();
         const float width = rt ? rt->rect().width : 0;
-        const int perRow = std::max(1, static_cast<int>(std::floor((width - padding.horizontal() + spacing.x + 0.001f) / (cellSize.x + spacing.x))));
+        const int perRow = std::max(1, Mathf::FloorToInt((width - padding.horizontal() + spacing.x + 0.001f) / (cellSize.x + spacing.x)));
         rows = CeilDiv(n, perRow);
     }
     return static_cast<float>(padding.vertical()) + (cellSize.y + spacing.y) * rows - spacing.y;
@@ -71,10 +72,10 @@ void GridLayoutGroup::SetLayout(int axis) {
     } else {
         cellsX = cellSize.x + spacing.x <= 0
                      ? INT_MAX
-                     : std::max(1, static_cast<int>(std::floor((width - padding.horizontal() + spacing.x + 0.001f) / (cellSize.x + spacing.x))));
+                     : std::max(1, Mathf::FloorToInt((width - padding.horizontal() + spacing.x + 0.001f) / (cellSize.x + spacing.x)));
         cellsY = cellSize.y + spacing.y <= 0
                      ? INT_MAX
-                     : std::max(1, static_cast<int>(std::floor((height - padding.vertical() + spacing.y + 0.001f) / (cellSize.y + spacing.y))));
+                     : std::max(1, Mathf::FloorToInt((height - padding.vertical() + spacing.y + 0.001f) / (cellSize.y + spacing.y)));
     }
     const int cornerX = static_cast<int>(startCorner) % 2;
     const int cornerY = static_cast<int>(startCorner) / 2;

@@ -9,8 +9,9 @@ struct RectOffset {
     int top = 0;
     int bottom = 0;
 
-    int horizontal() const { return left + right; }
-    int vertical() const { return top + bottom; }
+    // Sums in float: paddings from a file may be as large as an int holds, and layout works in floats.
+    float horizontal() const { return static_cast<float>(left) + static_cast<float>(right); }
+    float vertical() const { return static_cast<float>(top) + static_cast<float>(bottom); }
 
     template <class V> void Fields(V& v) {
         v("left", left);

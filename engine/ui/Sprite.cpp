@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <fstream>
 
+#include "engine/assets/FieldCodec.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
@@ -46,10 +47,8 @@ std::shared_ptr<Asset> LoadDescription(const std::string& path, const std::files
         if (!j.contains(key)) return true;
         const auto& a = j[key];
         if (!a.is_array() || static_cast<int>(a.size()) != n) return false;
-        for (int i = 0; i < n; ++i) {
-            if (!a[i].is_number()) return false;
-            out[i] = a[i].get<float>();
-        }
+        for (int i = 0; i < n; ++i)
+            if (!detail::ReadFloat(a[i], out[i])) return false;
         return true;
     };
     float rect[4] = {0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
@@ -61,7 +60,8 @@ std::shared_ptr<Asset> LoadDescription(const std::string& path, const std::files
     }
     float ppu = 100;
     if (j.contains("pixelsPerUnit")) {
-        if (j["pixelsPerUnit"].is_number() && j["pixelsPerUnit"].get<float>() > 0) ppu = j["pixelsPerUnit"].get<float>();
+        float v = 0;
+        if (detail::ReadFloat(j["pixelsPerUnit"], v) && v > 0) ppu = v;
         else Log::Error(file.string(), ": \"pixelsPerUnit\" must be a positive number; 100 used");
     }
     // A rectangle outside the picture is cut to it.

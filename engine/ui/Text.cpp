@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/math/Mathf.h"
 #include "engine/assets/AssetCodec.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/ui/Font.h"
@@ -10,6 +11,10 @@
 #include "engine/ui/UIDrawList.h"
 
 namespace engine {
+
+namespace {
+constexpr int kMaxPixelSize = 1024;  // largest glyph size rasterised, in pixels
+}
 
 ENGINE_REGISTER(Text) {
     t.Field("text", &Text::text);
@@ -65,12 +70,14 @@ void Text::Populate(UIDrawList& list) {
                       key_.bestFit == resizeTextForBestFit;
     if (!same) {
         TextGenerator& gen = generator_;
-        int px = static_cast<int>(std::lround(fontSize * scale));
+        // Pixel sizes stay sane whatever the file or the canvas scale says (NaN included).
+        auto pixels = [scale](float size) { return std::clamp(Mathf::RoundToInt(size * scale), 1, kMaxPixelSize); };
+        int px = pixels(static_cast<float>(fontSize));
         bestFitSize_ = fontSize;
         if (resizeTextForBestFit) {
             // Largest size in the limits whose text fits; the smallest when none does.
-            int lo = std::max(1, static_cast<int>(std::lround(std::min(resizeTextMinSize, resizeTextMaxSize) * scale)));
-            int hi = std::max(lo, static_cast<int>(std::lround(std::max(resizeTextMinSize, resizeTextMaxSize) * scale)));
+            int lo = pixels(static_cast<float>(std::min(resizeTextMinSize, resizeTextMaxSize)));
+            int hi = std::max(lo, pixels(static_cast<float>(std::max(resizeTextMinSize, resizeTextMaxSize))));
             int best = lo;
             while (lo <= hi) {
                 const int mid = (lo + hi) / 2;
@@ -85,7 +92,7 @@ void Text::Populate(UIDrawList& list) {
                 }
             }
             px = best;
-            bestFitSize_ = static_cast<int>(std::lround(best / scale));
+            bestFitSize_ = Mathf::RoundToInt(static_cast<float>(best) / scale);
         }
         gen.Populate(text, SettingsFor(px, extents), true);
         key_ = {text, f, f->atlasGeneration(), fontSize, resizeTextMinSize, resizeTextMaxSize, scale, lineSpacing, extents,

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "engine/math/Mathf.h"
 #include "engine/ui/Font.h"
 
 namespace engine {
@@ -155,7 +156,7 @@ void TextGenerator::Populate(std::string_view utf8, const Settings& s, bool rast
     visibleLines_ = lineCount_;
     if (s.truncate) {
         const float per = std::max(lineH, 1e-3f);
-        visibleLines_ = std::min(lineCount_, static_cast<int>(std::floor((boxH + 1e-3f) / per)));
+        visibleLines_ = std::clamp(Mathf::FloorToInt((boxH + 1e-3f) / per), 0, lineCount_);
     }
     fits_ = height_ <= boxH + 0.5f && !brokeWord && (s.wrap || width_ <= boxW + 0.5f);
     if (!rasterise) return;

@@ -11,7 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/assets/FieldCodec.h"
-#include "engine/assets/SerializationContext.h"
+#include "engine/core/SerializationContext.h"
 #include "engine/core/LayerMask.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
@@ -21,6 +21,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "game/lab/CarBodyBuilder.h"
 #include "game/lab/CarBodyPresets.h"
+#include "game/lab/CarEffectsRig.h"
 #include "game/lab/CarPartsRig.h"
 #include "game/softbody/BeamSolver.h"
 #include "game/softbody/FollowWheel.h"
@@ -354,6 +355,7 @@ nlohmann::json CarBuilder::BuildJson(const CarSpec& s, std::vector<std::shared_p
         CarBodyBuilder::AddTyres(s, *car, meshes);
     }
     CarPartsRig::Apply(s, *car, meshes);
+    CarEffectsRig::Apply(s, *car);
     if (meshesOut) *meshesOut = std::move(meshes);
     // The skin layer rides on the bones of the bodies above.
     CarSkin::Add(*car, *container->transform());

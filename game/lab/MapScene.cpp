@@ -152,8 +152,29 @@ json CameraComponent(float fov, float farClip) {
 }
 json CameraObject(const std::string& name, float fov, float farClip) {
     json o = {{"name", name}, {"tag", "MainCamera"}};
-    o["components"] = json::array({CameraComponent(fov, farClip), {{"type", "AudioListener"}}});
+    o["components"] = json::array({CameraComponent(fov, farClip), {{"type", "AudioListener"}}, {{"type", "CameraUpdateClippingPlane"}}});
     return o;
+}
+// The player camera rig at `path`: root → Pivot → Camera.
+json CameraRig(const std::string& path, float farClip, bool rendering) {
+    json rig = {{"type", "VehicleCamera"}, {"pivot", path + "/Pivot"}, {"actualCamera", path + "/Pivot/Camera"}};
+    if (!rendering) rig["isRendering"] = false;
+    json camera = CameraObject("Camera", 60, farClip);
+    if (!rendering) camera.erase("tag");
+    return MapScene::Object("VehicleCamera", Vector3::zero(), {}, json::array({rig}),
+                            json::array({MapScene::Object("Pivot", Vector3::zero(), {}, json::array(), json::array({camera}))}));
+}
+// The showroom spot at `path`: the car stands here; the garage camera hangs on CamPos, 6.5 m out
+// and 1.6 m up, turned about the car by the two roots.
+json ShowroomSpot(const std::string& path, const Vector3& at) {
+    json camPos = MapScene::Object("CamPos", {0, 0.6f, -6.5f}, {4, 0, 0});
+    json rootX = MapScene::Object("CamRootX", Vector3::zero(), {}, json::array(), json::array({camPos}));
+    json rootY = MapScene::Object("CamRootY", {0, 1, 0}, {0, 129, 0}, json::array(), json::array({rootX}));
+    const std::string x = path + "/CamRootY/CamRootX";
+    return MapScene::Object("ShowroomSpot", at, {},
+                            json::array({{{"type", "GarageSpawn"}, {"camPos", x + "/CamPos"}, {"cameraControl", path}},
+                                         {{"type", "CameraControl"}, {"RootY", path + "/CamRootY"}, {"RootX", x}, {"Sensitivity", 0.4}}}),
+                            json::array({rootY}));
 }
 } // namespace
 
@@ -171,23 +192,27 @@ void MapScene::Finish(json worldObjects, json respawnVolumes, json parkedCars, c
                                                 {"sun", "World/Sun"}}})));
     json world = Object("World", Vector3::zero(), {}, json::array(), worldObjects);
 
-    json menuCam = CameraObject("MenuCamera", 60, farClip);
-    menuCam["position"] = V(menuCamera);
-    menuCam["rotation"] = V(menuCameraEuler);
+    // Menu: the player camera rig rides the fly-through mount; the showroom spot of the menu's
+    // garage screen carries the garage camera mount (turned by dragging) under two turn roots.
+    json mount = Object("MenuCameraMount", menuCamera, menuCameraEuler);
+    json manager = Object("CameraManager", Vector3::zero(), {},
+                          json::array({{{"type", "CameraManager"}, {"cameraFly", "MenuObjects/CameraManager"}, {"vehicleCamera", "MenuObjects/VehicleCamera"}},
+                                       {{"type", "CameraFly"}, {"cam", "MenuObjects/MenuCameraMount"}}}));
     json menu = Object("MenuObjects", Vector3::zero(), {}, json::array(),
-                       json::array({Object("menuGui", Vector3::zero()), Object("cameraWaypoints", Vector3::zero()), menuCam}));
+                       json::array({Object("menuGui", Vector3::zero()), Object("cameraWaypoints", Vector3::zero()), mount, manager,
+                                    CameraRig("MenuObjects/VehicleCamera", farClip, true), ShowroomSpot("MenuObjects/ShowroomSpot", showroom)}));
 
+    // Garage state: the same showroom; its orbit camera lives on its own object, apart from the
+    // rig the showroom aims at the car (which does not render here).
     json garageCam = CameraObject("GarageCamera", 45, farClip);
     garageCam["position"] = V(showroom + Vector3(4.5f, 1.6f, 4.5f));
     garageCam["rotation"] = V({12, -135, 0});
+    garageCam["components"].push_back({{"type", "ShowroomCamera"}, {"target", "GarageObjects/ShowroomSpot"}, {"distance", 8}, {"dragDistance", 6}});
     json garage = Object("GarageObjects", Vector3::zero(), {}, json::array(),
-                         json::array({Object("ShowroomSpot", showroom), garageCam}));
+                         json::array({ShowroomSpot("GarageObjects/ShowroomSpot", showroom), CameraRig("GarageObjects/VehicleCamera", farClip, false), garageCam}));
 
     const std::string rig = "PlaymodeObjects/VehicleCamera";
-    json camera = CameraObject("Camera", 60, farClip);
-    json vehicleCamera = Object("VehicleCamera", Vector3::zero(), {},
-                                json::array({{{"type", "VehicleCamera"}, {"pivot", rig + "/Pivot"}, {"actualCamera", rig + "/Pivot/Camera"}}}),
-                                json::array({Object("Pivot", Vector3::zero(), {}, json::array(), json::array({camera}))}));
+    json vehicleCamera = CameraRig(rig, farClip, true);
     json cinematic = Object("CinematicCamera", Vector3::zero(), {},
                             json::array({{{"type", "CinematicCamera"}, {"pivot", "PlaymodeObjects/CinematicCamera/Pivot"}}}),
                             json::array({Object("Pivot", Vector3::zero())}));

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <set>
 
+#include "engine/assets/FieldCodec.h"
+#include "engine/assets/FileReader.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
@@ -14,11 +19,14 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/math/Bounds.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/lab/CrashRecorder.h"
+#include "game/state/GameData.h"
 #include "game/lab/CarSkin.h"
 #include "game/lab/SkinDamageProbe.h"
 #include "game/softbody/BeamSolver.h"
@@ -34,6 +42,16 @@ using engine::Vector3;
 using nlohmann::json;
 
 namespace {
+
+constexpr double kNoLimit = std::numeric_limits<double>::max();
+// Positions, sizes, speeds and gravity beyond this are no scene the lab can step (m, m/s, m/s²).
+constexpr double kMaxCoordinate = 1e5;
+
+std::string Show(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
 
 // Reads the fields of one JSON object, logging every problem with the field's full name.
 class Reader {
@@ -51,13 +69,18 @@ public:
         for (auto it = j_.begin(); it != j_.end(); ++it)
             if (!known.count(it.key())) Fail(Name(it.key()), "unknown field");
     }
-    void Number(const char* key, float& out, bool required, bool positive = false, bool nonNegative = false) {
+    // A number in [lo, hi] (above lo when `above`); values a float cannot hold are refused.
+    void Number(const char* key, float& out, bool required, double lo = -kNoLimit, double hi = kNoLimit,
+                bool above = false) {
         const json* v = Find(key, required);
         if (!v) return;
         if (!v->is_number() || !std::isfinite(v->get<double>())) return Fail(Name(key), "expected a number");
-        const float f = v->get<float>();
-        if (positive && !(f > 0)) return Fail(Name(key), "must be above 0");
-        if (nonNegative && f < 0) return Fail(Name(key), "must be 0 or more");
+        const double d = v->get<double>();
+        float f = 0;
+        if (!engine::detail::FitFloat(d, f)) return Fail(Name(key), v->dump() + " is out of range");
+        if (above && !(d > lo)) return Fail(Name(key), "must be above " + Show(lo));
+        if (d < lo) return Fail(Name(key), "must be " + Show(lo) + " or more");
+        if (d > hi) return Fail(Name(key), "must be at most " + Show(hi));
         out = f;
     }
     void Text(const char* key, std::string& out, bool required) {
@@ -74,6 +97,8 @@ public:
         for (int i = 0; i < 3; ++i) {
             const json& e = (*v)[i];
             if (!e.is_number() || !std::isfinite(e.get<double>())) return Fail(Name(key), "expected [x, y, z] of numbers");
+            if (std::fabs(e.get<double>()) > kMaxCoordinate)
+                return Fail(Name(key), e.dump() + " is out of range (at most " + Show(kMaxCoordinate) + " in size)");
             a[i] = e.get<float>();
         }
         out = {a[0], a[1], a[2]};
@@ -110,6 +135,87 @@ private:
     bool& ok_;
 };
 
+// World box around a car's solid colliders (body and nodes); false when it has none.
+bool CarBounds(const engine::SceneObject& car, engine::Bounds& out) {
+    bool any = false;
+    for (engine::Collider* c : car.GetComponentsInChildren<engine::Collider>(true)) {
+        if (c->isTrigger()) continue;
+        const engine::Bounds b = c->bounds();
+        if (b.size() == Vector3::zero()) continue;  // not in the world
+        if (any) out.Encapsulate(b);
+        else out = b;
+        any = true;
+    }
+    return any;
+}
+
+// Cars placed overlapping would be thrown apart by the solver at great speed on the first step:
+// move each later car sideways, away from the earlier one it overlaps, until their boxes part.
+void SeparateOverlappingCars(const std::string& scenario, const std::vector<engine::Ref<engine::SceneObject>>& cars) {
+    constexpr float kGap = 0.05f;  // m left between the boxes
+    std::vector<engine::Bounds> placed;
+    for (const auto& ref : cars) {
+        engine::SceneObject* car = ref.get();
+        engine::Bounds b;
+        if (!car || !CarBounds(*car, b)) continue;
+        const Vector3 start = car->transform()->position();
+        for (int round = 0; round < 64; ++round) {
+            std::size_t hit = placed.size();
+            for (std::size_t i = 0; i < placed.size() && hit == placed.size(); ++i)
+                if (b.Intersects(placed[i])) hit = i;
+            if (hit == placed.size()) break;
+            const engine::Bounds& o = placed[hit];
+            Vector3 away = b.center - o.center;
+            away.y = 0;
+            if (away.sqrMagnitude() < 1e-6f) away = Vector3::right();
+            away = away.normalized();
+            // The shortest move along `away` that clears the other box in x or in z.
+            float need = std::numeric_limits<float>::max();
+            if (std::fabs(away.x) > 1e-4f) {
+                const float gap = away.x > 0 ? o.max().x - b.min().x : b.max().x - o.min().x;
+                need = std::min(need, (gap + kGap) / std::fabs(away.x));
+            }
+            if (std::fabs(away.z) > 1e-4f) {
+                const float gap = away.z > 0 ? o.max().z - b.min().z : b.max().z - o.min().z;
+                need = std::min(need, (gap + kGap) / std::fabs(away.z));
+            }
+            const Vector3 shift = away * need;
+            car->transform()->SetPosition(car->transform()->position() + shift);
+            b.center += shift;
+        }
+        const Vector3 end = car->transform()->position();
+        if (!(end == start))
+            engine::Log::Warning("scenario ", scenario, ": car \"", car->name, "\" overlapped another car at the start; moved ",
+                                 Vector3::Distance(start, end), " m to ", end);
+        placed.push_back(b);
+    }
+}
+
+// Writes the file whole or not at all: a temporary file beside it, renamed over it when complete.
+bool WriteWhole(const std::filesystem::path& file, const std::string& text, std::string& why) {
+    std::filesystem::path tmp = file;
+    tmp += ".part";
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) {
+        why = std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const int err = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) {
+        why = std::strerror(written ? errno : err);
+        std::remove(tmp.c_str());
+        return false;
+    }
+    if (std::rename(tmp.c_str(), file.c_str()) != 0) {
+        why = std::strerror(errno);
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool ScenarioRunner::ReadInputs(const json& inputs, const std::string& where, const std::string& file,
@@ -120,6 +226,10 @@ bool ScenarioRunner::ReadInputs(const json& inputs, const std::string& where, co
         Reader(inputs, where, file, ok).Fail(where, "expected a list");
         return false;
     }
+    if (inputs.size() > kMaxInputs) {
+        Reader(inputs, where, file, ok).Fail(where, "at most " + std::to_string(kMaxInputs) + " entries");
+        return false;
+    }
     ScenarioDriver::Input held;
     for (std::size_t k = 0; k < inputs.size(); ++k) {
         Reader ir(inputs[k], where + "[" + std::to_string(k) + "]", file, ok);
@@ -127,7 +237,7 @@ bool ScenarioRunner::ReadInputs(const json& inputs, const std::string& where, co
         ir.RejectUnknown({"t", "throttle", "brake", "steer", "handbrake", "gear"});
         ScenarioDriver::Input in = held;
         in.gear = ScenarioDriver::kNoGear;
-        ir.Number("t", in.time, true, false, true);
+        ir.Number("t", in.time, true, 0, kMaxDuration);
         if (!out.empty() && in.time < out.back().time) ir.Fail(ir.Name("t"), "entries must be in time order");
         auto unit = [&](const char* key, float& v, float lo) {
             ir.Number(key, v, false);
@@ -139,7 +249,7 @@ bool ScenarioRunner::ReadInputs(const json& inputs, const std::string& where, co
         unit("handbrake", in.handbrake, 0);
         if (ir.Has("gear")) {
             const json& g = inputs[k]["gear"];
-            if (!g.is_number_integer() || g.get<int>() < -9 || g.get<int>() > 9)
+            if (!g.is_number_integer() || g.get<double>() < -9 || g.get<double>() > 9)
                 ir.Fail(ir.Name("gear"), "expected a whole number from -9 to 9");
             else in.gear = g.get<int>();
         }
@@ -162,14 +272,19 @@ bool ScenarioRunner::Parse(const json& doc, const std::string& file, Scenario& o
     r.RejectUnknown({"name", "description", "fixedStep", "duration", "gravity", "camera", "boxes", "cars"});
     s.name = std::filesystem::path(file).stem().string();
     r.Text("name", s.name, false);
-    r.Number("fixedStep", s.fixedStep, false, true);
-    r.Number("duration", s.duration, true, true);
+    r.Number("fixedStep", s.fixedStep, false, kMinFixedStep, kMaxFixedStep);
+    r.Number("duration", s.duration, true, 0, kMaxDuration, true);
     r.Vec("gravity", s.gravity, false);
     r.Text("camera", s.camera, false);
     if (!s.camera.empty() && std::find(CameraViews().begin(), CameraViews().end(), s.camera) == CameraViews().end())
         r.Fail("camera", "expected one of wide, close, front, side, rear, above");
 
-    if (const json* boxes = r.List("boxes", false)) {
+    const json* boxes = r.List("boxes", false);
+    if (boxes && boxes->size() > kMaxBoxes) {
+        r.Fail("boxes", "at most " + std::to_string(kMaxBoxes) + " boxes");
+        boxes = nullptr;
+    }
+    if (boxes) {
         for (std::size_t i = 0; i < boxes->size(); ++i) {
             Box b;
             Reader br((*boxes)[i], "boxes[" + std::to_string(i) + "]", file, ok);
@@ -185,6 +300,10 @@ bool ScenarioRunner::Parse(const json& doc, const std::string& file, Scenario& o
     }
 
     const json* cars = r.List("cars", true);
+    if (cars && cars->size() > kMaxCars) {
+        r.Fail("cars", "at most " + std::to_string(kMaxCars) + " cars");
+        cars = nullptr;
+    }
     if (cars) {
         std::set<std::string> names;
         for (std::size_t i = 0; i < cars->size(); ++i) {
@@ -200,7 +319,7 @@ bool ScenarioRunner::Parse(const json& doc, const std::string& file, Scenario& o
             cr.Number("yaw", c.yaw, false);
             if (cr.Has("speed") && cr.Has("velocity")) cr.Fail(cr.Name("speed"), "give either speed or velocity, not both");
             float speed = 0;
-            cr.Number("speed", speed, false);
+            cr.Number("speed", speed, false, -kMaxCoordinate, kMaxCoordinate);
             const Vector3 heading = engine::Quaternion::Euler(0, c.yaw, 0) * Vector3::forward();
             c.velocity = heading * speed;
             cr.Vec("velocity", c.velocity, false);
@@ -221,12 +340,12 @@ bool ScenarioRunner::Parse(const json& doc, const std::string& file, Scenario& o
 }
 
 bool ScenarioRunner::Load(const std::string& path, Scenario& out) {
-    std::ifstream in(path);
-    if (!in) {
-        engine::Log::Error("scenario ", path, ": cannot be read");
+    std::string text, why;
+    if (!engine::FileReader::Read(path, text, why, kMaxFileBytes)) {
+        engine::Log::Error("scenario ", path, ": cannot be read (", why, ")");
         return false;
     }
-    json doc = json::parse(in, nullptr, false);
+    json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
         engine::Log::Error("scenario ", path, ": not valid JSON");
         return false;
@@ -308,6 +427,12 @@ bool ScenarioRunner::Run(const Scenario& s, Report& report) {
             engine::Log::Error("scenario ", s.name, ": car \"", c.name, "\": template \"", c.templatePath, "\" did not load");
             return false;
         }
+        // Any JSON loads as a template; only one with nodes is a car.
+        if (!tmpl->root() || !tmpl->root()->GetComponentInChildren<PostProcessJpint>(true)) {
+            engine::Log::Error("scenario ", s.name, ": car \"", c.name, "\": template \"", c.templatePath,
+                               "\" is not a car (it has no nodes)");
+            return false;
+        }
         engine::SceneObject* car =
             engine::SceneObject::Instantiate(*tmpl, c.position, engine::Quaternion::Euler(0, c.yaw, 0));
         car->name = c.name;
@@ -336,6 +461,12 @@ bool ScenarioRunner::Run(const Scenario& s, Report& report) {
         CarSkin::EnableHulls(built);
     }
 
+    SeparateOverlappingCars(s.name, cars);
+
+    // Engine smoke and flame as the player's setting has them.
+    GameData::isEngineParticles = GameData::EngineParticles() == 1;
+    const float startTime = engine::Time::time();
+    // Parse bounds duration and step, so the count fits an int with room to spare.
     const long frames = std::lround(s.duration / s.fixedStep);
     const std::int64_t stepsBefore = eng.physicsSteps();
     const auto start = std::chrono::steady_clock::now();
@@ -344,13 +475,19 @@ bool ScenarioRunner::Run(const Scenario& s, Report& report) {
 
     report = Report{};
     report.scenario = s.name;
-    report.simulatedSeconds = static_cast<double>(frames) * s.fixedStep;
     report.wallSeconds = std::chrono::duration<double>(end - start).count();
     report.physicsSteps = eng.physicsSteps() - stepsBefore;
+    // What was stepped, not what was asked for.
+    report.simulatedSeconds = static_cast<double>(report.physicsSteps) * s.fixedStep;
+    if (report.physicsSteps != frames) {
+        engine::Log::Error("scenario ", s.name, ": ran ", report.physicsSteps, " of ", frames, " physics steps");
+        return false;
+    }
     for (std::size_t i = 0; i < cars.size(); ++i) {
         if (engine::SceneObject* car = cars[i].get()) {
             CarReport r = Measure(*car);
             r.templatePath = s.cars[i].templatePath;
+            r.effects = EffectsReport::Of(*car, startTime);
             report.cars.push_back(std::move(r));
         }
     }
@@ -394,12 +531,21 @@ json ScenarioRunner::ToJson(const Report& report) {
             nodes.push_back({{"name", n.name}, {"initialPos", vec(n.initialPos)}, {"displacement", n.displacement}});
         car["nodeDamage"] = std::move(nodes);
         car["parts"] = c.parts.ToJson();
+        car["effects"] = c.effects.ToJson();
         out["cars"].push_back(std::move(car));
     }
     return out;
 }
 
+bool ScenarioRunner::ReportWouldOverwrite(const std::string& scenarioPath, const std::string& reportPath) {
+    std::error_code ec;
+    if (reportPath.empty() || !std::filesystem::equivalent(scenarioPath, reportPath, ec)) return false;
+    engine::Log::Error("scenario ", scenarioPath, ": the report would overwrite the scenario; give another report path");
+    return true;
+}
+
 int ScenarioRunner::RunFile(const std::string& scenarioPath, const std::string& reportPath) {
+    if (ReportWouldOverwrite(scenarioPath, reportPath)) return 2;
     Scenario scenario;
     if (!Load(scenarioPath, scenario)) return 1;
     return RunAndReport(scenario, reportPath);
@@ -417,14 +563,14 @@ int ScenarioRunner::RunAndReport(const Scenario& scenario, const std::string& re
         engine::Log::Info("scenario ", report.scenario, ": ", c.name, ": ", c.skinPoints, " skin points, largest move ",
                           c.maxSkinPointMove, ", body vertex ", c.maxBodyVertexMove, ", hull ", c.hullVertices, " vertices");
     for (const CarReport& c : report.cars)
-        engine::Log::Info("scenario ", report.scenario, ": ", c.name, ": parts: ", c.parts.Summary());
+        engine::Log::Info("scenario ", report.scenario, ": ", c.name, ": parts: ", c.parts.Summary(), "; engine smoke at ",
+                          c.effects.smokeAt, " s, fire at ", c.effects.fireAt, " s, damage ", c.effects.engineDamage);
     engine::Log::Info("scenario ", report.scenario, ": ", report.simulatedSeconds, " s simulated in ", report.wallSeconds,
                       " s, ", report.physicsSteps, " physics steps");
     if (reportPath.empty()) return 0;
-    std::ofstream out(reportPath);
-    out << ToJson(report).dump(2) << '\n';
-    if (!out) {
-        engine::Log::Error("scenario ", report.scenario, ": cannot write the report to ", reportPath);
+    std::string why;
+    if (!WriteWhole(reportPath, ToJson(report).dump(2) + "\n", why)) {
+        engine::Log::Error("scenario ", report.scenario, ": cannot write the report to ", reportPath, " (", why, ")");
         return 3;
     }
     return 0;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
+#include "game/lab/EffectsReport.h"
 #include "game/lab/PartsReport.h"
 #include "game/lab/ScenarioDriver.h"
 
@@ -21,10 +22,10 @@ class SceneObject;
 //    "boxes": [{"name": "ground", "position": [0, -0.5, 0], "size": [200, 1, 200], "rotation": [0, 0, 0]}],
 //    "cars": [{"name": "A", "template": "CarTemplates/Hatch", "position": [0, 0.62, 0], "yaw": 0,
 //              "speed": 15}]}
-// "fixedStep" (s, default 0.02), "gravity" (m/s², default (0, -9.81, 0)), "camera" (the view of its
-// pictures, default "wide"; see CameraViews), "boxes", a box's
-// "name" and "rotation" (Euler degrees) and a car's "name", "yaw" (degrees about up) and its
-// speed are optional. A car moves either with "speed" (m/s along its heading) or "velocity"
+// "fixedStep" (s, 0.001 to 0.1, default 0.02), "gravity" (m/s², default (0, -9.81, 0)), "camera"
+// (the view of its pictures, default "wide"; see CameraViews), "boxes", a box's "name" and
+// "rotation" (Euler degrees) and a car's "name", "yaw" (degrees about up) and its speed are
+// optional; "duration" is up to 600 s, with at most 16 cars and 1000 boxes. A car moves either with "speed" (m/s along its heading) or "velocity"
 // (m/s, world). A car's "gearbox" ("Automatic", the default, or "Manual") and "inputs", its
 // driver over time, are optional:
 //   "inputs": [{"t": 0, "throttle": 1}, {"t": 4, "throttle": 0, "brake": 0.8, "steer": -0.5},
@@ -35,6 +36,15 @@ class SceneObject;
 // 1 and up). Without inputs a car rolls with no one at the controls.
 class ScenarioRunner {
 public:
+    // What a scenario may ask for: larger runs would take hours or step nothing honestly.
+    static constexpr double kMinFixedStep = 0.001;  // s
+    static constexpr double kMaxFixedStep = 0.1;    // s, below the engine's frame clamp
+    static constexpr double kMaxDuration = 600;     // s simulated
+    static constexpr std::size_t kMaxCars = 16;
+    static constexpr std::size_t kMaxBoxes = 1000;
+    static constexpr std::size_t kMaxInputs = 10000;  // entries in one car's driver script
+    static constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
+
     struct Box {
         std::string name = "box";
         engine::Vector3 position{};
@@ -97,6 +107,7 @@ public:
         int hullVertices = 0;
         std::vector<NodeReport> nodeDamage;
         PartsReport parts;            // what swayed, came off or broke
+        EffectsReport effects;        // engine smoke and fire, sparks
     };
     struct Report {
         std::string scenario;
@@ -126,8 +137,11 @@ public:
 
     // The command-line run: loads the scenario file, runs it in the running engine, prints a
     // summary and writes the report (when reportPath is not empty). 0 on success, 1 for a bad
-    // scenario or a scene that could not be built, 3 when the report cannot be written.
+    // scenario or a scene that could not be built or run, 2 when the report path is the scenario,
+    // 3 when the report cannot be written (an existing report is then left as it was).
     static int RunFile(const std::string& scenarioPath, const std::string& reportPath);
+    // True (logged) when the report path names the scenario file itself.
+    static bool ReportWouldOverwrite(const std::string& scenarioPath, const std::string& reportPath);
     // The same for a scenario already loaded: 0 on success, 1 when the scene could not be built, 3
     // when the report cannot be written.
     static int RunAndReport(const Scenario& scenario, const std::string& reportPath);

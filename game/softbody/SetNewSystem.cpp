@@ -1,5 +1,6 @@
 #include "game/softbody/SetNewSystem.h"
 
+#include "engine/assets/AssetCodec.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"

@@ -5,7 +5,7 @@
 
 #include "engine/assets/FieldCodec.h"
 #include "engine/assets/Resources.h"
-#include "engine/assets/SerializationContext.h"
+#include "engine/core/SerializationContext.h"
 
 // Makes a catalogue record type loadable by resource path from "<path>.json". The record is a
 // data asset with a Fields visitor. A malformed file logs an error naming it and loads nothing;

@@ -3,10 +3,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TypeBuilder.h"
+#include "game/state/FPSCounter.h"
 
 ENGINE_REGISTER(LoadGame) { t.Field("delay", &LoadGame::delay); }
 
-void LoadGame::Start() { StartRoutine(Load()); }
+void LoadGame::Start() {
+    FPSCounter::ActivateFPSCounter();
+    StartRoutine(Load());
+}
 
 engine::Routine LoadGame::Load() {
     co_await engine::WaitForSeconds(delay);

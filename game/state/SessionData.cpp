@@ -7,7 +7,9 @@
 #include "engine/core/TypeBuilder.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
+#include "game/state/GameConstants.h"
 #include "game/state/GameData.h"
+#include "game/state/PrefsSaver.h"
 #include "packages/services/AdsManager.h"
 #include "packages/services/MediationService.h"
 
@@ -33,6 +35,11 @@ void SessionData::Awake() {
     Instance = this;
     _originalScale = engine::Vector2(static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()));
     CurrentGameState = GameStates::Menu;
+    // The stored car and its stored paint are the choice until the player makes another.
+    currentCar = GameData::CurrentCar();
+    const auto& cars = GameData::carInfos();
+    if (currentCar >= 0 && currentCar < static_cast<int>(cars.size()))
+        currentColor = PrefsSaver::GetInt(GameConstants::CarColorKey(currentCar), cars[static_cast<std::size_t>(currentCar)].defaultColor);
     if (gameObject()->transform()->parent()) gameObject()->transform()->SetParent(nullptr);
     engine::SceneObject::DontDestroyOnLoad(gameObject());
     if (!services::MediationService::Instance) gameObject()->AddComponent<services::MediationService>()->Initialize();

@@ -36,9 +36,10 @@ public:
 
     const engine::Vector2& OriginalScale() const { return _originalScale; }
 
-    // Becomes Instance (or destroys its own object when one exists), enters the Menu state,
-    // survives scene loads and sets up the ad mediation service on its object. While it lives,
-    // a low-memory warning from the system releases every asset nothing uses.
+    // Becomes Instance (or destroys its own object when one exists), enters the Menu state with
+    // the stored car and its stored colour as the current choice, survives scene loads and sets
+    // up the ad mediation service on its object. While it lives, a low-memory warning from the
+    // system releases every asset nothing uses.
     void Awake() override;
     // Points currentScene at the first map of the preset and starts the ad layer once.
     void Start() override;

@@ -11,6 +11,7 @@
 #include "game/ui/HUDPopup.h"
 #include "game/ui/PausePopup.h"
 #include "game/ui/PopupSwapper.h"
+#include "game/ui/Settings.h"
 #include "packages/services/AdsManager.h"
 
 using engine::SceneObject;
@@ -68,8 +69,11 @@ void BeamCanvas::OnFocusLost() {
 void BeamCanvas::Start() {
     SessionData* session = SessionData::Instance.get();
     if (!session) return;
-    // Applying the stored settings is the settings screen's read routine; a canvas without that
+    // The settings screen's read routine applies every stored setting; a canvas without that
     // screen runs on the values in force (each setting applies itself when it is written).
+    if (isReadSettings)
+        if (SceneObject* screen = settings ? settings.get() : popupSettings.get())
+            if (Settings* read = screen->GetComponent<Settings>()) read->ReadSettings();
     if (SceneObject* help = popupHelpPC.get(); help && !engine::Application::isMobilePlatform() &&
                                                session->CurrentGameState == SessionData::GameStates::Playmode &&
                                                session->CurrentMode == SessionData::Modes::Free)

@@ -37,9 +37,11 @@ void MainPopup::ButtonDrive() {
     engine::Ref<SceneObject> self(gameObject());
     BeamCanvas::Gate([self] {
         BeamCanvas* c = BeamCanvas::Instance.get();
-        if (c && c->popupModes) {
+        // The mode choice, or the map screen when the canvas has none.
+        if (SceneObject* next = !c ? nullptr : c->popupModes ? c->popupModes.get() : c->popupSpawns.get()) {
             if (SceneObject* me = self.get()) me->SetActive(false);
-            c->popupModes->SetActive(true);
+            if (SessionData* s = SessionData::Instance.get(); s && !c->popupModes) s->CurrentMode = SessionData::Modes::Free;
+            next->SetActive(true);
             c->fromGarage = false;
             return;
         }

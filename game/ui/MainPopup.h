@@ -1,8 +1,9 @@
 #pragma once
 #include "engine/core/Component.h"
 
-// The main menu popup: drive (free ride on the current map when the canvas has no modes popup),
-// garage, settings, language and exit. Buttons whose screen this canvas lacks show a notification.
+// The main menu popup: drive (the mode choice, or the map screen; free ride on the current map when
+// the canvas has neither), garage, settings, language and exit. Buttons whose screen this canvas
+// lacks show a notification.
 class MainPopup : public engine::Behaviour {
     ENGINE_COMPONENT(MainPopup, engine::Behaviour)
 public:

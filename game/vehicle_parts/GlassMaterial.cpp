@@ -1,5 +1,6 @@
 #include "game/vehicle_parts/GlassMaterial.h"
 
+#include "engine/assets/AssetCodec.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"

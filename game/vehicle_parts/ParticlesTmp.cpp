@@ -1,5 +1,6 @@
 #include "game/vehicle_parts/ParticlesTmp.h"
 
+#include "engine/assets/AssetCodec.h"
 #include "engine/core/TypeBuilder.h"
 
 engine::Ref<ParticlesTmp> ParticlesTmp::Instance;

@@ -18,6 +18,8 @@
 #include "game/state/SessionData.h"
 #include "game/ui/BeamCanvas.h"
 #include "game/vehicle_parts/CarCustomizer.h"
+#include "game/vehicle_parts/CarSmoke.h"
+#include "game/vehicle_parts/TransparencyManager.h"
 #include "packages/carkit/CarCollisionReporter.h"
 #include "packages/traffic/TrafficVehicle.h"
 #include "packages/vehicle/VehicleController.h"
@@ -133,6 +135,8 @@ void VehicleSpawner::RespawnVehicle() {
     const int index = usedCarIndexes[static_cast<std::size_t>(curCarIndex)];
     std::shared_ptr<engine::Template> tmpl = GameData::LoadCarTemplate(index);
     if (!tmpl) return;
+    // The see-through body goes back onto the car that has it before that car goes.
+    if (TransparencyManager* glass = TransparencyManager::Instance.get()) glass->TurnMeOff();
     if (VehicleCamera* cam = activePlayerCamera.get()) cam->ResetCameraToTps();
     old->SetActive(false);
     const float yaw = old->transform()->eulerAngles().y;
@@ -217,6 +221,7 @@ void VehicleSpawner::SelectCar(int newIndex) {
         engine::Log::Warning("VehicleSpawner: no car ", newIndex, " among ", GetNumOfVehicles());
         return;
     }
+    if (TransparencyManager* glass = TransparencyManager::Instance.get()) glass->TurnMeOff();
     if (curCarIndex >= 0 && curCarIndex < GetNumOfVehicles()) SetController(spawnedCars[static_cast<std::size_t>(curCarIndex)].get(), false);
     curCarIndex = newIndex;
     lastCar = spawnedCars[static_cast<std::size_t>(curCarIndex)];
@@ -224,7 +229,13 @@ void VehicleSpawner::SelectCar(int newIndex) {
     if (!car) return;
     SetController(car, true);
     TargetCamera(*car);
-    if (BeamCanvas* hud = BeamCanvas::Instance.get()) hud->CloseBroken();
+    BeamCanvas* hud = BeamCanvas::Instance.get();
+    if (hud) hud->CloseBroken();
+    // A car wrecked while parked shows its smoke and flame now that it is driven, and offers repair.
+    if (CarSmoke* engineState = car->GetComponentInChildren<CarSmoke>(true)) {
+        engineState->ShowStages();
+        if (SceneObject* flame = engineState->flame.get(); hud && flame && flame->activeSelf()) hud->OpenBroken();
+    }
 }
 
 void VehicleSpawner::SelectLastSpawned() { SelectCar(GetNumOfVehicles() - 1); }

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/Resources.h"
-#include "engine/assets/SerializationContext.h"
+#include "engine/core/SerializationContext.h"
 #include "engine/core/Log.h"
 
 namespace carkit {
@@ -41,5 +41,16 @@ CarKitSettings& CarKitSettings::Instance() {
 }
 
 void CarKitSettings::Reload() { Loaded().reset(); }
+
+} // namespace carkit
+
+namespace carkit {
+
+std::shared_ptr<engine::Template> CarKitSettings::GroundParticlesFor(const engine::PhysicMaterial* material) const {
+    if (!material) return nullptr;
+    for (const GroundMaterial& g : groundMaterials)
+        if (g.physicMaterial.get() == material) return g.groundParticles;
+    return nullptr;
+}
 
 } // namespace carkit

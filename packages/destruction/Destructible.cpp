@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/assets/AssetCodec.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"

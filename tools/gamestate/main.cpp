@@ -4,6 +4,7 @@
 // --set writes a setting through GameData (VolumeFx, GForce, GraphicQuality, FPSLimit, Units,
 // ControlType, GearBox, RenderDist, UIScale, Traffic, CurrentCar) and prints its effects;
 // --fade pauses the game and prints the master mixer level while a volume change fades in real time.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iomanip>
@@ -24,10 +25,10 @@
 
 namespace {
 
-const char* PriceName(PriceType t) {
+std::string PriceName(PriceType t) {
     const auto names = engine::EnumNames<PriceType>::names();
     const auto i = static_cast<std::size_t>(t);
-    return i < names.size() ? names[i].c_str() : "?";
+    return i < names.size() ? names[i] : "?";
 }
 
 void PrintCatalogues() {
@@ -150,8 +151,9 @@ int main(int argc, char** argv) {
             const auto eq = kv.find('=');
             char* end = nullptr;
             const float v = eq == std::string::npos ? 0 : std::strtof(kv.c_str() + eq + 1, &end);
-            if (eq == std::string::npos || !end || *end) {
-                std::fprintf(stderr, "gamestate: --set needs Key=Number, got \"%s\"\n", kv.c_str());
+            if (eq == std::string::npos || !end || *end || !(std::fabs(v) < 1e9f)) {
+                std::fprintf(stderr, "gamestate: --set needs Key=Number (a number below 1e9 in size), got \"%s\"\n",
+                             kv.c_str());
                 return 2;
             }
             sets.emplace_back(kv.substr(0, eq), v);

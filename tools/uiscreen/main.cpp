@@ -32,9 +32,21 @@ int main(int argc, char** argv) {
         const bool more = i + 1 < argc;
         if (a == "--screen" && more) screen = argv[++i];
         else if (a == "--screenshot" && more) shot = argv[++i];
-        else if (a == "--frames" && more) frames = std::atol(argv[++i]);
-        else if (a == "--size" && more && std::sscanf(argv[++i], "%dx%d", &width, &height) == 2) {}
-        else {
+        else if (a == "--frames" && more) {
+            char* end = nullptr;
+            frames = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || end == argv[i] || frames < 0 || frames > 10'000'000) {
+                std::fprintf(stderr, "uiscreen: --frames needs a whole number from 0 to 10000000\n");
+                return 2;
+            }
+        } else if (a == "--size" && more) {
+            char tail = 0;
+            if (std::sscanf(argv[++i], "%dx%d%c", &width, &height, &tail) != 2 || width < 1 || height < 1 || width > 8192 ||
+                height > 8192) {
+                std::fprintf(stderr, "uiscreen: --size needs WxH, each from 1 to 8192\n");
+                return 2;
+            }
+        } else {
             std::fprintf(stderr, "usage: uiscreen [--screen PATH] [--size WxH] [--screenshot OUT.png] [--frames N]\n");
             return 2;
         }
@@ -50,13 +62,21 @@ int main(int argc, char** argv) {
     wo.offscreen = headless;
     auto window = Window::Open(wo);
     RenderModule& render = engine.GetOrAddModule<RenderModule>();
+    // The renderer lets go of the context before the window closes it, on every way out.
+    struct ReleaseGraphics {
+        RenderModule& render;
+        ~ReleaseGraphics() { render.UseNullBackend(); }
+    } release{render};
     if (!window || !render.UseGraphics(*window)) {
         Log::Error("uiscreen: no OpenGL context");
         return 1;
     }
     auto tmpl = Resources::Load<Template>(screen);
-    if (!tmpl) return 1;
-    SceneObject* root = SceneObject::Instantiate(*tmpl);
+    SceneObject* root = tmpl ? SceneObject::Instantiate(*tmpl) : nullptr;
+    if (!root) {
+        Log::Error("uiscreen: screen \"", screen, "\" did not load");
+        return 1;
+    }
 
     // Every button clicks audibly.
     auto click = Resources::Load<AudioClip>("Sounds/UI/Click");
@@ -74,6 +94,5 @@ int main(int argc, char** argv) {
     } else {
         MainLoop::Run(engine, frames);
     }
-    render.UseNullBackend();
     return code;
 }

@@ -177,10 +177,12 @@ TEST_F(PlayScripts, TheGameRunsInARealXWindow) {
     const std::string script = Write("window.json", R"({"window": [640, 360], "steps": [
         {"at": 1.0, "expect": {"state": "Menu", "popups": ["popupMain"]}},
         {"at": 1.2, "click": "popupMain/Play"},
-        {"at": 2.5, "expect": {"state": "Playmode", "car": true}},
-        {"at": 2.6, "touch": "Pedals/Gas", "hold": 1.4},
-        {"at": 4.0, "expect": {"minSpeed": 1}}]})");
-    Result r = Play("--play '" + script + "' --report '" + (dir / "r.json").string() + "' --screenshot-at 4.0:'" + (dir / "x.png").string() + "'",
+        {"at": 2.0, "click": "popupSpawns/Details/Drive"},
+        {"at": 2.8, "click": "popupGarage/Drive"},
+        {"at": 4.1, "expect": {"state": "Playmode", "car": true}},
+        {"at": 4.2, "touch": "Pedals/Gas", "hold": 1.4},
+        {"at": 5.6, "expect": {"minSpeed": 1}}]})");
+    Result r = Play("--play '" + script + "' --report '" + (dir / "r.json").string() + "' --screenshot-at 5.6:'" + (dir / "x.png").string() + "'",
                     "xvfb-run -a -s '-screen 0 1280x720x24' env SDL_VIDEODRIVER=x11 ");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("\"x11\" video driver"), std::string::npos) << r.output;

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/Resources.h"
-#include "engine/assets/SerializationContext.h"
+#include "engine/core/SerializationContext.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Log.h"
 

@@ -240,3 +240,22 @@ TEST_F(AudioOutputTest, SoundHoldsWhileTheAppIsAway) {
     EXPECT_NEAR(AmplitudeAt(back, 440), 0.5f, 0.01f);
     EXPECT_NEAR(AmplitudeAt(back, 1000), 0.5f, 0.01f);
 }
+
+TEST(AudioVoices, RunningOutIsLoggedOncePerShortageNotOncePerSound) {
+    auto device = AudioDevice::OpenLoopback(kRate, 1);
+    ASSERT_NE(device, nullptr);
+    LogCapture log;
+    std::vector<AudioDevice::Voice> voices;
+    int dropped = 0;
+    for (int i = 0; i < 2000 && dropped < 20; ++i) {
+        const AudioDevice::Voice v = device->CreateVoice();
+        if (v) voices.push_back(v);
+        else ++dropped;
+    }
+    if (dropped == 0) GTEST_SKIP() << "OpenAL gave 2000 voices";
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    device->DestroyVoice(voices.back());
+    voices.pop_back();
+    EXPECT_NE(device->CreateVoice(), 0u);
+    EXPECT_TRUE(log.Contains("a voice is free again; 20 sounds were dropped", LogLevel::Info));
+}

@@ -7,7 +7,7 @@
 #include "engine/assets/FieldCodec.h"
 #include "engine/assets/ObjectSerializer.h"
 #include "engine/assets/Resources.h"
-#include "engine/assets/SerializationContext.h"
+#include "engine/core/SerializationContext.h"
 #include "engine/assets/Template.h"
 #include "engine/core/LayerMask.h"
 #include "engine/core/Log.h"

@@ -32,11 +32,9 @@ TEST(Color, FromHexReadsRgbAndRgba) {
 TEST(Color, FromHexRejectsBadTextAndKeepsTheOldValue) {
     const char* bad[] = {"FF8000", "#FF80", "#GG0000", "", "#", "#FF8000F", "#FF8000FF00", "#12 456", "#-12345"};
     for (const char* text : bad) {
-        engine::LogCapture log;
         Color out = Color::cyan();
         EXPECT_FALSE(Color::FromHex(text, out)) << text;
         EXPECT_EQ(out, Color::cyan()) << text;
-        EXPECT_TRUE(log.Contains("FromHex", engine::LogLevel::Warning)) << text;
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cfloat>
 #include <climits>
@@ -341,3 +342,47 @@ TEST_F(PreferenceStoreTest, RowsThatDoNotMatchTheirKindAreSkippedWithAWarning) {
 }
 
 } // namespace
+
+TEST_F(PreferenceStoreTest, AStoreInAFolderThatCannotBeWrittenStillGivesTheSavedValues) {
+    {
+        PreferenceStore store(File());
+        store.SetInt("Units", 1);
+        store.SetString("Name", "saved");
+    }
+    fs::permissions(dir_.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(File(), fs::perms::owner_read);
+    const bool writable = ::access(dir_.Path().c_str(), W_OK) == 0;
+    if (writable) {  // root writes anywhere: nothing to show here
+        fs::permissions(dir_.Path(), fs::perms::owner_all);
+        GTEST_SKIP() << "the folder stays writable for this user";
+    }
+    {
+        LogCapture log;
+        PreferenceStore store(File());
+        EXPECT_FALSE(store.IsPersistent());
+        EXPECT_TRUE(log.Contains("read from it but kept in memory only", LogLevel::Error));
+        EXPECT_EQ(store.GetInt("Units"), 1);
+        EXPECT_EQ(store.GetString("Name"), "saved");
+    }
+    fs::permissions(dir_.Path(), fs::perms::owner_all);
+    fs::permissions(File(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(PreferenceStoreTest, ADanglingLinkIsMovedAsideAndNothingIsCreatedWhereItPoints) {
+    TempDir elsewhere;
+    const fs::path target = elsewhere.Path() / "outside.sqlite";
+    fs::create_symlink(target, File());
+    LogCapture log;
+    {
+        PreferenceStore store(File());
+        EXPECT_TRUE(store.IsPersistent());
+        store.SetInt("Units", 2);
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << "nothing may be written outside the data folder";
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(File())));
+    EXPECT_TRUE(log.Contains("a link to a file that does not exist", LogLevel::Error));
+    ASSERT_EQ(BrokenCopies().size(), 1u);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(BrokenCopies()[0])));
+    PreferenceStore again(File());
+    EXPECT_EQ(again.GetInt("Units"), 2);
+}

@@ -68,7 +68,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadScenario,
     ::testing::Values(BadCase{R"({"duration": null})", "duration: missing"},
                       BadCase{R"({"duration": -1})", "duration: must be above 0"},
-                      BadCase{R"({"fixedStep": 0})", "fixedStep: must be above 0"},
+                      BadCase{R"({"fixedStep": 0})", "fixedStep: must be 0.001 or more"},
+                      // Hostile sizes: what a float cannot hold, and runs too long to be honest.
+                      BadCase{R"({"duration": 1e39})", "duration: 1e+39 is out of range"},
+                      BadCase{R"({"duration": 1e9})", "duration: must be at most 600"},
+                      BadCase{R"({"fixedStep": 0.5})", "fixedStep: must be at most 0.1"},
+                      BadCase{R"({"gravity": [0, 1e308, 0]})", "gravity: 1e+308 is out of range"},
+                      BadCase{R"({"cars": [{"template": "T", "position": [0, 0, 0], "speed": 1e39}]})",
+                              "cars[0].speed: 1e+39 is out of range"},
+                      BadCase{R"({"cars": [{"template": "T", "position": [0, 0, 0],
+                                            "inputs": [{"t": 0, "gear": 4294967297}]}]})",
+                              "cars[0].inputs[0].gear: expected a whole number from -9 to 9"},
                       BadCase{R"({"gravity": [0, "down", 0]})", "gravity: expected [x, y, z] of numbers"},
                       BadCase{R"({"cars": null})", "cars: missing"},
                       BadCase{R"({"cars": {"a": 1}})", "cars: expected a list"},
@@ -137,4 +147,26 @@ TEST_F(ScenarioCommand, RunWritesTheReport) {
         EXPECT_TRUE(r["cars"][0].contains(key)) << key;
     EXPECT_GE(r["cars"][0]["nodes"].get<int>(), 15);
     EXPECT_EQ(r["cars"][1]["template"], "CarTemplates/Sedan");
+}
+
+// Four cars thrown together among boxes (a random crash scenario that once freed a body before a
+// contact on a static box let go of it): the run and the engine's teardown touch no freed memory.
+TEST_F(ScenarioCommand, APileUpTearsDownCleanly) {
+    const json doc = json::parse(R"({"name": "pileup", "duration": 0.57, "fixedStep": 0.02,
+        "boxes": [{"name": "ground", "position": [0, -0.5, 0], "size": [200, 1, 200]},
+                  {"name": "box0", "position": [-7.65, 1.14, 0.48], "rotation": [25.15, 143.55, -1.28], "size": [4.5, 1.45, 0.74]}],
+        "cars": [{"name": "car0", "template": "CarTemplates/Sedan", "position": [-0.77, 1.15, 0.19], "speed": 3.3, "yaw": 206.82,
+                  "inputs": [{"t": 0, "throttle": 0.79, "steer": 0.25}, {"t": 0.27, "throttle": 0.96, "steer": -0.57}]},
+                 {"name": "car1", "template": "CarTemplates/Pickup", "position": [-5.58, 2.11, 1.87], "speed": 12.52, "yaw": 19.77},
+                 {"name": "car2", "template": "CarTemplates/Sedan", "position": [3.49, 1.89, -2.4], "speed": 0.67, "yaw": 211.67,
+                  "inputs": [{"t": 0, "throttle": 0.22, "steer": 0.37}, {"t": 0.25, "throttle": 0.21, "steer": -0.15}]},
+                 {"name": "car3", "template": "CarTemplates/Hatch", "position": [-4.23, 2.03, 0.7], "speed": 26.83, "yaw": 216.36,
+                  "inputs": [{"t": 0, "throttle": 0.92, "steer": 0.93}]}]})");
+    ScenarioRunner::Scenario s;
+    ASSERT_TRUE(ScenarioRunner::Parse(doc, "pileup.json", s));
+    ScenarioRunner::Report report;
+    ASSERT_TRUE(ScenarioRunner::Run(s, report));
+    EXPECT_EQ(report.physicsSteps, 29);
+    EXPECT_EQ(report.cars.size(), 4u);
+    engine.reset();
 }

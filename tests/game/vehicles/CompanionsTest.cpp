@@ -47,10 +47,11 @@ TEST_F(Companions, TheDrivenCarFallingIntoARespawnVolumeReloadsPlayOnceAndOtherC
     EXPECT_FALSE(other->respawned);
     EXPECT_EQ(loads, 0);
     // The driven car: the volume fires once, asks for the play scene again.
-    RespawnTrigger* fall = Trigger(s->GetCurrentCar()->transform()->position());
+    engine::Ref<RespawnTrigger> fall(Trigger(s->GetCurrentCar()->transform()->position()));
     engine::LogCapture log;
     Frames(1);
-    EXPECT_TRUE(fall->respawned);
+    // The reload at the end of that frame took the volume away with the old scene.
+    EXPECT_FALSE(fall);
     EXPECT_EQ(log.Count(engine::LogLevel::Info), 1);
     EXPECT_TRUE(log.Contains("OTHER LOADING"));
     Frames(1);

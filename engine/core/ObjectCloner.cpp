@@ -1,12 +1,12 @@
-#include "engine/assets/ObjectCloner.h"
+#include "engine/core/ObjectCloner.h"
 
 #include <cassert>
 #include <typeinfo>
 #include <vector>
 
-#include "engine/assets/SerializationContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/SerializationContext.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
 

@@ -1,4 +1,4 @@
-#include "engine/physics/CollisionMesh.h"
+#include "engine/math/CollisionMesh.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "engine/assets/SerializationContext.h"
+#include "engine/core/SerializationContext.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
