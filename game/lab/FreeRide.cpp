@@ -19,6 +19,7 @@
 #include "engine/render/RenderModule.h"
 #include "engine/render/Texture.h"
 #include "game/cameras/VehicleCamera.h"
+#include "game/softbody/SolverSettings.h"
 #include "game/state/GameData.h"
 #include "game/state/SessionData.h"
 #include "game/ui/BeamCanvas.h"
@@ -153,6 +154,8 @@ bool FreeRide::Load(const std::string& path, Script& out) {
 bool FreeRide::EnterPlay(const std::string& map, int car, int spawn) {
     SessionData* session = SessionData::Instance.get();
     if (!session) session = SceneObject::Create("SessionData")->AddComponent<SessionData>();
+    // The boot scene's services are not run here; the solver's tuning object is one of them.
+    if (!SolverSettings::Instance) SceneObject::Create("SolverSettings")->AddComponent<SolverSettings>();
     session->CurrentGameState = SessionData::GameStates::Playmode;
     session->CurrentMode = SessionData::Modes::Free;
     session->currentCar = car;

@@ -85,7 +85,6 @@ void StuntScoreCanvas::Awake() {
     Instance = this;
     if (rewardAlpha) rewardDefaultPos = rewardAlpha->transform()->localPosition().y;
     if (goalGO) goalGO->SetActive(false);
-    engine::Log::Info("rewardDefaultPos: ", rewardDefaultPos);
 }
 
 void StuntScoreCanvas::Start() {

@@ -80,6 +80,9 @@ TEST_F(PlayScripts, EveryShippedScriptPasses) {
 TEST_F(PlayScripts, TheFreeRideCrashesPausesRestartsAndReturnsToTheMenu) {
     Result r = Play("--headless --play '" + Shipped("free_ride.json") + "' --report '" + (dir / "r.json").string() + "'");
     ASSERT_EQ(r.code, 0) << r.output;
+    // Ordinary play logs no errors or warnings (the solver's settings come with the boot scene).
+    EXPECT_EQ(r.output.find("error: "), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("warning: "), std::string::npos) << r.output;
     json rep = Report("r.json");
     // The crash left the car dented; the restart brought a fresh one; the menu has no car.
     json crash, restarted;

@@ -109,7 +109,9 @@ TEST_F(Maps, AFreeRideRespawnsAddsACarSwitchesAndChangesTheCamera) {
     FreeRide::Script script;
     ASSERT_TRUE(FreeRide::Load((engine::Resources::ContentRoot() / "freeride" / "gridmap1_car_actions.json").string(), script));
     FreeRide::Report r;
+    engine::LogCapture log;
     ASSERT_TRUE(FreeRide::Run(script, "", r));
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0) << "the cars find the solver's settings";
     auto at = [&](double t) {
         const FreeRide::Sample* best = &r.samples.front();
         for (const FreeRide::Sample& s : r.samples)

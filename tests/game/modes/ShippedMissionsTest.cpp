@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Sprite.h"
 #include "game/modes/Mission.h"
 #include "game/modes/MissionCheckpoint.h"
@@ -91,4 +95,37 @@ TEST_F(ShippedMissions, TheCanvasesReachTheMissionAndScoreScreens) {
     EXPECT_NE(play->root()->GetComponentInChildren<MissionsManager>(true), nullptr);
     EXPECT_TRUE(menu->root()->GetComponent<BeamCanvas>()->popupMissions);
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+// The reward boxes of the mission list and the mission's start page: the widest shipped reward
+// fits its amount label, and the unit label starts to the right of the amount with a gap.
+TEST_F(ShippedMissions, RewardAmountsAndTheirUnitDoNotOverlap) {
+    int widest = 0;
+    for (const MissionInfo& m : GameData::missionsData()->missions)
+        for (float r : m.rewards) widest = std::max(widest, static_cast<int>(r));
+    ASSERT_GT(widest, 0);
+    const struct {
+        const char* screen;
+        const char* box;
+    } cases[] = {{"UI/Missions/MissionSelector", "Details/Reward"}, {"UI/Missions/MissionPopup", "Start/Box/start"}};
+    for (const auto& c : cases) {
+        auto screen = engine::Resources::Load<engine::Template>(c.screen);
+        ASSERT_TRUE(screen) << c.screen;
+        for (int i = 0; i < 3; ++i) {
+            const std::string box = c.box + std::to_string(i);
+            SCOPED_TRACE(std::string(c.screen) + " " + box);
+            engine::Transform* amount = screen->root()->transform()->Find(box + "/Amount");
+            engine::Transform* unit = screen->root()->transform()->Find(box + "/Xp");
+            ASSERT_TRUE(amount && unit);
+            auto* a = amount->gameObject()->GetComponent<engine::RectTransform>();
+            auto* u = unit->gameObject()->GetComponent<engine::RectTransform>();
+            auto* text = amount->gameObject()->GetComponent<engine::Text>();
+            ASSERT_TRUE(a && u && text);
+            const float amountRight = a->anchoredPosition().x + (1 - a->pivot().x) * a->sizeDelta().x;
+            const float unitLeft = u->anchoredPosition().x - u->pivot().x * u->sizeDelta().x;
+            EXPECT_GE(unitLeft - amountRight, 3) << "amount ends at " << amountRight << ", unit starts at " << unitLeft;
+            text->text = std::to_string(widest);
+            EXPECT_LE(text->preferredWidth(), a->sizeDelta().x);
+        }
+    }
 }
