@@ -119,7 +119,13 @@ void MissionSelector::SelectMission(MissionToSelect* tile) {
     for (std::size_t i = 0; i < notes.size() && i < info.targets.size(); ++i)
         if (engine::Text* n = notes[i].get()) {
             n->gameObject()->SetActive(true);
-            n->text = LocalizationTable::GetText(info.targets[i].wordID);
+            const MissionTargetInfo& goal = info.targets[i];
+            n->text = LocalizationTable::GetText(goal.wordID);
+            // The goal's target as the end screen counts it, with its unit: "Distance flown: 150 m".
+            if (goal.target > 0) {
+                n->text += ": " + NumberFormat::Whole(goal.target);
+                if (!goal.unit.empty()) n->text += " " + LocalizationTable::GetText(goal.unit);
+            }
         }
     for (std::size_t i = 0; i < rewards.size(); ++i) {
         engine::Text* r = rewards[i].get();

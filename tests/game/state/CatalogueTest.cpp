@@ -106,7 +106,10 @@ TEST_F(ShippedCatalogues, EveryWordKeyTheContentNamesIsDefined) {
         keys.insert(keys.end(), s.spawnLocNames.begin(), s.spawnLocNames.end());
     }
     for (const MissionInfo& m : GameData::missionsData()->missions)
-        for (const MissionTargetInfo& t : m.targets) keys.push_back(t.wordID);
+        for (const MissionTargetInfo& t : m.targets) {
+            keys.push_back(t.wordID);
+            if (!t.unit.empty()) keys.push_back(t.unit);
+        }
     for (const char* k : GameConstants::GearIDs) keys.push_back(k);
     for (const char* k : GameConstants::QualityIDs) keys.push_back(k);
     for (const std::string& k : keys) EXPECT_TRUE(LocalizationTable::IsDefined(k)) << k;
