@@ -131,7 +131,8 @@ void MissionSelector::SelectMission(MissionToSelect* tile) {
         engine::Text* r = rewards[i].get();
         if (!r) continue;
         const bool earned = static_cast<int>(i) < tile->stars;
-        r->text = earned ? "OK" : (i < info.rewards.size() ? NumberFormat::Whole(info.rewards[i]) : "");
+        // As the start page: what finishing with i + 1 stars pays, the tiers not won yet added up.
+        r->text = earned ? "OK" : (i < info.rewards.size() ? NumberFormat::Whole(info.RewardFor(tile->stars, static_cast<int>(i) + 1)) : "");
         if (i < xpTexts.size() && xpTexts[i]) xpTexts[i]->SetActive(!earned);
     }
 }

@@ -73,6 +73,10 @@ TEST_F(MissionList, TilesInRowsOfThreeWithTheirBestMedal) {
     EXPECT_EQ(s->notes[1]->text, "Bricks: 12");
     EXPECT_FALSE(s->notes[2]->gameObject()->activeSelf()) << "two goals: the third line hides";
 
+    s->missionsToSelect[0]->SelectMe();
+    EXPECT_EQ(s->rewards[0]->text, "10") << "no star yet: what each star count pays, the tiers added up";
+    EXPECT_EQ(s->rewards[1]->text, "30");
+    EXPECT_EQ(s->rewards[2]->text, "60");
     s->missionsToSelect[1]->SelectMe();
     EXPECT_EQ(session->currentMission, 1);
     EXPECT_EQ(session->currentScene, "MapA");
