@@ -250,10 +250,8 @@ void Mission::GiveReward() {
             if (MissionGoal* row = rows[i].get(); row && row->check)
                 row->check->SetActive(currentStars > 0 && row->fill && row->fill->fillAmount > 0.1f);
     }
-    float reward = 0;
+    const float reward = myInfo.RewardFor(oldStars, currentStars);
     if (currentStars > oldStars) {
-        for (int k = oldStars; k < currentStars; ++k)
-            if (k >= 0 && k < static_cast<int>(myInfo.rewards.size())) reward += myInfo.rewards[static_cast<std::size_t>(k)];
         if (ExpManager* exp = ExpManager::Instance.get()) {
             exp->expCurrent += reward;
             exp->UpdateCanvas();

@@ -59,7 +59,8 @@ void MissionPopup::OpenStart() {
         engine::Text* t = startRewards[i].get();
         if (!t) continue;
         const bool earned = static_cast<int>(i) < stored;
-        if (m && i < m->myInfo.rewards.size()) t->text = NumberFormat::Whole(m->myInfo.rewards[i]);
+        // What finishing with i + 1 stars pays now: the tiers not won yet add up.
+        if (m && i < m->myInfo.rewards.size()) t->text = NumberFormat::Whole(m->myInfo.RewardFor(stored, static_cast<int>(i) + 1));
         if (earned) t->text = "OK";
         if (i < startXPs.size() && startXPs[i]) startXPs[i]->SetActive(!earned);
     }

@@ -119,13 +119,20 @@ void MissionSelector::SelectMission(MissionToSelect* tile) {
     for (std::size_t i = 0; i < notes.size() && i < info.targets.size(); ++i)
         if (engine::Text* n = notes[i].get()) {
             n->gameObject()->SetActive(true);
-            n->text = LocalizationTable::GetText(info.targets[i].wordID);
+            const MissionTargetInfo& goal = info.targets[i];
+            n->text = LocalizationTable::GetText(goal.wordID);
+            // The goal's target as the end screen counts it, with its unit: "Distance flown: 150 m".
+            if (goal.target > 0) {
+                n->text += ": " + NumberFormat::Whole(goal.target);
+                if (!goal.unit.empty()) n->text += " " + LocalizationTable::GetText(goal.unit);
+            }
         }
     for (std::size_t i = 0; i < rewards.size(); ++i) {
         engine::Text* r = rewards[i].get();
         if (!r) continue;
         const bool earned = static_cast<int>(i) < tile->stars;
-        r->text = earned ? "OK" : (i < info.rewards.size() ? NumberFormat::Whole(info.rewards[i]) : "");
+        // As the start page: what finishing with i + 1 stars pays, the tiers not won yet added up.
+        r->text = earned ? "OK" : (i < info.rewards.size() ? NumberFormat::Whole(info.RewardFor(tile->stars, static_cast<int>(i) + 1)) : "");
         if (i < xpTexts.size() && xpTexts[i]) xpTexts[i]->SetActive(!earned);
     }
 }

@@ -33,6 +33,8 @@ public:
     std::string currentScene;
     int trafficAmount = 0;    // mirrors GameData::Traffic
     bool _adsInitialized = false;
+    // True once the keyboard help has been shown in this session (restarts do not show it again).
+    bool keyboardHelpShown = false;
 
     const engine::Vector2& OriginalScale() const { return _originalScale; }
 

@@ -74,10 +74,14 @@ void BeamCanvas::Start() {
     if (isReadSettings)
         if (SceneObject* screen = settings ? settings.get() : popupSettings.get())
             if (Settings* read = screen->GetComponent<Settings>()) read->ReadSettings();
+    // The keyboard help opens in the first free ride of the session only.
     if (SceneObject* help = popupHelpPC.get(); help && !engine::Application::isMobilePlatform() &&
+                                               !session->keyboardHelpShown &&
                                                session->CurrentGameState == SessionData::GameStates::Playmode &&
-                                               session->CurrentMode == SessionData::Modes::Free)
+                                               session->CurrentMode == SessionData::Modes::Free) {
         help->SetActive(true);
+        session->keyboardHelpShown = true;
+    }
 }
 
 void BeamCanvas::Update() {

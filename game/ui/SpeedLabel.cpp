@@ -6,6 +6,7 @@
 #include "engine/core/TypeBuilder.h"
 #include "engine/ui/Text.h"
 #include "game/state/GameData.h"
+#include "packages/localization/LocalizationTable.h"
 #include "packages/vehicle/VehicleController.h"
 
 ENGINE_REGISTER(SpeedLabel) {}
@@ -15,10 +16,11 @@ void SpeedLabel::Update() {
     if (!text) return;
     const vehicle::VehicleController* car = vehicle::VehicleController::Active();
     const bool mph = GameData::Units() == 1;
+    const std::string unit = localization::LocalizationTable::GetText(mph ? "unit_mph" : "unit_kmh");
     if (!car) {
-        text->SetText(mph ? "-- mph" : "-- km/h");
+        text->SetText("-- " + unit);
         return;
     }
     const float speed = car->Speed() * (mph ? 2.23694f : 3.6f);
-    text->SetText(std::to_string(static_cast<int>(std::lround(speed))) + (mph ? " mph" : " km/h"));
+    text->SetText(std::to_string(static_cast<int>(std::lround(speed))) + " " + unit);
 }

@@ -28,6 +28,24 @@
 using engine::SceneObject;
 using localization::LocalizationTable;
 
+namespace {
+// A stat line with every space-separated word key replaced by its text ("165 unit_kmh" reads
+// "165 km/h"); numbers and other words stay as they are.
+std::string LocalizeWords(const std::string& line) {
+    std::string out;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        std::size_t end = line.find(' ', start);
+        if (end == std::string::npos) end = line.size();
+        const std::string word = line.substr(start, end - start);
+        if (start > 0) out += ' ';
+        out += !word.empty() && LocalizationTable::IsDefined(word) ? LocalizationTable::GetText(word) : word;
+        start = end + 1;
+    }
+    return out;
+}
+} // namespace
+
 ENGINE_REGISTER(CarSelector) {
     t.Field("entryTemplate", &CarSelector::entryTemplate);
     t.Field("dummyTemplate", &CarSelector::dummyTemplate);
@@ -158,11 +176,8 @@ void CarSelector::SelectCar(int index) {
         if (t) t->text.clear();
     for (auto& t : titles)
         if (t) t->text.clear();
-    for (std::size_t k = 0; k < infos.size() && k < car->shopDesciptions.size(); ++k) {
-        if (!infos[k]) continue;
-        const std::string& d = car->shopDesciptions[k];
-        infos[k]->text = k == 0 && LocalizationTable::IsDefined(d) ? LocalizationTable::GetText(d) : d;
-    }
+    for (std::size_t k = 0; k < infos.size() && k < car->shopDesciptions.size(); ++k)
+        if (infos[k]) infos[k]->text = LocalizeWords(car->shopDesciptions[k]);
     for (std::size_t k = 0; k < titles.size() && k < car->shopTitles.size(); ++k)
         if (titles[k]) titles[k]->text = LocalizationTable::GetText(car->shopTitles[k]);
     UpdateBtns(index);

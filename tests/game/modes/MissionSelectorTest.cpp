@@ -18,7 +18,7 @@ protected:
         std::string missions;
         for (int i = 0; i < 7; ++i)
             missions += std::string(i ? "," : "") + R"({"missionIcon": "Icons/M)" + std::to_string(i) +
-                        R"(", "rewards": [10, 20, 30], "targets": [{"wordID": "goal_time"}, {"wordID": "goal_bricks"}]})";
+                        R"(", "rewards": [10, 20, 30], "targets": [{"wordID": "goal_time", "target": 90, "unit": "unit_s"}, {"wordID": "goal_bricks", "target": 12}]})";
         Write("Missions.json", R"({"rewardIcons": [], "missions": [)" + missions + "]}");
         Write("Tile.json", R"({"name": "Tile", "components": [{"type": "RectTransform"},
             {"type": "MissionToSelect", "myName": "Name", "portrait": "Portrait", "rewardIcon": "Medal"}],
@@ -69,9 +69,14 @@ TEST_F(MissionList, TilesInRowsOfThreeWithTheirBestMedal) {
     EXPECT_EQ(s->rewards[2]->text, "30");
     EXPECT_FALSE(s->xpTexts[0]->activeSelf());
     EXPECT_TRUE(s->xpTexts[2]->activeSelf());
-    EXPECT_EQ(s->notes[1]->text, "Bricks");
+    EXPECT_EQ(s->notes[0]->text, "Time left: 90 s") << "a goal says its target and unit";
+    EXPECT_EQ(s->notes[1]->text, "Bricks: 12");
     EXPECT_FALSE(s->notes[2]->gameObject()->activeSelf()) << "two goals: the third line hides";
 
+    s->missionsToSelect[0]->SelectMe();
+    EXPECT_EQ(s->rewards[0]->text, "10") << "no star yet: what each star count pays, the tiers added up";
+    EXPECT_EQ(s->rewards[1]->text, "30");
+    EXPECT_EQ(s->rewards[2]->text, "60");
     s->missionsToSelect[1]->SelectMe();
     EXPECT_EQ(session->currentMission, 1);
     EXPECT_EQ(session->currentScene, "MapA");

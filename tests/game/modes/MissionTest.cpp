@@ -291,6 +291,22 @@ TEST_F(MissionRun, StarsArePaidOnceEach) {
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
 }
 
+// The start page promises, per star count, what finishing with it pays: the tiers add up
+// (rewards 100, 250, 500).
+TEST_F(MissionRun, TheStartPageShowsWhatEachStarCountPays) {
+    Mission* m = Play(0);
+    ASSERT_NE(m, nullptr);
+    manager->PreviewMission();
+    EXPECT_EQ(popup->startRewards[0]->text, "100");
+    EXPECT_EQ(popup->startRewards[1]->text, "350");
+    EXPECT_EQ(popup->startRewards[2]->text, "850");
+    m->isWin = true;
+    m->currentStars = 3;
+    m->GiveReward();
+    EXPECT_FLOAT_EQ(exp->expCurrent, 850) << "three stars pay what the page said";
+    EXPECT_EQ(popup->rewardAmount->text, "850");
+}
+
 TEST_F(MissionRun, ALoseTriggerAfterAStarStillWins) {
     Mission* m = Play(0);
     Go(*m);

@@ -32,7 +32,7 @@ protected:
         Write("Localization/Languages.json", R"({"languages": [{"name": "English", "code": "en", "file": "Localization/English"}]})");
         Write("Localization/English.json", R"({"words": {"air": "air", "drift": "drift", "high_speed": "high speed",
             "crash": "crash", "bonus": "bonus", "go": "go", "mission": "Mission", "goal_time": "Time left",
-            "goal_bricks": "Bricks", "goal_distance": "Distance", "goal_stars": "Stars", "goal_damage": "Damage"}})");
+            "goal_bricks": "Bricks", "goal_distance": "Distance", "goal_stars": "Stars", "goal_damage": "Damage", "unit_s": "s"}})");
         ResetStatics();
         localization::LocalizationTable::Reload();
         session = engine::SceneObject::Create("Session")->AddComponent<SessionData>();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <set>
 #include <string>
@@ -90,14 +91,25 @@ TEST_F(ShippedCatalogues, EveryWordKeyTheContentNamesIsDefined) {
     std::vector<std::string> keys;
     for (const CarInfo& c : GameData::carInfos()) {
         keys.insert(keys.end(), c.shopTitles.begin(), c.shopTitles.end());
-        keys.push_back(c.shopDesciptions.front());
+        // Stats read "class_compact" or "165 unit_kmh": every word that is not a number is a key.
+        for (const std::string& d : c.shopDesciptions)
+            for (std::size_t at = 0; at < d.size();) {
+                std::size_t end = std::min(d.find(' ', at), d.size());
+                const std::string word = d.substr(at, end - at);
+                if (!word.empty() && word.find_first_not_of("0123456789.,") != std::string::npos) keys.push_back(word);
+                at = end + 1;
+            }
     }
+    keys.insert(keys.end(), {"unit_kmh", "unit_mph"});  // the HUD's speed units
     for (const SceneInfo& s : GameData::Publisher()->preset->scenes) {
         keys.push_back(s.desc);
         keys.insert(keys.end(), s.spawnLocNames.begin(), s.spawnLocNames.end());
     }
     for (const MissionInfo& m : GameData::missionsData()->missions)
-        for (const MissionTargetInfo& t : m.targets) keys.push_back(t.wordID);
+        for (const MissionTargetInfo& t : m.targets) {
+            keys.push_back(t.wordID);
+            if (!t.unit.empty()) keys.push_back(t.unit);
+        }
     for (const char* k : GameConstants::GearIDs) keys.push_back(k);
     for (const char* k : GameConstants::QualityIDs) keys.push_back(k);
     for (const std::string& k : keys) EXPECT_TRUE(LocalizationTable::IsDefined(k)) << k;

@@ -50,7 +50,7 @@ protected:
         std::string cars;
         for (int i = 0; i < 10; ++i)
             cars += std::string(i ? "," : "") + R"({"descriptionName": "Car)" + std::to_string(i) + R"(", "templateName": "Box", "defaultColor": 1,)" +
-                    R"( "ignoreColor": )" + (i == 2 ? "true" : "false") + R"(, "shopTitles": ["t_speed"], "shopDesciptions": ["fast", "200"]})";
+                    R"( "ignoreColor": )" + (i == 2 ? "true" : "false") + R"(, "shopTitles": ["t_speed"], "shopDesciptions": ["fast", "200 u_kmh"]})";
         Write("Cars.json", R"({"carInfos": [)" + cars + "]}");
         Write("Prices.json", R"({"prices": [{"priceType": "Coins", "price": 0}, {"priceType": "Ads", "price": 0}, {"priceType": "Coins", "price": 0},
             {"priceType": "Level", "price": 300}, {"priceType": "Level", "price": 500}, {"priceType": "Coins", "price": 10},
@@ -62,7 +62,7 @@ protected:
         Write("CarTemplates/Box.json", R"({"name": "Box", "components": [{"type": "CarCustomizer", "myCar": "Body"}],
             "children": [{"name": "Body", "components": [{"type": "MeshRenderer", "materials": ["Materials/CarPaint"]}]}]})");
         Write("Localization/Languages.json", R"({"languages": [{"name": "English", "code": "en", "file": "Localization/English"}]})");
-        Write("Localization/English.json", R"({"words": {"t_speed": "Top speed", "fast": "Fast!", "point": "Point", "map_b": "Bay",
+        Write("Localization/English.json", R"({"words": {"t_speed": "Top speed", "fast": "Fast!", "u_kmh": "km/h", "point": "Point", "map_b": "Bay",
             "spot_top": "Top", "spot_lake": "Lake"}})");
         Write("Entry.json", R"({"name": "Entry", "components": [{"type": "RectTransform"}, {"type": "CarToSelect", "myName": "Name"},
             {"type": "CarGarage", "carSelected": "On", "carUnselected": "Off", "iconLock": "Lock", "lockedExp": "Exp", "textExp": "Exp/T", "fillExp": "Exp/F"}],
@@ -174,7 +174,7 @@ TEST_F(Garage, ChoosingACarStoresItAndShowsItsStatsAndStoredColour) {
     EXPECT_EQ(list->titles[0]->text, "Top speed");
     EXPECT_EQ(list->titles[1]->text, "") << "more title slots than titles: the rest stay empty";
     EXPECT_EQ(list->infos[0]->text, "Fast!") << "the first stat is a word key";
-    EXPECT_EQ(list->infos[1]->text, "200");
+    EXPECT_EQ(list->infos[1]->text, "200 km/h") << "a stat's unit is a word key beside its number";
     EXPECT_EQ(list->infos[2]->text, "");
     EXPECT_EQ(session->currentColor, 4);
     EXPECT_EQ(list->selector->transform()->parent(), list->carsToSelect[5]->transform());
