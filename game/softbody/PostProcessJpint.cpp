@@ -213,6 +213,7 @@ void PostProcessJpint::OnCollisionEnter(const engine::Collision& collision) {
     if (Sparkles* s = sparkles.get()) {
         s->OnCollEnter(collision);
         s->CallBump(collision);
+        s->AddNodeImpulse(collision, true);
     }
 
     engine::SceneObject* other = collision.gameObject.get();
@@ -248,7 +249,10 @@ void PostProcessJpint::OnCollisionStay(const engine::Collision& collision) {
     j->connectedMassScale = settings.stayMass;
     ++framesInStay;
     if (framesInStay > 10 && j->connectedMassScale > 50) j->connectedMassScale = 50;
-    if (Sparkles* s = sparkles.get()) s->OnCollStay(collision);
+    if (Sparkles* s = sparkles.get()) {
+        s->OnCollStay(collision);
+        s->AddNodeImpulse(collision, false);
+    }
 
     if (engine::SceneObject* other = collision.gameObject.get()) {
         if (other->GetComponent<PostProcessJpint>()) j->connectedMassScale = 50;

@@ -87,6 +87,22 @@ void Sparkles::Update() {
     }
     crashCD -= dt;
     crashDiminishing = std::min(1.0f, crashDiminishing + dt);
+    if (nodeCrashOpen && crashCD < 0) {
+        nodeCrashOpen = false;
+        if (StuntScoreCanvas* score = StuntScoreCanvas::Instance.get())
+            score->GetCrash(crashDiminishing * nodeCrashImpulse.magnitude() / 5000.0f, myVehicle.get());
+    }
+}
+
+void Sparkles::AddNodeImpulse(const engine::Collision& collision, bool began) {
+    if (!nodeCrashOpen) {
+        if (!began || crashCD >= 0) return;
+        nodeCrashOpen = true;
+        nodeCrashImpulse = engine::Vector3::zero();
+        crashCD = 0.1f;
+        crashDiminishing = std::max(0.0f, crashDiminishing - 0.1f);
+    }
+    nodeCrashImpulse += collision.impulse;
 }
 
 bool Sparkles::EffectsOn() const { return !isOff && carkit::CarKitSettings::Instance().useParticleEffects; }

@@ -44,6 +44,8 @@ public:
     float bumpCD = 0.1f;                                   // seconds until bumpReady
     float crashCD = 0;                                     // seconds until the next crash report
     float crashDiminishing = 1;                            // 0..1 factor on reported crash strength
+    bool nodeCrashOpen = false;                            // a node crash is being summed up
+    engine::Vector3 nodeCrashImpulse;                      // impulse on the nodes so far in it (N s)
 
     // A contact of one of the car's nodes began: impact sparks at its first point.
     void OnCollEnter(const engine::Collision& collision);
@@ -53,6 +55,11 @@ public:
     void OnCollStay(const engine::Collision& collision);
     // A contact of one of the car's nodes ended: scraping sparks stop.
     void OnCollExit();
+    // A contact step of one of the car's nodes (`began`: its first). The body's boxes sit inside the
+    // nodes, so hits land on nodes, each taking a share of the blow: a contact start opens a crash
+    // (when crashCD has run out), the impulses of every node contact step in the next 0.1 s are
+    // summed, and the sum is reported like a body contact, crashDiminishing x |impulse| / 5000.
+    void AddNodeImpulse(const engine::Collision& collision, bool began);
 
     void Awake() override;
     void Update() override;

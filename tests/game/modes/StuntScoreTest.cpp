@@ -2,6 +2,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -9,6 +10,7 @@
 #include "game/modes/StuntScoreCanvas.h"
 #include "game/state/NextCarDisplay.h"
 #include "game/state/TextCase.h"
+#include "game/vehicle_parts/Sparkles.h"
 #include "ModesFixture.h"
 
 using engine::SceneObject;
@@ -125,6 +127,32 @@ TEST_F(StuntScore, ASmallHitClosesTheRunAndABigHitPaysAtOnce) {
     EXPECT_TRUE(score->goalAmount->text.empty());
     Frames(1);
     EXPECT_NEAR(exp->expCurrent, 12, 1e-4f);
+}
+
+TEST_F(StuntScore, TheCarsNodesSumTheirShareOfABlowIntoOneCrash) {
+    auto* sparkles = car->gameObject()->AddComponent<Sparkles>();
+    auto hit = [](float impulse) {
+        engine::Collision c;
+        c.impulse = {0, 0, impulse};
+        return c;
+    };
+    Frames(1);  // the crash cooldown runs out
+    sparkles->AddNodeImpulse(hit(1000), false);  // a resting contact opens nothing
+    for (int node = 0; node < 3; ++node) sparkles->AddNodeImpulse(hit(2000), true);
+    sparkles->AddNodeImpulse(hit(-1000), false);  // pushes the other way take their share off
+    for (int step = 0; step < 5; ++step) {
+        EXPECT_FLOAT_EQ(exp->expCurrent, 0) << "summed for 0.1 s first";
+        sparkles->AddNodeImpulse(hit(1000), false);
+        Frames(1);
+    }
+    Frames(2);
+    // (6000 - 1000 + 5000) N s / 5000 = 2 (diminishing back at 1), 3 points each.
+    EXPECT_NEAR(exp->expCurrent, 6, 1e-3f);
+    EXPECT_FLOAT_EQ(sparkles->crashDiminishing, 1);
+    // The next blow after the cooldown is a crash of its own.
+    sparkles->AddNodeImpulse(hit(7500), true);
+    Frames(7);
+    EXPECT_NEAR(exp->expCurrent, 6 + 4.5f, 1e-3f);
 }
 
 TEST_F(StuntScore, CrashesOfOtherCarsAndBonusesDuringTheIgnoreTime) {
