@@ -71,18 +71,27 @@ float AudioSource::OutputGain(const Vector3& listener) const {
     return g;
 }
 
-void AudioSource::Apply(std::uint32_t voice, float scale, const Vector3& listener, bool looping) const {
+void AudioSource::Apply(std::uint32_t voice, float scale, const Vector3& listener, bool looping, Sent& sent) const {
     AudioDevice* dev = OpenDevice();
     if (!dev || !voice) return;
-    const float gain = OutputGain(listener) * scale;
-    if (spatialBlend > 0) {
-        dev->SetParams(voice, gain, SafePitch(pitch), looping, true, transform()->position());
-    } else {
+    Sent now;
+    now.valid = true;
+    now.gain = OutputGain(listener) * scale;
+    now.pitch = SafePitch(pitch);
+    now.loop = looping;
+    now.positioned = spatialBlend > 0;
+    if (now.positioned) {
+        now.position = transform()->position();
+    } else if (stereoPan != 0) {
         // A 2D source pans by a direction in front of the listener.
         const float a = Mathf::Clamp(stereoPan, -1.0f, 1.0f) * 90.0f * Mathf::Deg2Rad;
-        const Vector3 dir = stereoPan == 0 ? Vector3{} : Vector3{std::sin(a), 0, std::cos(a)};
-        dev->SetParams(voice, gain, SafePitch(pitch), looping, false, dir);
+        now.position = Vector3{std::sin(a), 0, std::cos(a)};
     }
+    if (sent.valid && sent.gain == now.gain && sent.pitch == now.pitch && sent.loop == now.loop &&
+        sent.positioned == now.positioned && sent.position == now.position)
+        return;
+    dev->SetParams(voice, now.gain, now.pitch, now.loop, now.positioned, now.position);
+    sent = now;
 }
 
 bool AudioSource::heldByListener() const {
@@ -99,11 +108,14 @@ void AudioSource::Play() {
     endsAt_ = loop ? std::numeric_limits<double>::infinity() : Now() + clip->length() / SafePitch(pitch);
     heldByListener_ = heldByListener();
     if (!dev) return;
-    if (!voice_) voice_ = dev->CreateVoice();
+    if (!voice_) {
+        voice_ = dev->CreateVoice();
+        sent_ = Sent{};
+    }
     if (!voice_) return;
     dev->SetClip(voice_, clip.get());
     voiceClip_ = clip.get();
-    Apply(voice_, 1, m.listenerPosition(), loop);
+    Apply(voice_, 1, m.listenerPosition(), loop, sent_);
     dev->Play(voice_);
     if (heldByListener_) dev->Pause(voice_);
 }
@@ -150,7 +162,7 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float v
         o.voice = dev->CreateVoice();
         if (!o.voice) return;
         dev->SetClip(o.voice, oneShot.get());
-        Apply(o.voice, o.volumeScale, m.listenerPosition(), false);
+        Apply(o.voice, o.volumeScale, m.listenerPosition(), false, o.sent);
         dev->Play(o.voice);
         if (heldByListener() || userPaused_) dev->Pause(o.voice);
     }
@@ -188,7 +200,7 @@ void AudioSource::UpdateOutput(const Vector3& listener, bool listenerPaused, boo
     }
     if (dev) {
         if (voice_) {
-            Apply(voice_, 1, listener, loop);
+            Apply(voice_, 1, listener, loop, sent_);
             // A clip that ended on its own is no longer playing.
             if (playing_ && !userPaused_ && !dev->IsPlaying(voice_) && !dev->IsPaused(voice_)) playing_ = false;
         }
@@ -197,7 +209,7 @@ void AudioSource::UpdateOutput(const Vector3& listener, bool listenerPaused, boo
                 dev->DestroyVoice(it->voice);
                 it = oneShots_.erase(it);
             } else {
-                Apply(it->voice, it->volumeScale, listener, false);
+                Apply(it->voice, it->volumeScale, listener, false, it->sent);
                 ++it;
             }
         }
@@ -214,6 +226,7 @@ void AudioSource::ReleaseVoices() {
         for (const OneShot& o : oneShots_) dev->DestroyVoice(o.voice);
     }
     voice_ = 0;
+    sent_ = Sent{};
     voiceClip_ = nullptr;
     oneShots_.clear();
     playing_ = false;

@@ -82,13 +82,21 @@ public:
     void ReleaseVoices();
 
 private:
+    // What a voice was last handed, so a frame in which nothing changed costs the device nothing.
+    struct Sent {
+        bool valid = false;
+        float gain = 0, pitch = 0;
+        bool loop = false, positioned = false;
+        Vector3 position{};
+    };
     struct OneShot {
         std::uint32_t voice = 0;
         std::shared_ptr<AudioClip> clip;
         float volumeScale = 1;
         double endsAt = 0;  // real time, for a silent run without a device
+        Sent sent;
     };
-    void Apply(std::uint32_t voice, float scale, const Vector3& listenerPosition, bool looping) const;
+    void Apply(std::uint32_t voice, float scale, const Vector3& listenerPosition, bool looping, Sent& sent) const;
     bool heldByListener() const;
 
     std::uint32_t voice_ = 0;
@@ -98,6 +106,7 @@ private:
     bool heldByListener_ = false;
     double endsAt_ = 0;      // real time the clip ends, for runs without a device
     const AudioClip* voiceClip_ = nullptr;
+    Sent sent_;              // last parameters of voice_
 };
 
 template <> struct EnumNames<AudioSource::RolloffMode> {

@@ -238,6 +238,7 @@ void Engine::Destroy(Object* target, double delaySeconds) {
         return;
     }
     target->pendingDestroy_ = true;
+    SceneObject::TreeChanged();
     destroyQueue_.push_back(Ref<Object>(target));
 }
 
@@ -279,6 +280,7 @@ void Engine::DestroyComponentNow(Component* c) {
     // Hooks may destroy the component (or its object) themselves: re-check it after each one.
     Ref<Component> guard(c);
     c->pendingDestroy_ = true;
+    SceneObject::TreeChanged();
     if (c->enabledCalled_) {
         c->enabledCalled_ = false;
         OnComponentDisabled(c);
@@ -295,6 +297,7 @@ void Engine::DestroyComponentNow(Component* c) {
     auto& list = c->gameObject()->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
     if (it != list.end()) list.erase(it);
+    SceneObject::TreeChanged();
 }
 
 void Engine::DestroyObjectNow(SceneObject* o) {
@@ -314,6 +317,7 @@ void Engine::DestroyObjectNow(SceneObject* o) {
             for (const auto& c : n->components_) components.emplace_back(c.get());
             for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it) stack.push_back(it->get());
         }
+        SceneObject::TreeChanged();
     };
     for (bool again = true; again;) {
         again = false;
@@ -354,6 +358,7 @@ void Engine::DestroyObjectNow(SceneObject* o) {
     } else if (o->scene_) {
         owned = o->scene_->TakeRoot(o);
     }
+    SceneObject::TreeChanged();
     // `owned` frees the tree here; objects not held by a scene (prototypes) are freed by their owner.
 }
 

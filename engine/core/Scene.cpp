@@ -24,6 +24,7 @@ void Scene::AddRoot(std::unique_ptr<SceneObject> root) {
     root->scene_ = this;
     root->parent_ = nullptr;
     roots_.push_back(std::move(root));
+    SceneObject::TreeChanged();
 }
 
 std::unique_ptr<SceneObject> Scene::TakeRoot(SceneObject* root) {
@@ -32,6 +33,7 @@ std::unique_ptr<SceneObject> Scene::TakeRoot(SceneObject* root) {
     auto owned = std::move(*it);
     roots_.erase(it);
     owned->scene_ = nullptr;
+    SceneObject::TreeChanged();
     return owned;
 }
 

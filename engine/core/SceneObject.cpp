@@ -15,10 +15,12 @@ SceneObject::SceneObject(std::string objectName) : name(std::move(objectName)) {
     t->owner_ = this;
     transform_ = t.get();
     components_.push_back(std::move(t));
+    TreeChanged();
 }
 
 SceneObject::~SceneObject() {
     // Children go first so their handles clear before ours, then components, Transform last.
+    TreeChanged();
     children_.clear();
     while (components_.size() > 1) components_.pop_back();
     components_.clear();
@@ -38,6 +40,7 @@ SceneObject* SceneObject::Create(const std::string& objectName, Transform* paren
     SceneObject* o = owned.get();
     o->parent_ = parent->gameObject();
     parent->gameObject()->children_.push_back(std::move(owned));
+    TreeChanged();
     if (parent->gameObject()->prototype_) o->MarkPrototype();
     o->UpdateActiveInHierarchy(parent->gameObject()->activeInHierarchy());
     return o;
@@ -56,6 +59,7 @@ Scene* SceneObject::scene() const {
 void SceneObject::MarkPrototype() {
     prototype_ = true;
     activeInHierarchy_ = false;
+    TreeChanged();
     for (auto& c : children_) c->MarkPrototype();
 }
 
@@ -64,6 +68,7 @@ Component* SceneObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->owner_ = this;
     components_.push_back(std::move(component));
+    TreeChanged();
     if (activeInHierarchy_) {
         // Awake may destroy the component or this object at once.
         Ref<Component> guard(c);
@@ -108,6 +113,7 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
         const bool now = pa && o->activeSelf_ && !o->prototype_ && !o->pendingDestroy_;
         if (now == o->activeInHierarchy_) continue;  // nothing below changes either
         o->activeInHierarchy_ = now;
+        TreeChanged();
         changed.push_back(o);
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back({it->get(), now});
     }

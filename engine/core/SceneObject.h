@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -17,6 +18,20 @@ class Transform;
 class Scene;
 class Template;
 class TypeInfo;
+
+// The component as a T, or null. A T that declares its own type information (ENGINE_COMPONENT)
+// is told by the engine's type chain, a few pointer compares; any other T by dynamic_cast.
+template <typename T> T* ComponentAs(Component* c) {
+    using U = std::remove_cv_t<T>;
+    if constexpr (requires { &U::StaticType; &U::GetType; }) {
+        if constexpr (std::is_same_v<decltype(&U::GetType), const TypeInfo& (U::*)() const>)
+            return c->GetType().IsA(U::StaticType()) ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
 
 // A node of the scene graph: a name, a tag, a layer, an active flag, its components (the
 // Transform always first) and its children. The scene owns root objects, an object its children.
@@ -53,12 +68,12 @@ public:
 
     template <typename T> T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsPendingDestroy()) return t;
+            if (auto* t = ComponentAs<T>(c.get()); t && !c->IsPendingDestroy()) return t;
         return nullptr;
     }
     template <typename T> void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsPendingDestroy()) out.push_back(t);
+            if (auto* t = ComponentAs<T>(c.get()); t && !c->IsPendingDestroy()) out.push_back(t);
     }
     template <typename T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
@@ -86,6 +101,11 @@ public:
     bool isPrototype() const { return prototype_; }
 
     // --- Whole-scene operations ---
+
+    // Bumped whenever any object gains or loses a component or child, changes parent, sibling
+    // place or active state, or is marked for destruction (one check tells a cached list of
+    // components it still holds).
+    static std::uint64_t treeChangeCount() { return treeChangeCount_; }
 
     // Destroys the object (with its children) or component at the end of this frame, or after
     // the given seconds of game time.
@@ -141,12 +161,14 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool prototype_ = false;
+    static void TreeChanged() { ++treeChangeCount_; }
+    static inline std::uint64_t treeChangeCount_ = 0;
 };
 
 template <typename T> void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsPendingDestroy()) {
+        if (auto* t = ComponentAs<T>(c.get()); t && !c->IsPendingDestroy()) {
             out.push_back(t);
             if (firstOnly) return;
         }

@@ -185,6 +185,7 @@ void Transform::SetSiblingIndex(int index) {
     auto item = std::move(list[from]);
     list.erase(list.begin() + from);
     list.insert(list.begin() + index, std::move(item));
+    SceneObject::TreeChanged();
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
@@ -215,6 +216,7 @@ void Transform::SetParentOwnership(SceneObject* newParent, std::unique_ptr<Scene
     owned->parent_ = newParent;
     if (newParent->isPrototype()) owned->MarkPrototype();
     newParent->children_.push_back(std::move(owned));
+    SceneObject::TreeChanged();
     MarkDirty();
 }
 
@@ -241,6 +243,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         owned = oldScene->TakeRoot(self);
     }
     if (!owned) return;  // detached prototypes are moved by their owner, not here
+    SceneObject::TreeChanged();
 
     self->parent_ = newParent ? newParent->gameObject() : nullptr;
     if (newParent) {

@@ -36,12 +36,6 @@ const MethodInfo* TypeInfo::FindMethod(const std::string& name) const {
     return base_ ? base_->FindMethod(name) : nullptr;
 }
 
-bool TypeInfo::IsA(const TypeInfo& other) const {
-    for (const TypeInfo* t = this; t; t = t->base_)
-        if (t == &other) return true;
-    return false;
-}
-
 void TypeInfo::AddField(FieldInfo field) {
     assert(!FindField(field.name) && "field registered twice");
     fields_.push_back(std::move(field));

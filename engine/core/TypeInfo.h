@@ -61,7 +61,11 @@ public:
     // Registered methods; FindMethod looks in the bases too.
     const std::vector<MethodInfo>& ownMethods() const { return methods_; }
     const MethodInfo* FindMethod(const std::string& name) const;
-    bool IsA(const TypeInfo& other) const;
+    bool IsA(const TypeInfo& other) const {
+        for (const TypeInfo* t = this; t; t = t->base_)
+            if (t == &other) return true;
+        return false;
+    }
 
     void AddField(FieldInfo field);
     void AddMethod(MethodInfo method);

@@ -19,9 +19,15 @@ void CrashRecorder::FixedUpdate() {
     // Runs before each physics step: the velocities are those the last step left.
     engine::Rigidbody* body = GetComponent<engine::Rigidbody>();
     if (!body) return;
+    if (!bodiesGathered_ || bodiesTree_ != engine::SceneObject::treeChangeCount()) {
+        bodies_.clear();
+        for (engine::Rigidbody* rb : gameObject()->GetComponentsInChildren<engine::Rigidbody>()) bodies_.emplace_back(rb);
+        bodiesTree_ = engine::SceneObject::treeChangeCount();
+        bodiesGathered_ = true;
+    }
     double e = 0;
-    for (engine::Rigidbody* rb : gameObject()->GetComponentsInChildren<engine::Rigidbody>())
-        e += 0.5 * rb->mass() * rb->velocity().sqrMagnitude();
+    for (const engine::Ref<engine::Rigidbody>& ref : bodies_)
+        if (const engine::Rigidbody* rb = ref.get()) e += 0.5 * rb->mass() * rb->velocity().sqrMagnitude();
     energy = static_cast<float>(e);
     if (startEnergy < 0) startEnergy = energy;
     const engine::Vector3 v = body->velocity();

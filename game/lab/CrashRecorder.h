@@ -1,6 +1,14 @@
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
+
+namespace engine {
+class Rigidbody;
+}
 
 // Watches one crash-lab car through a run: the car body's largest deceleration over one physics
 // step, and the kinetic energy of the whole car (body and nodes) lost since the run began.
@@ -20,4 +28,8 @@ public:
 private:
     engine::Vector3 lastVelocity_{};
     bool seen_ = false;
+    // The car's bodies in hierarchy order, gathered again whenever the scene tree changed.
+    std::vector<engine::Ref<engine::Rigidbody>> bodies_;
+    std::uint64_t bodiesTree_ = 0;
+    bool bodiesGathered_ = false;
 };
