@@ -231,12 +231,21 @@ GLRenderBackend::GLRenderBackend(Window& window) : impl_(std::make_unique<Impl>(
     const bool halfFloat = !I.gles || epoxy_has_gl_extension("GL_EXT_color_buffer_half_float") ||
                            epoxy_has_gl_extension("GL_EXT_color_buffer_float");
     I.sceneFormat = halfFloat && g_allowHalfFloat ? GL_RGBA16F : GL_RGBA8;
+    // Anisotropic filtering keeps ground textures sharp and calm at grazing angles; the extension
+    // has one name on desktop GL and ES, and desktop GL 4.6 has it built in.
+    if ((!I.gles && version >= 46) || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
+        GLfloat most = 1.0f;
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &most);
+        I.maxAnisotropy = std::clamp(most, 1.0f, 8.0f);
+    }
     ++g_generation;
     g_contextAlive = true;
     I.generation = g_generation;
     Log::Info("Renderer: ", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), ", ",
               reinterpret_cast<const char*>(glGetString(GL_VERSION)), ", scene colour in ",
-              I.sceneFormat == GL_RGBA16F ? "half floats" : "8 bits (no half-float targets)");
+              I.sceneFormat == GL_RGBA16F ? "half floats" : "8 bits (no half-float targets)", ", anisotropy ",
+              I.maxAnisotropy);
 
     I.shadowProg = BuildProgram(I.gles, glsl::kShadowSource, "", "shadow");
     I.skyProg = BuildProgram(I.gles, glsl::kSkySource, "", "sky");

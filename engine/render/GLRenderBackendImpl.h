@@ -119,6 +119,7 @@ struct GLRenderBackend::Impl {
     Window* window = nullptr;
     bool gles = false;
     GLenum sceneFormat = GL_RGBA16F;  // linear scene colour: half floats, or 8 bits without them
+    float maxAnisotropy = 1.0f;  // mipmapped textures sample up to this many taps (1: no extension)
     int generation = 0;
     int screenW = 1, screenH = 1;
     int drawCalls = 0;

@@ -22,11 +22,16 @@ namespace engine {
 namespace {
 std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(Mathf::Clamp01(v) * 255.0f)); }
 
-// Image files load as textures through Resources ("UI/Logo" → content/UI/Logo.png).
+// Image files load as textures through Resources ("UI/Logo" → content/UI/Logo.png). They are
+// drawn at any distance and angle (ground, decals, shrunk UI pictures), so they load mipmapped
+// with trilinear filtering; a distant tiled texture would otherwise alias into sparkling dots.
 [[maybe_unused]] const bool g_loader = [] {
     Resources::RegisterLoader<Texture>({".png"}, [](const std::string& path, const std::filesystem::path& file) -> std::shared_ptr<Asset> {
         auto t = Texture::LoadPNG(file);
-        if (t) t->SetPath(path);
+        if (t) {
+            t->SetPath(path);
+            t->SetFilterMode(FilterMode::Trilinear);
+        }
         return t;
     });
     return true;

@@ -44,7 +44,9 @@ public:
     void SetFilterMode(FilterMode f);
     TextureWrapMode wrapMode() const { return wrap_; }
     void SetWrapMode(TextureWrapMode w);
-    // Mipmaps are built on upload when the filter is Trilinear.
+    // Mipmaps are built on upload when the filter is Trilinear (then also anisotropic filtering
+    // where the graphics driver has it). Image files loaded through Resources are Trilinear; textures
+    // made in code start Bilinear.
     bool mipmaps() const { return filter_ == FilterMode::Trilinear; }
 
     // PNG bytes of the image (empty, with an error logged, when encoding fails).

@@ -45,6 +45,8 @@ TEST_F(RenderAssetTest, PngFilesLoadAsTexturesWithTheirPixels) {
     EXPECT_EQ(loaded->width(), 3);
     EXPECT_EQ(loaded->GetPixel(2, 0), Color(1, 0, 0));
     EXPECT_EQ(loaded->GetPixel(0, 1), Color::black());
+    EXPECT_EQ(loaded->filterMode(), FilterMode::Trilinear) << "image files load mipmapped";
+    EXPECT_TRUE(loaded->mipmaps());
 
     LogCapture log;
     Write("T/broken.png", "not an image");

@@ -337,6 +337,50 @@ TEST_P(RenderPixelTest, EightBitSceneFallbackLooksLikeTheHalfFloatScene) {
 
 // The same scene drawn on the other context: desktop GL and GLES compile one shader text and run
 // one draw path, so the pictures agree to rounding.
+TEST_P(RenderPixelTest, MipmappedGroundStaysCalmTowardsTheHorizonWhereAPlainOneSparkles) {
+    // A fine checkerboard on a wide ground seen from low down: far away many texels fall into one
+    // pixel. Without mipmaps each pixel picks one of them (black or white dots); with them the
+    // distance settles to an even grey while the near ground keeps its pattern.
+    // Eye 1 m up looking level: the horizon is the middle row, the ground's far edge 25 m off.
+    camera->transform()->SetPosition({0, 1.0f, -12});
+    camera->transform()->LookAt({0, 1.0f, 0});
+    Texture checker(1024, 1024);
+    for (int y = 0; y < 1024; ++y)
+        for (int x = 0; x < 1024; ++x) checker.SetPixel(x, y, ((x / 2 + y / 2) % 2) ? Color::white() : Color::black());
+    auto tex = std::make_shared<Texture>(checker);
+    SceneObject* ground = SceneObject::Create("Ground");
+    ground->AddComponent<MeshFilter>()->SetSharedMesh(MeshPrimitives::Plane(25.6f, 25.6f));  // 5 cm cells
+    auto m = std::make_shared<Material>("Crumple/Unlit");
+    m->SetMainTexture(tex);
+    ground->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+
+    // The widest spread of brightness along a row of the shot.
+    auto spread = [](const Texture& shot, int y) {
+        int lo = 255, hi = 0;
+        for (int x = 8; x < shot.width() - 8; ++x) {
+            const Rgb p = At(shot, x, y);
+            lo = std::min(lo, p.g);
+            hi = std::max(hi, p.g);
+        }
+        return hi - lo;
+    };
+    // Far rows: the ground 7 to 12 m away, a few rows below the horizon.
+    auto farSpread = [&](const Texture& shot) {
+        int worst = 0;
+        for (int y = 36; y < 40; ++y) worst = std::max(worst, spread(shot, y));
+        return worst;
+    };
+    auto plain = Shot();
+    ASSERT_TRUE(plain);
+    EXPECT_GT(farSpread(*plain), 120) << "the unmipmapped distance aliases (else the scene shows nothing far)";
+
+    tex->SetFilterMode(FilterMode::Trilinear);
+    auto mipped = Shot();
+    ASSERT_TRUE(mipped);
+    EXPECT_LT(farSpread(*mipped), 40) << "mipmaps average the far checkerboard";
+    EXPECT_GT(spread(*mipped, 62), 70) << "the near ground keeps its pattern";
+}
+
 TEST_P(RenderPixelTest, TheOtherContextDrawsTheSameScene) {
     LitScene();
     auto here = Shot();
