@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/FreeRideCommand.h"
@@ -43,6 +44,17 @@ struct Options {
     std::string record;
     std::vector<PlayRunner::Shot> shotsAt;
 };
+
+// The options that take a file or folder path, by name; nullptr for any other argument.
+std::string* PathOption(Options& opt, const std::string& name) {
+    const std::pair<const char*, std::string Options::*> table[] = {
+        {"--scenario", &Options::scenario}, {"--report", &Options::report},   {"--free-ride", &Options::freeRide},
+        {"--shots", &Options::shots},       {"--screenshot", &Options::screenshot}, {"--play", &Options::play},
+        {"--record", &Options::record}};
+    for (const auto& [option, field] : table)
+        if (name == option) return &(opt.*field);
+    return nullptr;
+}
 
 void Usage() {
     std::fprintf(stderr,
@@ -107,18 +119,10 @@ int main(int argc, char** argv) {
             const std::string* v = value("--content-dir");
             if (!v) return 2;
             engine::Paths::SetContentPath(*v);
-        } else if (a == "--scenario" || a == "--report") {
+        } else if (std::string* field = PathOption(opt, a)) {
             const std::string* v = value(a.c_str());
             if (!v) return 2;
-            (a == "--scenario" ? opt.scenario : opt.report) = *v;
-        } else if (a == "--free-ride" || a == "--shots") {
-            const std::string* v = value(a.c_str());
-            if (!v) return 2;
-            (a == "--free-ride" ? opt.freeRide : opt.shots) = *v;
-        } else if (a == "--screenshot") {
-            const std::string* v = value("--screenshot");
-            if (!v) return 2;
-            opt.screenshot = *v;
+            *field = *v;
         } else if (a == "--at" || a == "--quality") {
             const std::string* v = value(a.c_str());
             double n;
@@ -140,10 +144,6 @@ int main(int argc, char** argv) {
                 return 2;
             }
             opt.camera = *v;
-        } else if (a == "--play" || a == "--record") {
-            const std::string* v = value(a.c_str());
-            if (!v) return 2;
-            (a == "--play" ? opt.play : opt.record) = *v;
         } else if (a == "--screenshot-at") {
             const std::string* v = value("--screenshot-at");
             if (!v) return 2;
