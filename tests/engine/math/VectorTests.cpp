@@ -14,7 +14,7 @@ using mathtest::Near;
 
 namespace {
 
-const float kHalfRoot2 = std::sqrt(0.5f);
+const float kSqrtHalf = std::sqrt(0.5f);
 
 TEST(Vector, NormalizingLengthUpTo1e5GivesZero) {
     struct Case {
@@ -95,8 +95,8 @@ TEST(Vector, SlerpTurnsDirectionsAndBlendsLengths) {
         Vector3 expected;
     };
     const Case cases[] = {
-        {Vector3::right(), Vector3::forward(), 0.5f, {kHalfRoot2, 0, kHalfRoot2}},
-        {{2, 0, 0}, {0, 0, 4}, 0.5f, {3 * kHalfRoot2, 0, 3 * kHalfRoot2}},
+        {Vector3::right(), Vector3::forward(), 0.5f, {kSqrtHalf, 0, kSqrtHalf}},
+        {{2, 0, 0}, {0, 0, 4}, 0.5f, {3 * kSqrtHalf, 0, 3 * kSqrtHalf}},
         {Vector3::right(), Vector3::up(), 1.0f / 3.0f, {std::cos(engine::Mathf::PI / 6), 0.5f, 0}},
         {Vector3::right(), Vector3::up(), 1.5f, Vector3::up()},
         {Vector3::right(), Vector3::up(), -1.0f, Vector3::right()},

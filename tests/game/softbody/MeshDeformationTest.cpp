@@ -16,15 +16,12 @@
 #include "game/softbody/DynamicMesh.h"
 #include "game/softbody/Triangulator.h"
 #include "packages/ik/FabrikChain.h"
+#include "ExpectNear.h"
 #include "SoftbodyTestCar.h"
 
 using namespace engine;
 
 namespace {
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
-    EXPECT_LT(Vector3::Distance(a, b), eps) << a << " vs " << b;
-}
-
 // Index of the mesh vertex at a local position.
 int VertexAt(const Mesh& mesh, const Vector3& local) {
     for (int i = 0; i < mesh.vertexCount(); ++i)

@@ -15,7 +15,7 @@
 using namespace engine;
 
 namespace {
-constexpr float kEps = 1e-5f;
+constexpr float kAnchorEps = 1e-5f;
 }
 
 class NodeNetwork : public SoftbodyFixture {};
@@ -82,7 +82,7 @@ TEST_P(NodeBox, LimitsAndBoundsOfTheRestPosition) {
     const BoxCase c = GetParam();
     TestCar car = MakeTestCar({c.position}, {});
     PostProcessJpint& n = *car.nodes[0];
-    for (int a = 0; a < 3; ++a) EXPECT_NEAR(n.linearLimit[a], c.linearLimit[a], kEps) << "axis " << a;
+    for (int a = 0; a < 3; ++a) EXPECT_NEAR(n.linearLimit[a], c.linearLimit[a], kAnchorEps) << "axis " << a;
 
     // Pushed far each way along each axis, re-anchoring stops at the box's faces.
     for (int a = 0; a < 3; ++a) {
@@ -93,9 +93,9 @@ TEST_P(NodeBox, LimitsAndBoundsOfTheRestPosition) {
             n.SetJointNoEnum(false);
             const float b = n.baseAnchorPos[a], l = c.linearLimit[a];
             const float expected = push < 0 ? b - 0.1f + std::min(l, 0.0f) : b + 0.1f + std::max(l, 0.0f);
-            EXPECT_NEAR(car.J(0).connectedAnchor[a], expected, kEps) << "axis " << a << " push " << push;
+            EXPECT_NEAR(car.J(0).connectedAnchor[a], expected, kAnchorEps) << "axis " << a << " push " << push;
             const int other = (a + 1) % 3;
-            EXPECT_NEAR(car.J(0).connectedAnchor[other], n.baseAnchorPos[other], kEps);
+            EXPECT_NEAR(car.J(0).connectedAnchor[other], n.baseAnchorPos[other], kAnchorEps);
         }
     }
 }
@@ -113,13 +113,13 @@ TEST_F(NodeNetwork, ReanchoringAtTheBoxEdgeAndByLerp) {
     // Pushed 2 units inward from x = 1: the anchor stops at base.x - 0.6.
     car.T(0).SetLocalPosition({-1, 0, 0});
     n.SetJointNoEnum(false);
-    EXPECT_NEAR(car.J(0).connectedAnchor.x, n.baseAnchorPos.x - 0.6f, kEps);
+    EXPECT_NEAR(car.J(0).connectedAnchor.x, n.baseAnchorPos.x - 0.6f, kAnchorEps);
 
     // The lerp form moves fixed step × 10 of the way (0.2 at 0.02 s) and clamps too.
     car.J(0).connectedAnchor = n.baseAnchorPos;
     car.T(0).SetLocalPosition({0.8f, 0, 0});
     n.SetJointNoEnum2(true);
-    EXPECT_NEAR(car.J(0).connectedAnchor.x, 1 - 0.2f * 0.2f, kEps);
+    EXPECT_NEAR(car.J(0).connectedAnchor.x, 1 - 0.2f * 0.2f, kAnchorEps);
 }
 
 TEST_F(NodeNetwork, NodeWithoutJointIgnoresReanchoring) {

@@ -21,15 +21,12 @@
 #include "game/state/SessionData.h"
 #include "packages/ik/FabrikChain.h"
 #include "packages/vehicle/WheelController.h"
+#include "ExpectNear.h"
 #include "SoftbodyTestCar.h"
 
 using namespace engine;
 
 namespace {
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
-    EXPECT_LT(Vector3::Distance(a, b), eps) << a << " vs " << b;
-}
-
 std::vector<Vector3> Grid() {
     std::vector<Vector3> out;
     for (int x = 0; x < 2; ++x)

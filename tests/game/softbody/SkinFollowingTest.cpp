@@ -11,17 +11,13 @@
 #include "game/softbody/TheSolver.h"
 #include "game/softbody/UpdateNewSystem.h"
 #include "packages/traffic/TrafficVehicle.h"
+#include "ExpectNear.h"
 #include "SkinRig.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
 
 namespace {
-constexpr float kEps = 1e-4f;
-
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = kEps) {
-    EXPECT_LT(Vector3::Distance(a, b), eps) << a << " vs " << b;
-}
 
 // Twenty nodes on a line along x, one metre apart, starting 0.5 from the origin.
 std::vector<Vector3> Line(int n = 20) {
