@@ -25,7 +25,7 @@ namespace {
 // The node station around the engine: the front axle row just ahead of it. The bumper and crush
 // rows ahead of it fold in any real hit (a quarter of a metre at 10 m/s); the axle row moves only
 // once the nose is spent. Its peak dent in a wall hit: under 0.02 m at 5 m/s, 0.03-0.18 m at
-// 15 m/s, 0.25-0.30 m from 20 m/s on (the Hatch); so a real front crash smokes and only a heavy
+// 15 m/s, 0.25 m and more from 20 m/s on (the Hatch); so a real front crash smokes and only a heavy
 // one burns.
 bool AroundTheEngine(const std::string& name) { return name.rfind("FrontAxle_", 0) == 0; }
 constexpr float kSmokeDent = 0.025f;  // m

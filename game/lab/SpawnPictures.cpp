@@ -22,7 +22,7 @@
 using engine::Log;
 
 namespace {
-// Long enough for the car to settle on its wheels and the chase view to fit itself to the car.
+// Long enough for the car to drop onto its wheels and come to rest.
 constexpr double kSettleSeconds = 3.5;
 constexpr double kFrameSeconds = 1.0 / 30.0;
 // The picture's eye: m behind the car and above it, and how far ahead of the car it looks.

@@ -3,8 +3,8 @@
 #include <string>
 
 // The map screen's spawn pictures: each spawn point of each map in the publishing preset, seen
-// as the player first sees it (the chase view of the first catalogue car standing at the point),
-// rendered off-screen and written as the PNG its tile names ("UI/Spawns/<name>" becomes
+// from behind and above the first catalogue car standing there as the player starts, rendered
+// off-screen and written as the PNG its tile names ("UI/Spawns/<name>" becomes
 // <dir>/UI/Spawns/<name>.png). Needs the renderer with pictures.
 class SpawnPictures {
 public:
