@@ -11,6 +11,10 @@ ENGINE_REGISTER(YellowSphere) {
 void YellowSphere::Awake() {
     myTransform = transform();
     localPosition = transform()->localPosition();
+    ++positionWrites_;
 }
 
-void YellowSphere::FixedUpdate() { localPosition = transform()->localPosition(); }
+void YellowSphere::FixedUpdate() {
+    localPosition = transform()->localPosition();
+    ++positionWrites_;
+}
