@@ -19,6 +19,7 @@ Engine* g_current = nullptr;
 Engine::Engine() {
     assert(!g_current && "only one engine runs at a time");
     g_current = this;
+    ++moduleEpoch_;
     activeScene_ = std::make_unique<Scene>("Untitled", -1);
     persistentScene_ = std::make_unique<Scene>("DontDestroyOnLoad", -1);
     for (auto& l : lists_) l.reserve(1024);
@@ -35,8 +36,10 @@ Engine::~Engine() {
     ProcessDestroyQueue();
     activeScene_.reset();
     persistentScene_.reset();
+    ++moduleEpoch_;
     modules_.clear();
     pendingModules_.clear();
+    ++moduleEpoch_;
     g_current = nullptr;
 }
 
@@ -49,6 +52,7 @@ bool Engine::HasCurrent() { return g_current != nullptr; }
 
 void Engine::AddModule(std::unique_ptr<EngineModule> module) {
     pendingModules_.push_back(std::move(module));
+    ++moduleEpoch_;
     if (moduleLoopDepth_ == 0) MergePendingModules();
 }
 
@@ -58,6 +62,7 @@ void Engine::MergePendingModules() {
     pendingModules_.clear();
     std::stable_sort(modules_.begin(), modules_.end(),
                      [](const auto& a, const auto& b) { return a->order() < b->order(); });
+    ++moduleEpoch_;
 }
 
 // Runs one hook on every module; the list does not change under the loop.

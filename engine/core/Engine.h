@@ -44,12 +44,15 @@ public:
     // Loads the requested scene now (the loop does it at the end of the frame).
     void PerformSceneLoad();
 
+    // The module of type T (or derived from it), or nullptr. Answers are cached per type until
+    // a module is added or an engine made or torn down.
     template <typename T> T* GetModule() const {
-        for (const auto& m : modules_)
-            if (auto* t = dynamic_cast<T*>(m.get())) return t;
-        for (const auto& m : pendingModules_)
-            if (auto* t = dynamic_cast<T*>(m.get())) return t;
-        return nullptr;
+        static ModuleCacheEntry cache;
+        if (cache.epoch != moduleEpoch_) {
+            cache.module = FindModule<T>();
+            cache.epoch = moduleEpoch_;
+        }
+        return static_cast<T*>(cache.module);
     }
     template <typename T> T& GetOrAddModule() {
         if (T* t = GetModule<T>()) return *t;
@@ -94,6 +97,19 @@ private:
     std::unique_ptr<Scene> persistentScene_;
     std::vector<std::unique_ptr<EngineModule>> modules_;
     std::vector<std::unique_ptr<EngineModule>> pendingModules_;
+    template <typename T> EngineModule* FindModule() const {
+        for (const auto& m : modules_)
+            if (auto* t = dynamic_cast<T*>(m.get())) return t;
+        for (const auto& m : pendingModules_)
+            if (auto* t = dynamic_cast<T*>(m.get())) return t;
+        return nullptr;
+    }
+    struct ModuleCacheEntry {
+        std::uint64_t epoch = 0;
+        EngineModule* module = nullptr;
+    };
+    // Moves whenever any engine's module lists change; never 0, so a fresh cache entry is stale.
+    static inline std::uint64_t moduleEpoch_ = 1;
     int moduleLoopDepth_ = 0;
     template <typename F> void ForEachModule(F&& hook);
     void MergePendingModules();
