@@ -60,6 +60,12 @@ void Component::EnabledFlagChanged() {
     }
 }
 
+void Component::PauseUpdates(bool paused) {
+    if (updatesPaused_ == paused) return;
+    updatesPaused_ = paused;
+    if (enabledCalled_ && Engine::HasCurrent()) Engine::Current().OnComponentPauseChanged(this);
+}
+
 void Behaviour::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;

@@ -100,6 +100,7 @@ void Engine::Frame(double realDeltaSeconds) {
     while (time_.accumulator + epsilon >= time_.fixedDeltaTime && steps < time_.maxStepsPerFrame) {
         time_.inFixedStep = true;
         time_.fixedTime += time_.fixedDeltaTime;
+        ForEachModule([](EngineModule& m) { m.OnBeforeFixedUpdate(); });
         Dispatch(kFixed);
         routines_.ResumeFixedStep();
         const float step = static_cast<float>(time_.fixedDeltaTime);
@@ -139,7 +140,7 @@ void Engine::OnComponentEnabled(Component* c) {
     for (int k = 0; k < 3; ++k) {
         assert(c->listSlot_[k] < 0);
         c->listSlot_[k] = static_cast<int>(lists_[k].size());
-        lists_[k].push_back(c);
+        lists_[k].push_back(c->updatesPaused_ ? PausedEntry(c) : c);
     }
     c->skipFixedUpdate_ = c->skipUpdate_ = c->skipLateUpdate_ = false;
     if (!c->started_) {
@@ -161,6 +162,11 @@ void Engine::OnComponentDisabled(Component* c) {
         c->startSlot_ = -1;
         listsDirty_ = true;
     }
+}
+
+void Engine::OnComponentPauseChanged(Component* c) {
+    for (int k = 0; k < 3; ++k)
+        if (c->listSlot_[k] >= 0) lists_[k][c->listSlot_[k]] = c->updatesPaused_ ? PausedEntry(c) : c;
 }
 
 int Engine::enabledComponentCount() const {
@@ -191,7 +197,7 @@ void Engine::Dispatch(List k) {
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = list[i];
-        if (!c || !c->started_) continue;
+        if (!c || IsPausedEntry(c) || !c->started_) continue;
         bool Component::*skip = nullptr;
         switch (k) {
         case kFixed: c->FixedUpdate(); skip = &Component::skipFixedUpdate_; break;
@@ -214,9 +220,9 @@ void Engine::Compact() {
         auto& list = lists_[k];
         std::size_t w = 0;
         for (std::size_t r = 0; r < list.size(); ++r) {
-            if (Component* c = list[r]) {
-                c->listSlot_[k] = static_cast<int>(w);
-                list[w++] = c;
+            if (Component* e = list[r]) {
+                EntryTarget(e)->listSlot_[k] = static_cast<int>(w);
+                list[w++] = e;
             }
         }
         list.resize(w);

@@ -80,6 +80,7 @@ public:
     // Component bookkeeping, called by SceneObject and Behaviour.
     void OnComponentEnabled(Component* c);
     void OnComponentDisabled(Component* c);
+    void OnComponentPauseChanged(Component* c);
 
 private:
     void RunStarts();
@@ -114,6 +115,15 @@ private:
     template <typename F> void ForEachModule(F&& hook);
     void MergePendingModules();
 
+    // Update lists in enable order. A paused component keeps its entry, marked in the pointer's
+    // lowest bit, so the loops pass it without touching it and it resumes in its old place.
+    static bool IsPausedEntry(const Component* c) { return (reinterpret_cast<std::uintptr_t>(c) & 1u) != 0; }
+    static Component* PausedEntry(Component* c) {
+        return reinterpret_cast<Component*>(reinterpret_cast<std::uintptr_t>(c) | 1u);
+    }
+    static Component* EntryTarget(Component* e) {
+        return reinterpret_cast<Component*>(reinterpret_cast<std::uintptr_t>(e) & ~std::uintptr_t{1});
+    }
     std::vector<Component*> lists_[3];
     std::vector<Component*> pendingStart_;
     bool listsDirty_ = false;
