@@ -11,6 +11,7 @@
 #include "game/softbody/TheSolver.h"
 #include "game/softbody/YellowSphere.h"
 #include "packages/traffic/TrafficVehicle.h"
+#include "packages/vehicle/VehicleController.h"
 
 using engine::Transform;
 using engine::Vector3;
@@ -67,6 +68,10 @@ void OrangeSphere::Awake() {
 void OrangeSphere::InitMe() { awakePos = Local(); }
 
 void OrangeSphere::Start() {
+    // A point that works only with its solver rests with a parked car (the car's solver check
+    // keeps it running while the solver works); an always-on point never does.
+    if (theSolver && !alwaysOn)
+        if (auto* car = GetComponentInParent<vehicle::VehicleController>(true)) car->PauseWhileParked(this);
     yellowTargets.clear();
     if (NewSystem* ns = newSystem.get()) {
         for (const engine::Ref<YellowSphere>& marker : ns->yellowSpheres) {

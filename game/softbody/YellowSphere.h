@@ -21,6 +21,7 @@ public:
     static std::uint64_t positionWrites() { return positionWrites_; }
 
     void Awake() override;
+    void Start() override;
     void FixedUpdate() override;
 
 private:
