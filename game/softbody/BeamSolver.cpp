@@ -1,6 +1,7 @@
 #include "game/softbody/BeamSolver.h"
 
 #include <functional>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -25,6 +26,7 @@ void Place(engine::Transform& t, const Vector3& p) { t.SetLocalPosition(p); }
 } // namespace
 
 void BeamSolver::Awake() {
+    pairsFor_ = nullptr;
     const SolverSettings& settings = SolverSettings::InstanceOrDefaults();
     for (Connection& b : beams) {
         b.minDistanceCoeff = settings.minDist;
@@ -102,21 +104,70 @@ void BeamSolver::YieldAndStretch(float h) {
     }
 }
 
+void BeamSolver::RefreshPairs() {
+    std::size_t pairs = 0;
+    for (const Node& r : nodes) pairs += r.neighbourNodes.size();
+    if (pairsFor_ == nodes.data() && pairsNodes_ == nodes.size() && pairsCount_ == pairs) return;
+    pairsFor_ = nodes.data();
+    pairsNodes_ = nodes.size();
+    pairsCount_ = pairs;
+    std::unordered_map<const PostProcessJpint*, int> record;
+    for (std::size_t k = 0; k < nodes.size(); ++k)
+        if (const PostProcessJpint* n = nodes[k].node.get()) record.emplace(n, static_cast<int>(k));
+    pairRecord_.clear();
+    for (const Node& r : nodes) {
+        for (std::size_t j = 0; j < r.neighbourNodes.size(); ++j) {
+            const PostProcessJpint* other = r.neighbourNodes[j].get();
+            const auto it = other ? record.find(other) : record.end();
+            const bool same = it != record.end() && j < r.neighbours.size() && r.neighbours[j].get() == other->transform();
+            pairRecord_.push_back(same ? it->second : -1);
+        }
+    }
+}
+
 void BeamSolver::PassThrough(float dt) {
-    // Reads the per-step caches, not the positions pass 1 just wrote.
-    for (Node& r : nodes) {
-        PostProcessJpint* self = r.node.get();
-        if (!self) continue;
+    // Reads the per-step caches, not the positions pass 1 just wrote (nor those this pass writes).
+    RefreshPairs();
+    const std::size_t count = nodes.size();
+    packedPos_.resize(count);
+    packedLive_.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const PostProcessJpint* n = nodes[k].node.get();
+        packedLive_[k] = n != nullptr;
+        if (n) packedPos_[k] = n->localPosition;
+    }
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        Node& r = nodes[i];
         const std::size_t n = r.neighbourNodes.size();
+        const int* record = pairRecord_.data() + first;
+        first += n;
+        if (!packedLive_[i]) continue;
+        const Vector3 m = packedPos_[i];
+        // First the crossed pairs of this record, from the caches alone; then the corrections in
+        // the same order (they write placements and anchors, never the caches).
+        crossed_.clear();
+        const Vector3* positions = packedPos_.data();
+        const unsigned char* live = packedLive_.data();
+        const Vector3* initial = r.initialVectors.data();
         for (std::size_t j = 0; j < n; ++j) {
+            const int k = record[j];
+            if (k < 0) {
+                const PostProcessJpint* other = r.neighbourNodes[j].get();
+                if (other && r.neighbours[j].get() && Vector3::Dot(other->localPosition - m, initial[j]) < 0)
+                    crossed_.push_back(static_cast<int>(j));
+                continue;
+            }
+            if (!live[k]) continue;
+            if (Vector3::Dot(positions[k] - m, initial[j]) < 0) crossed_.push_back(static_cast<int>(j));
+        }
+        for (const int c : crossed_) {
+            const std::size_t j = static_cast<std::size_t>(c);
+            PostProcessJpint* self = r.node.get();
             PostProcessJpint* other = r.neighbourNodes[j].get();
-            engine::Transform* otherTr = r.neighbours[j].get();
-            if (!other || !otherTr) continue;
-            const Vector3 m = self->localPosition;
             const Vector3 o = other->localPosition;
-            if (Vector3::Dot(o - m, r.initialVectors[j]) >= 0) continue;
             Place(*self->transform(), Vector3::Lerp(m, r.initialPos, dt));
-            Place(*otherTr, Vector3::Lerp(o, r.initialPoses[j], dt));
+            Place(*r.neighbours[j].get(), Vector3::Lerp(o, r.initialPoses[j], dt));
             self->SetJointNoEnum(false);
             other->SetJointNoEnum(false);
         }
@@ -147,6 +198,7 @@ void BeamSolver::AxisOrder(float dt) {
 }
 
 void BeamSolver::ReadBeams() {
+    pairsFor_ = nullptr;
     nodes.clear();
     beams.clear();
     engine::Transform* container = spheresContainer.get();

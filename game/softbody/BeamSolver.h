@@ -104,4 +104,15 @@ private:
     void YieldAndStretch(float h);
     void PassThrough(float dt);
     void AxisOrder(float dt);
+    void RefreshPairs();
+
+    // The pass-through check reads node positions from a packed copy: for every pair, the index
+    // of the neighbour's record in `nodes` (-1: read it through its own handles), and per step
+    // each record's cached position and whether its node is still there.
+    std::vector<int> pairRecord_;
+    const Node* pairsFor_ = nullptr;
+    std::size_t pairsCount_ = 0, pairsNodes_ = 0;
+    std::vector<engine::Vector3> packedPos_;
+    std::vector<unsigned char> packedLive_;
+    std::vector<int> crossed_;  // pairs of one record that crossed in this step
 };

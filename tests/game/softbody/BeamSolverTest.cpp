@@ -143,6 +143,25 @@ TEST_F(Beams, NodeThatPassedThroughANeighbourGoesBackFromItsCachedPlace) {
     EXPECT_NEAR(car.J(1).connectedAnchor.z, 0.4f, kEps);
 }
 
+TEST_F(Beams, APassThroughAfterANodeIsGoneStillActsOnTheNodesLeft) {
+    TestCar car = MakeTestCar({{0, 0, 0}, {0, 0, 1}, {0, 0, 2}}, {}, {.kinematicNodes = true});
+    car.rb->SetIsKinematic(true);
+    Frames(1);
+    car.solver->WakeMeUp();
+    Frames(1);  // a step with all three nodes: nothing crossed
+    car.solver->ResetTimer();
+    // The last node's cached place crosses both others, then the node goes: never read again.
+    car.T(2).SetLocalPosition({0, 0, -1});
+    Frames(1);
+    SceneObject::Destroy(car.T(2).gameObject());
+    Frames(1);
+    car.T(1).SetLocalPosition({0, 0, -0.5f});
+    car.solver->WakeMeUp();
+    Frames(1);
+    EXPECT_NEAR(Z(car, 1), -0.5f + 1.5f * 0.02f, kEps);
+    EXPECT_NEAR(Z(car, 0), 0, kEps);
+}
+
 TEST_F(Beams, SolverIdlesUntilWokenRunsOneSecondAndSkipsFarTraffic) {
     TestCar car = MakeTestCar({{0, 0, 0}, {0, 0, 1}}, {{0, 1}});
     EXPECT_FLOAT_EQ(car.solver->activeTimer, 0.5f);
