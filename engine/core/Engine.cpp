@@ -192,24 +192,37 @@ void Engine::RunStarts() {
 
 // Calls one per-frame hook on every enabled, started component. The list may grow under the loop
 // (new components wait for the next round) and entries may be cleared by the hooks.
-void Engine::Dispatch(List k) {
+template <Engine::List k> void Engine::DispatchList() {
     auto& list = lists_[k];
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = list[i];
         if (!c || IsPausedEntry(c) || !c->started_) continue;
-        bool Component::*skip = nullptr;
-        switch (k) {
-        case kFixed: c->FixedUpdate(); skip = &Component::skipFixedUpdate_; break;
-        case kUpdate: c->Update(); skip = &Component::skipUpdate_; break;
-        case kLate: c->LateUpdate(); skip = &Component::skipLateUpdate_; break;
+        bool skip;
+        if constexpr (k == kFixed) {
+            c->FixedUpdate();
+            skip = list[i] == c && c->skipFixedUpdate_;
+        } else if constexpr (k == kUpdate) {
+            c->Update();
+            skip = list[i] == c && c->skipUpdate_;
+        } else {
+            c->LateUpdate();
+            skip = list[i] == c && c->skipLateUpdate_;
         }
-        // A hook that destroyed its own component cleared its slot: test the slot before `c`.
-        if (list[i] == c && c->*skip) {
+        // A hook that destroyed its own component cleared its slot: the slot is tested before `c`.
+        if (skip) {
             list[i] = nullptr;
             c->listSlot_[k] = -1;
             listsDirty_ = true;
         }
+    }
+}
+
+void Engine::Dispatch(List k) {
+    switch (k) {
+    case kFixed: DispatchList<kFixed>(); break;
+    case kUpdate: DispatchList<kUpdate>(); break;
+    case kLate: DispatchList<kLate>(); break;
     }
 }
 

@@ -91,6 +91,7 @@ private:
 
     enum List { kFixed = 0, kUpdate = 1, kLate = 2 };
     void Dispatch(List k);
+    template <List k> void DispatchList();
 
     TimeState time_;
     RoutineScheduler routines_;
