@@ -430,7 +430,8 @@ void VehicleController::RefreshRestingParts(bool mayPause) {
     // One full step and frame asleep first: the parts' readings then hold the settled state
     // (the bodies were stopped when the car fell asleep, after that step's FixedUpdate).
     const engine::Rigidbody* rb = vehicleRigidbody.get();
-    bool quiet = asleep_ && asleepSteps_ >= 1 && rb && rb->IsSleeping() && !(partsBusy && partsBusy());
+    bool quiet = pauseRestingParts && asleep_ && asleepSteps_ >= 1 && rb && rb->IsSleeping() &&
+                 !(partsBusy && partsBusy());
     if (quiet && partsPaused_) quiet = rb->transform()->changeCount() == pausedBodyCount_;
     if (quiet != partsPaused_) SetPartsPaused(quiet);
 }

@@ -76,6 +76,8 @@ public:
     // Set by the game: true while the car's parts must keep running although it sleeps (its damage
     // solver still at work, say). Asked at most twice per step while the car sleeps.
     std::function<bool()> partsBusy;
+    // Off: no car pauses its parts (for comparing runs; the results must be the same).
+    static inline bool pauseRestingParts = true;
     bool PartsPaused() const { return partsPaused_; }
     // The vehicle simulation's calls: before each step's FixedUpdate (mayPause) and after the
     // frame's steps (resumes only).
