@@ -286,6 +286,18 @@ struct JointRow {
     int slot = 0;  // which row of the joint, for warm starting
 };
 
+// One joint's rows in this step's solve: its linear rows [begin, angularBegin), then its angular
+// rows [angularBegin, end), all on the same two solver bodies.
+struct JointRowBlock {
+    int bodyA = 0, bodyB = 0;  // solver body indices
+    int begin = 0, angularBegin = 0, end = 0;
+    // Both bodies take impulses on every axis (dynamic or kinematic, linear and angular factors 1):
+    // the rows run on local copies of the bodies' velocity changes.
+    bool plain = false;
+    // Each body's velocity plus its external impulse, fixed for the whole solve.
+    btVector3 baseLinA, baseAngA, baseLinB, baseAngB;
+};
+
 struct PhysicsWorld::Impl {
     PhysicsWorld* self = nullptr;
 
@@ -349,6 +361,7 @@ struct PhysicsWorld::Impl {
     Collision record;
 
     std::vector<JointRow> rows;
+    std::vector<JointRowBlock> rowBlocks;
     std::vector<btPersistentManifold*> filteredManifolds;
     std::vector<std::unique_ptr<btPersistentManifold>> scratchManifolds;
     struct ScratchMap {

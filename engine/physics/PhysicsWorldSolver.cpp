@@ -32,13 +32,39 @@ protected:
         const btScalar r = btSequentialImpulseConstraintSolver::solveGroupCacheFriendlySetup(
             bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debug);
         m_->rows.clear();
+        m_->rowBlocks.clear();
+        onlyJoints_ = true;
         for (int i = 0; i < numConstraints; ++i) {
             btTypedConstraint* c = constraints[i];
+            if (c->getUserConstraintType() != kJointConstraintType) onlyJoints_ = false;
             if (c->getUserConstraintType() != kJointConstraintType || !c->isEnabled()) continue;
             auto* jc = static_cast<JointConstraint*>(c);
             const int a = getOrInitSolverBody(c->getRigidBodyA(), info.m_timeStep);
             const int b = getOrInitSolverBody(c->getRigidBodyB(), info.m_timeStep);
+            const int begin = static_cast<int>(m_->rows.size());
             m_->AddJointRows(*jc->joint, a, b, &m_tmpSolverBodyPool[0], info.m_timeStep);
+            const int end = static_cast<int>(m_->rows.size());
+            if (end == begin) continue;
+            JointRowBlock block;
+            block.bodyA = a;
+            block.bodyB = b;
+            block.begin = begin;
+            block.end = end;
+            block.angularBegin = begin;
+            while (block.angularBegin < end && !m_->rows[static_cast<std::size_t>(block.angularBegin)].angular) ++block.angularBegin;
+            m_->rowBlocks.push_back(block);
+        }
+        // The pool is complete now: what each block needs of its bodies for the whole solve.
+        for (JointRowBlock& block : m_->rowBlocks) {
+            const btSolverBody& A = m_tmpSolverBodyPool[block.bodyA];
+            const btSolverBody& B = m_tmpSolverBodyPool[block.bodyB];
+            const btVector3 one(1, 1, 1);
+            block.plain = block.bodyA != block.bodyB && A.m_originalBody && B.m_originalBody && A.m_linearFactor == one &&
+                          A.m_angularFactor == one && B.m_linearFactor == one && B.m_angularFactor == one;
+            block.baseLinA = A.m_linearVelocity + A.m_externalForceImpulse;
+            block.baseAngA = A.m_angularVelocity + A.m_externalTorqueImpulse;
+            block.baseLinB = B.m_linearVelocity + B.m_externalForceImpulse;
+            block.baseAngB = B.m_angularVelocity + B.m_externalTorqueImpulse;
         }
         return r;
     }
@@ -50,24 +76,17 @@ protected:
         // so a light body held by a joint against a wall does not sink into it.
         btScalar residual = 0;
         btSolverBody* pool = m_tmpSolverBodyPool.size() ? &m_tmpSolverBodyPool[0] : nullptr;
-        for (JointRow& row : m_->rows) {
-            btSolverBody& A = pool[row.bodyA];
-            btSolverBody& B = pool[row.bodyB];
-            const btVector3 vA = A.m_linearVelocity + A.m_externalForceImpulse + A.internalGetDeltaLinearVelocity();
-            const btVector3 wA = A.m_angularVelocity + A.m_externalTorqueImpulse + A.internalGetDeltaAngularVelocity();
-            const btVector3 vB = B.m_linearVelocity + B.m_externalForceImpulse + B.internalGetDeltaLinearVelocity();
-            const btVector3 wB = B.m_angularVelocity + B.m_externalTorqueImpulse + B.internalGetDeltaAngularVelocity();
-            const btScalar jv = row.linA.dot(vA) + row.angA.dot(wA) + row.linB.dot(vB) + row.angB.dot(wB);
-            btScalar delta = -(jv + row.bias + row.gamma * row.accum) * row.invEffMass;
-            const btScalar next = btClamped(row.accum + delta, row.lo, row.hi);
-            delta = next - row.accum;
-            row.accum = next;
-            A.internalApplyImpulse(row.dLinA, row.dAngA, delta);
-            B.internalApplyImpulse(row.dLinB, row.dAngB, delta);
-            residual += delta * delta * row.residualWeight;
+        JointRow* rows = m_->rows.data();
+        for (const JointRowBlock& block : m_->rowBlocks) {
+            btSolverBody& A = pool[block.bodyA];
+            btSolverBody& B = pool[block.bodyB];
+            if (block.plain) SolvePlainBlock(block, rows, A, B, residual);
+            else
+                for (int i = block.begin; i < block.end; ++i) SolveRow(rows[i], A, B, residual);
         }
+        // Our constraints have no rows of Bullet's: its pass over them does nothing.
         residual += btSequentialImpulseConstraintSolver::solveSingleIteration(
-            iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debug);
+            iteration, bodies, numBodies, manifolds, numManifolds, constraints, onlyJoints_ ? 0 : numConstraints, info, debug);
         m_leastSquaresResidual = residual;
         return residual;
     }
@@ -92,7 +111,53 @@ protected:
     }
 
 private:
+    // One row on any two solver bodies; adds its share to the residual.
+    static void SolveRow(JointRow& row, btSolverBody& A, btSolverBody& B, btScalar& residual) {
+        const btVector3 vA = A.m_linearVelocity + A.m_externalForceImpulse + A.internalGetDeltaLinearVelocity();
+        const btVector3 wA = A.m_angularVelocity + A.m_externalTorqueImpulse + A.internalGetDeltaAngularVelocity();
+        const btVector3 vB = B.m_linearVelocity + B.m_externalForceImpulse + B.internalGetDeltaLinearVelocity();
+        const btVector3 wB = B.m_angularVelocity + B.m_externalTorqueImpulse + B.internalGetDeltaAngularVelocity();
+        const btScalar jv = row.linA.dot(vA) + row.angA.dot(wA) + row.linB.dot(vB) + row.angB.dot(wB);
+        btScalar delta = -(jv + row.bias + row.gamma * row.accum) * row.invEffMass;
+        const btScalar next = btClamped(row.accum + delta, row.lo, row.hi);
+        delta = next - row.accum;
+        row.accum = next;
+        A.internalApplyImpulse(row.dLinA, row.dAngA, delta);
+        B.internalApplyImpulse(row.dLinB, row.dAngB, delta);
+        residual += delta * delta * row.residualWeight;
+    }
+
+    // A plain block's rows, the same arithmetic as SolveRow with the unit factors and the fixed
+    // velocities taken out, on the bodies' velocity changes held in locals.
+    static void SolvePlainBlock(const JointRowBlock& block, JointRow* rows, btSolverBody& A, btSolverBody& B, btScalar& residual) {
+        btVector3 dvA = A.internalGetDeltaLinearVelocity(), dwA = A.internalGetDeltaAngularVelocity();
+        btVector3 dvB = B.internalGetDeltaLinearVelocity(), dwB = B.internalGetDeltaAngularVelocity();
+        btScalar sum = residual;  // kept in a register: the row stores cannot touch it
+        for (JointRow* row = rows + block.begin, *end = rows + block.end; row != end; ++row) {
+            const btVector3 vA = block.baseLinA + dvA;
+            const btVector3 wA = block.baseAngA + dwA;
+            const btVector3 vB = block.baseLinB + dvB;
+            const btVector3 wB = block.baseAngB + dwB;
+            const btScalar jv = row->linA.dot(vA) + row->angA.dot(wA) + row->linB.dot(vB) + row->angB.dot(wB);
+            btScalar delta = -(jv + row->bias + row->gamma * row->accum) * row->invEffMass;
+            const btScalar next = btClamped(row->accum + delta, row->lo, row->hi);
+            delta = next - row->accum;
+            row->accum = next;
+            dvA += row->dLinA * delta;
+            dwA += row->dAngA * delta;
+            dvB += row->dLinB * delta;
+            dwB += row->dAngB * delta;
+            sum += delta * delta * row->residualWeight;
+        }
+        residual = sum;
+        A.internalGetDeltaLinearVelocity() = dvA;
+        A.internalGetDeltaAngularVelocity() = dwA;
+        B.internalGetDeltaLinearVelocity() = dvB;
+        B.internalGetDeltaAngularVelocity() = dwB;
+    }
+
     PhysicsWorld::Impl* m_;
+    bool onlyJoints_ = true;  // every constraint of this solve is one of our joints
 };
 
 } // namespace
