@@ -1,10 +1,29 @@
 #include "engine/physics/PhysicsWorldImpl.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace engine {
 
 namespace {
+
+static_assert(sizeof(btScalar) == sizeof(float) && sizeof(btVector3) == 4 * sizeof(float), "rows are solved in float lanes");
+
+// Four float lanes (the compiler's vector type: SSE, NEON or plain floats); a vector's x, y, z
+// sit in lanes 0-2.
+using F4 = float __attribute__((vector_size(16)));
+
+inline F4 Load(const btVector3& v) {
+    F4 r;
+    std::memcpy(&r, v.m_floats, sizeof r);
+    return r;
+}
+inline void Store3(btVector3& v, F4 x) { std::memcpy(v.m_floats, &x, 3 * sizeof(float)); }
+// x*x' + y*y' + z*z' in btVector3::dot's order.
+inline btScalar Dot3(F4 a, F4 b) {
+    const F4 p = a * b;
+    return p[0] + p[1] + p[2];
+}
 
 // Bullet's sequential impulse solver plus our joints, solved in the same passes as the contacts,
 // with per-joint mass scales; and the per-point contact filter (layers, ignored pairs, triggers
@@ -127,33 +146,34 @@ private:
         residual += delta * delta * row.residualWeight;
     }
 
-    // A plain block's rows, the same arithmetic as SolveRow with the unit factors and the fixed
-    // velocities taken out, on the bodies' velocity changes held in locals.
+    // A plain block's rows: the same arithmetic as SolveRow with the unit factors and the fixed
+    // velocities taken out, done on four lanes at once (each lane the same float operation as the
+    // scalar code, so the result is the same), on the bodies' velocity changes held in locals.
     static void SolvePlainBlock(const JointRowBlock& block, JointRow* rows, btSolverBody& A, btSolverBody& B, btScalar& residual) {
-        btVector3 dvA = A.internalGetDeltaLinearVelocity(), dwA = A.internalGetDeltaAngularVelocity();
-        btVector3 dvB = B.internalGetDeltaLinearVelocity(), dwB = B.internalGetDeltaAngularVelocity();
+        const F4 baseLinA = Load(block.baseLinA), baseAngA = Load(block.baseAngA);
+        const F4 baseLinB = Load(block.baseLinB), baseAngB = Load(block.baseAngB);
+        F4 dvA = Load(A.internalGetDeltaLinearVelocity()), dwA = Load(A.internalGetDeltaAngularVelocity());
+        F4 dvB = Load(B.internalGetDeltaLinearVelocity()), dwB = Load(B.internalGetDeltaAngularVelocity());
         btScalar sum = residual;  // kept in a register: the row stores cannot touch it
         for (JointRow* row = rows + block.begin, *end = rows + block.end; row != end; ++row) {
-            const btVector3 vA = block.baseLinA + dvA;
-            const btVector3 wA = block.baseAngA + dwA;
-            const btVector3 vB = block.baseLinB + dvB;
-            const btVector3 wB = block.baseAngB + dwB;
-            const btScalar jv = row->linA.dot(vA) + row->angA.dot(wA) + row->linB.dot(vB) + row->angB.dot(wB);
+            const btScalar jv = Dot3(Load(row->linA), baseLinA + dvA) + Dot3(Load(row->angA), baseAngA + dwA) +
+                                Dot3(Load(row->linB), baseLinB + dvB) + Dot3(Load(row->angB), baseAngB + dwB);
             btScalar delta = -(jv + row->bias + row->gamma * row->accum) * row->invEffMass;
             const btScalar next = btClamped(row->accum + delta, row->lo, row->hi);
             delta = next - row->accum;
             row->accum = next;
-            dvA += row->dLinA * delta;
-            dwA += row->dAngA * delta;
-            dvB += row->dLinB * delta;
-            dwB += row->dAngB * delta;
+            const F4 d = {delta, delta, delta, delta};
+            dvA += Load(row->dLinA) * d;
+            dwA += Load(row->dAngA) * d;
+            dvB += Load(row->dLinB) * d;
+            dwB += Load(row->dAngB) * d;
             sum += delta * delta * row->residualWeight;
         }
         residual = sum;
-        A.internalGetDeltaLinearVelocity() = dvA;
-        A.internalGetDeltaAngularVelocity() = dwA;
-        B.internalGetDeltaLinearVelocity() = dvB;
-        B.internalGetDeltaAngularVelocity() = dwB;
+        Store3(A.internalGetDeltaLinearVelocity(), dvA);
+        Store3(A.internalGetDeltaAngularVelocity(), dwA);
+        Store3(B.internalGetDeltaLinearVelocity(), dvB);
+        Store3(B.internalGetDeltaAngularVelocity(), dwB);
     }
 
     PhysicsWorld::Impl* m_;
