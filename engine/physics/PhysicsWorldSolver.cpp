@@ -137,43 +137,54 @@ private:
         const btVector3 vB = B.m_linearVelocity + B.m_externalForceImpulse + B.internalGetDeltaLinearVelocity();
         const btVector3 wB = B.m_angularVelocity + B.m_externalTorqueImpulse + B.internalGetDeltaAngularVelocity();
         const btScalar jv = row.linA.dot(vA) + row.angA.dot(wA) + row.linB.dot(vB) + row.angB.dot(wB);
-        btScalar delta = -(jv + row.bias + row.gamma * row.accum) * row.invEffMass;
-        const btScalar next = btClamped(row.accum + delta, row.lo, row.hi);
-        delta = next - row.accum;
-        row.accum = next;
+        const btScalar delta = RowImpulse(row, jv, residual);
         A.internalApplyImpulse(row.dLinA, row.dAngA, delta);
         B.internalApplyImpulse(row.dLinB, row.dAngB, delta);
-        residual += delta * delta * row.residualWeight;
     }
 
     // A plain block's rows: the same arithmetic as SolveRow with the unit factors and the fixed
     // velocities taken out, done on four lanes at once (each lane the same float operation as the
-    // scalar code, so the result is the same), on the bodies' velocity changes held in locals.
+    // scalar code), on the bodies' velocity changes held in locals. Angular rows have no linear
+    // part: its zero products are left out, which can change only the sign of a zero.
     static void SolvePlainBlock(const JointRowBlock& block, JointRow* rows, btSolverBody& A, btSolverBody& B, btScalar& residual) {
         const F4 baseLinA = Load(block.baseLinA), baseAngA = Load(block.baseAngA);
         const F4 baseLinB = Load(block.baseLinB), baseAngB = Load(block.baseAngB);
         F4 dvA = Load(A.internalGetDeltaLinearVelocity()), dwA = Load(A.internalGetDeltaAngularVelocity());
         F4 dvB = Load(B.internalGetDeltaLinearVelocity()), dwB = Load(B.internalGetDeltaAngularVelocity());
         btScalar sum = residual;  // kept in a register: the row stores cannot touch it
-        for (JointRow* row = rows + block.begin, *end = rows + block.end; row != end; ++row) {
+        JointRow* row = rows + block.begin;
+        for (JointRow* end = rows + block.angularBegin; row != end; ++row) {
             const btScalar jv = Dot3(Load(row->linA), baseLinA + dvA) + Dot3(Load(row->angA), baseAngA + dwA) +
                                 Dot3(Load(row->linB), baseLinB + dvB) + Dot3(Load(row->angB), baseAngB + dwB);
-            btScalar delta = -(jv + row->bias + row->gamma * row->accum) * row->invEffMass;
-            const btScalar next = btClamped(row->accum + delta, row->lo, row->hi);
-            delta = next - row->accum;
-            row->accum = next;
+            const btScalar delta = RowImpulse(*row, jv, sum);
             const F4 d = {delta, delta, delta, delta};
             dvA += Load(row->dLinA) * d;
             dwA += Load(row->dAngA) * d;
             dvB += Load(row->dLinB) * d;
             dwB += Load(row->dAngB) * d;
-            sum += delta * delta * row->residualWeight;
+        }
+        for (JointRow* end = rows + block.end; row != end; ++row) {
+            const btScalar jv = Dot3(Load(row->angA), baseAngA + dwA) + Dot3(Load(row->angB), baseAngB + dwB);
+            const btScalar delta = RowImpulse(*row, jv, sum);
+            const F4 d = {delta, delta, delta, delta};
+            dwA += Load(row->dAngA) * d;
+            dwB += Load(row->dAngB) * d;
         }
         residual = sum;
         Store3(A.internalGetDeltaLinearVelocity(), dvA);
         Store3(A.internalGetDeltaAngularVelocity(), dwA);
         Store3(B.internalGetDeltaLinearVelocity(), dvB);
         Store3(B.internalGetDeltaAngularVelocity(), dwB);
+    }
+
+    // The row's impulse change for relative velocity jv, within its bounds; adds its share to the residual.
+    static btScalar RowImpulse(JointRow& row, btScalar jv, btScalar& residual) {
+        btScalar delta = -(jv + row.bias + row.gamma * row.accum) * row.invEffMass;
+        const btScalar next = btClamped(row.accum + delta, row.lo, row.hi);
+        delta = next - row.accum;
+        row.accum = next;
+        residual += delta * delta * row.residualWeight;
+        return delta;
     }
 
     PhysicsWorld::Impl* m_;
