@@ -260,6 +260,7 @@ struct PhysicsJoint {
     btScalar warm[kRowSlots] = {};
     // Last accepted numbers, to refuse non-finite writes.
     ConfigurableJoint* snapshotOf = nullptr;
+    bool goodAccepted = false;  // good holds numbers that were all valid as they stood (none refused)
     struct Snapshot {
         Vector3 anchor, axis, secondaryAxis, connectedAnchor, targetPosition, targetVelocity, targetAngularVelocity;
         Quaternion targetRotation;
@@ -268,6 +269,8 @@ struct PhysicsJoint {
         JointDrive xDrive, yDrive, zDrive, angularXDrive, angularYZDrive, slerpDrive;
         float breakForce, breakTorque, massScale, connectedMassScale, projectionDistance, projectionAngle;
     } good{};
+    // Compared bit for bit: floats only, no padding.
+    static_assert(sizeof(Snapshot) == 70 * sizeof(float));
 };
 
 // One solver row of a joint: J·v driven toward -bias within [lo, hi] (impulses), softened by gamma.
