@@ -111,14 +111,18 @@ protected:
     }
 
     btScalar solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies, const btContactSolverInfo& info) override {
-        for (JointRow& row : m_->rows) std::fill(std::begin(row.joint->warm), std::end(row.joint->warm), btScalar(0));
-        for (JointRow& row : m_->rows) {
-            PhysicsJoint& j = *row.joint;
-            if (row.angular) j.angularImpulse += row.angA * row.accum;
-            else j.linearImpulse += row.linA * row.accum;
-            j.warm[row.slot] = row.accum;
+        for (const JointRowBlock& block : m_->rowBlocks) {
+            PhysicsJoint& j = *m_->rows[static_cast<std::size_t>(block.begin)].joint;
+            std::fill(std::begin(j.warm), std::end(j.warm), btScalar(0));
+            for (int i = block.begin; i < block.end; ++i) {
+                const JointRow& row = m_->rows[static_cast<std::size_t>(i)];
+                if (row.angular) j.angularImpulse += row.angA * row.accum;
+                else j.linearImpulse += row.linA * row.accum;
+                j.warm[row.slot] = row.accum;
+            }
         }
         m_->rows.clear();
+        m_->rowBlocks.clear();
         const btScalar r = btSequentialImpulseConstraintSolver::solveGroupCacheFriendlyFinish(bodies, numBodies, info);
         // Speed caps: absurd impulses cannot carry a body out of the world in one step.
         for (int i = 0; i < numBodies; ++i) {
