@@ -10,7 +10,7 @@ namespace {
 static_assert(sizeof(btScalar) == sizeof(float) && sizeof(btVector3) == 4 * sizeof(float), "rows are solved in float lanes");
 
 // Four float lanes (the compiler's vector type: SSE, NEON or plain floats); a vector's x, y, z
-// sit in lanes 0-2.
+// sit in lanes 0-2 (Bullet does not align its vectors on every platform: loads are unaligned).
 using F4 = float __attribute__((vector_size(16)));
 
 inline F4 Load(const btVector3& v) {
@@ -19,10 +19,26 @@ inline F4 Load(const btVector3& v) {
     return r;
 }
 inline void Store3(btVector3& v, F4 x) { std::memcpy(v.m_floats, &x, 3 * sizeof(float)); }
-// x*x' + y*y' + z*z' in btVector3::dot's order.
-inline btScalar Dot3(F4 a, F4 b) {
-    const F4 p = a * b;
-    return p[0] + p[1] + p[2];
+
+// The sum of the dot products a.b + c.d + e.f + g.h from their lane products, each dot and the
+// sum in btVector3::dot's order ((x + y) + z, left to right), the four dots side by side.
+inline btScalar SumOfDots(F4 p1, F4 p2, F4 p3, F4 p4) {
+    const F4 lo12 = __builtin_shufflevector(p1, p2, 0, 4, 1, 5);  // x1 x2 y1 y2
+    const F4 lo34 = __builtin_shufflevector(p3, p4, 0, 4, 1, 5);
+    const F4 hi12 = __builtin_shufflevector(p1, p2, 2, 6, 3, 7);  // z1 z2 . .
+    const F4 hi34 = __builtin_shufflevector(p3, p4, 2, 6, 3, 7);
+    const F4 x = __builtin_shufflevector(lo12, lo34, 0, 1, 4, 5);
+    const F4 y = __builtin_shufflevector(lo12, lo34, 2, 3, 6, 7);
+    const F4 z = __builtin_shufflevector(hi12, hi34, 0, 1, 4, 5);
+    const F4 d = x + y + z;
+    return d[0] + d[1] + d[2] + d[3];
+}
+// The same for two dot products.
+inline btScalar SumOfDots(F4 p1, F4 p2) {
+    const F4 lo = __builtin_shufflevector(p1, p2, 0, 4, 1, 5);  // x1 x2 y1 y2
+    const F4 hi = __builtin_shufflevector(p1, p2, 2, 6, 3, 7);  // z1 z2 . .
+    const F4 d = lo + __builtin_shufflevector(lo, lo, 2, 3, 0, 1) + hi;
+    return d[0] + d[1];
 }
 
 // Bullet's sequential impulse solver plus our joints, solved in the same passes as the contacts,
@@ -158,8 +174,8 @@ private:
         btScalar sum = residual;  // kept in a register: the row stores cannot touch it
         JointRow* row = rows + block.begin;
         for (JointRow* end = rows + block.angularBegin; row != end; ++row) {
-            const btScalar jv = Dot3(Load(row->linA), baseLinA + dvA) + Dot3(Load(row->angA), baseAngA + dwA) +
-                                Dot3(Load(row->linB), baseLinB + dvB) + Dot3(Load(row->angB), baseAngB + dwB);
+            const btScalar jv = SumOfDots(Load(row->linA) * (baseLinA + dvA), Load(row->angA) * (baseAngA + dwA),
+                                          Load(row->linB) * (baseLinB + dvB), Load(row->angB) * (baseAngB + dwB));
             const btScalar delta = RowImpulse(*row, jv, sum);
             const F4 d = {delta, delta, delta, delta};
             dvA += Load(row->dLinA) * d;
@@ -168,7 +184,7 @@ private:
             dwB += Load(row->dAngB) * d;
         }
         for (JointRow* end = rows + block.end; row != end; ++row) {
-            const btScalar jv = Dot3(Load(row->angA), baseAngA + dwA) + Dot3(Load(row->angB), baseAngB + dwB);
+            const btScalar jv = SumOfDots(Load(row->angA) * (baseAngA + dwA), Load(row->angB) * (baseAngB + dwB));
             const btScalar delta = RowImpulse(*row, jv, sum);
             const F4 d = {delta, delta, delta, delta};
             dwA += Load(row->dAngA) * d;
