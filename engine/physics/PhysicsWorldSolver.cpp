@@ -19,6 +19,21 @@ inline F4 Load(const btVector3& v) {
     return r;
 }
 inline void Store3(btVector3& v, F4 x) { std::memcpy(v.m_floats, &x, 3 * sizeof(float)); }
+inline void Store(btVector3& v, F4 x) { std::memcpy(v.m_floats, &x, sizeof x); }
+inline F4 Splat(float x) { return F4{x, x, x, x}; }
+// btVector3::cross in lanes.
+inline F4 Cross(F4 a, F4 b) {
+    return __builtin_shufflevector(a, a, 1, 2, 0, 3) * __builtin_shufflevector(b, b, 2, 0, 1, 3) -
+           __builtin_shufflevector(a, a, 2, 0, 1, 3) * __builtin_shufflevector(b, b, 1, 2, 0, 3);
+}
+// A 3x3 matrix as its columns (lane 3 zero), and its product with a vector in btMatrix3x3's order.
+struct Columns {
+    F4 c[3];
+    explicit Columns(const btMatrix3x3& m) {
+        for (int j = 0; j < 3; ++j) c[j] = F4{m[0][j], m[1][j], m[2][j], 0};
+    }
+    F4 operator*(F4 v) const { return c[0] * Splat(v[0]) + c[1] * Splat(v[1]) + c[2] * Splat(v[2]); }
+};
 
 // The sum of the dot products a.b + c.d + e.f + g.h from their lane products, each dot and the
 // sum in btVector3::dot's order ((x + y) + z, left to right), the four dots side by side.
@@ -281,65 +296,93 @@ struct JointFrame {
 // impulse of the last step. Slots name the rows (see PhysicsJoint::warm).
 class JointRowBuilder {
 public:
-    JointRowBuilder(const JointFrame& f, std::vector<JointRow>& rows) : f_(f), rows_(rows) {}
+    JointRowBuilder(const JointFrame& f, std::vector<JointRow>& rows)
+        : f_(f), rows_(rows), rA_(Load(f.rA)), rB_(Load(f.rB)), invIA_(f.invIA), invIB_(f.invIB) {}
 
-    // A row along a world axis through both anchors.
-    void Linear(int slot, const btVector3& a, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring,
+    // A row along a world axis through both anchors (in lanes, each the same float operations as
+    // btVector3's and btMatrix3x3's).
+    void Linear(int slot, const btVector3& axis, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring,
                 btScalar damper, bool soft) {
-        Push(slot, a, f_.rA.cross(a), -a, -f_.rB.cross(a), C, vTarget, lo, hi, spring, damper, soft, false);
+        const F4 a = Load(axis);
+        const F4 angA = Cross(rA_, a), linB = -a, angB = -Cross(rB_, a);
+        const F4 dLinA = a * Splat(f_.invMA), dAngA = invIA_ * angA;
+        const F4 dLinB = linB * Splat(f_.invMB), dAngB = invIB_ * angB;
+        const btScalar K = SumOfDots(a * dLinA, angA * dAngA, linB * dLinB, angB * dAngB);
+        if (JointRow* r = Push(slot, K, C, vTarget, lo, hi, spring, damper, soft)) {
+            Store(r->linA, a);
+            Store(r->angA, angA);
+            Store(r->linB, linB);
+            Store(r->angB, angB);
+            Store(r->dLinA, dLinA);
+            Store(r->dAngA, dAngA);
+            Store(r->dLinB, dLinB);
+            Store(r->dAngB, dAngB);
+            r->angular = false;
+            WarmStart(*r);
+        }
     }
-    // A row about a world axis.
-    void Angular(int slot, const btVector3& a, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring,
+    // A row about a world axis. Its linear part is zero, and so are its products in K.
+    void Angular(int slot, const btVector3& axis, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring,
                  btScalar damper, bool soft) {
-        const btVector3 zero(0, 0, 0);
-        Push(slot, zero, a, zero, -a, C, vTarget, lo, hi, spring, damper, soft, true);
+        const F4 a = Load(axis);
+        const F4 angB = -a;
+        const F4 dAngA = invIA_ * a, dAngB = invIB_ * angB;
+        const btScalar K = SumOfDots(a * dAngA, angB * dAngB);
+        if (JointRow* r = Push(slot, K, C, vTarget, lo, hi, spring, damper, soft)) {
+            const btVector3 zero(0, 0, 0);
+            r->linA = r->linB = r->dLinA = r->dLinB = zero;
+            Store(r->angA, a);
+            Store(r->angB, angB);
+            Store(r->dAngA, dAngA);
+            Store(r->dAngB, dAngB);
+            r->angular = true;
+            WarmStart(*r);
+        }
     }
 
 private:
-    void Push(int slot, const btVector3& linA, const btVector3& angA, const btVector3& linB, const btVector3& angB, btScalar C,
-              btScalar vTarget, btScalar lo, btScalar hi, btScalar spring, btScalar damper, bool soft, bool angular) {
+    // A new row with effective mass K (its Jacobian is the caller's to fill), or null when it has
+    // no mass to act on or a soft row has neither spring nor damper.
+    JointRow* Push(int slot, btScalar K, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring, btScalar damper,
+                   bool soft) {
         const btScalar h = f_.h;
-        JointRow r;
+        if (K < 1e-12f) return nullptr;
+        btScalar gamma = 0, bias;
+        if (soft) {
+            const btScalar denom = damper + h * spring;
+            if (denom <= 0) return nullptr;
+            gamma = 1 / (h * denom);
+            bias = spring / denom * C - vTarget;
+        } else {
+            const bool oneSided = lo >= 0 || hi <= 0;
+            // One-sided rows keep C <= 0 and may close a remaining gap within the step.
+            bias = (oneSided && C < 0 ? C : kJointErp * C) / h - vTarget;
+        }
+        JointRow& r = rows_.emplace_back();
         r.slot = slot;
         r.bodyA = f_.sa;
         r.bodyB = f_.sb;
-        r.linA = linA;
-        r.angA = angA;
-        r.linB = linB;
-        r.angB = angB;
-        r.dLinA = linA * f_.invMA;
-        r.dAngA = f_.invIA * angA;
-        r.dLinB = linB * f_.invMB;
-        r.dAngB = f_.invIB * angB;
-        const btScalar K = linA.dot(r.dLinA) + angA.dot(r.dAngA) + linB.dot(r.dLinB) + angB.dot(r.dAngB);
-        if (K < 1e-12f) return;
-        if (soft) {
-            const btScalar denom = damper + h * spring;
-            if (denom <= 0) return;
-            r.gamma = 1 / (h * denom);
-            r.bias = spring / denom * C - vTarget;
-        } else {
-            r.gamma = 0;
-            const bool oneSided = lo >= 0 || hi <= 0;
-            // One-sided rows keep C <= 0 and may close a remaining gap within the step.
-            r.bias = (oneSided && C < 0 ? C : kJointErp * C) / h - vTarget;
-        }
-        r.invEffMass = 1 / (K + r.gamma);
+        r.gamma = gamma;
+        r.bias = bias;
+        r.invEffMass = 1 / (K + gamma);
         r.residualWeight = r.invEffMass > 0 ? 1 / r.invEffMass : 1;
         r.lo = lo;
         r.hi = hi;
         r.joint = f_.joint;
-        r.angular = angular;
-        r.accum = btClamped(f_.joint->warm[r.slot] * kJointWarmStart, lo, hi);
-        if (r.accum != 0) {
-            f_.SA->internalApplyImpulse(r.dLinA, r.dAngA, r.accum);
-            f_.SB->internalApplyImpulse(r.dLinB, r.dAngB, r.accum);
-        }
-        rows_.push_back(r);
+        r.accum = btClamped(f_.joint->warm[slot] * kJointWarmStart, lo, hi);
+        return &r;
+    }
+    // Applies the row's impulse carried over from the last step.
+    void WarmStart(const JointRow& r) {
+        if (r.accum == 0) return;
+        f_.SA->internalApplyImpulse(r.dLinA, r.dAngA, r.accum);
+        f_.SB->internalApplyImpulse(r.dLinB, r.dAngB, r.accum);
     }
 
     const JointFrame& f_;
     std::vector<JointRow>& rows_;
+    const F4 rA_, rB_;
+    const Columns invIA_, invIB_;
 };
 
 constexpr btScalar kInf = BT_LARGE_FLOAT;
