@@ -274,10 +274,11 @@ struct PhysicsJoint {
 };
 
 // One solver row of a joint: J·v driven toward -bias within [lo, hi] (impulses), softened by gamma.
+// Its vectors are 16-byte aligned (Bullet's are not everywhere), for the solver's four-lane loads.
 struct JointRow {
+    alignas(16) btVector3 linA, angA, linB, angB;  // Jacobian
+    alignas(16) btVector3 dLinA, dAngA, dLinB, dAngB;  // inverse mass times Jacobian (scaled)
     int bodyA = 0, bodyB = 0;  // solver body indices
-    btVector3 linA, angA, linB, angB;          // Jacobian
-    btVector3 dLinA, dAngA, dLinB, dAngB;      // inverse mass times Jacobian (scaled)
     btScalar bias = 0;
     btScalar invEffMass = 0;  // 1 / (J M⁻¹ Jᵀ + gamma)
     btScalar residualWeight = 1;  // 1 / invEffMass (1 when there is none), for the solver's residual
@@ -297,8 +298,8 @@ struct JointRowBlock {
     // Both bodies take impulses on every axis (dynamic or kinematic, linear and angular factors 1):
     // the rows run on local copies of the bodies' velocity changes.
     bool plain = false;
-    // Each body's velocity plus its external impulse, fixed for the whole solve.
-    btVector3 baseLinA, baseAngA, baseLinB, baseAngB;
+    // Each body's velocity plus its external impulse, fixed for the whole solve (aligned as in JointRow).
+    alignas(16) btVector3 baseLinA, baseAngA, baseLinB, baseAngB;
 };
 
 struct PhysicsWorld::Impl {

@@ -18,6 +18,12 @@ inline F4 Load(const btVector3& v) {
     std::memcpy(&r, v.m_floats, sizeof r);
     return r;
 }
+// The same for a vector known to be 16-byte aligned (JointRow's, JointRowBlock's).
+inline F4 LoadAligned(const btVector3& v) {
+    F4 r;
+    std::memcpy(&r, __builtin_assume_aligned(v.m_floats, 16), sizeof r);
+    return r;
+}
 inline void Store3(btVector3& v, F4 x) { std::memcpy(v.m_floats, &x, 3 * sizeof(float)); }
 inline void Store(btVector3& v, F4 x) { std::memcpy(v.m_floats, &x, sizeof x); }
 inline F4 Splat(float x) { return F4{x, x, x, x}; }
@@ -182,28 +188,28 @@ private:
     // scalar code), on the bodies' velocity changes held in locals. Angular rows have no linear
     // part: its zero products are left out, which can change only the sign of a zero.
     static void SolvePlainBlock(const JointRowBlock& block, JointRow* rows, btSolverBody& A, btSolverBody& B, btScalar& residual) {
-        const F4 baseLinA = Load(block.baseLinA), baseAngA = Load(block.baseAngA);
-        const F4 baseLinB = Load(block.baseLinB), baseAngB = Load(block.baseAngB);
+        const F4 baseLinA = LoadAligned(block.baseLinA), baseAngA = LoadAligned(block.baseAngA);
+        const F4 baseLinB = LoadAligned(block.baseLinB), baseAngB = LoadAligned(block.baseAngB);
         F4 dvA = Load(A.internalGetDeltaLinearVelocity()), dwA = Load(A.internalGetDeltaAngularVelocity());
         F4 dvB = Load(B.internalGetDeltaLinearVelocity()), dwB = Load(B.internalGetDeltaAngularVelocity());
         btScalar sum = residual;  // kept in a register: the row stores cannot touch it
         JointRow* row = rows + block.begin;
         for (JointRow* end = rows + block.angularBegin; row != end; ++row) {
-            const btScalar jv = SumOfDots(Load(row->linA) * (baseLinA + dvA), Load(row->angA) * (baseAngA + dwA),
-                                          Load(row->linB) * (baseLinB + dvB), Load(row->angB) * (baseAngB + dwB));
+            const btScalar jv = SumOfDots(LoadAligned(row->linA) * (baseLinA + dvA), LoadAligned(row->angA) * (baseAngA + dwA),
+                                          LoadAligned(row->linB) * (baseLinB + dvB), LoadAligned(row->angB) * (baseAngB + dwB));
             const btScalar delta = RowImpulse(*row, jv, sum);
             const F4 d = {delta, delta, delta, delta};
-            dvA += Load(row->dLinA) * d;
-            dwA += Load(row->dAngA) * d;
-            dvB += Load(row->dLinB) * d;
-            dwB += Load(row->dAngB) * d;
+            dvA += LoadAligned(row->dLinA) * d;
+            dwA += LoadAligned(row->dAngA) * d;
+            dvB += LoadAligned(row->dLinB) * d;
+            dwB += LoadAligned(row->dAngB) * d;
         }
         for (JointRow* end = rows + block.end; row != end; ++row) {
-            const btScalar jv = SumOfDots(Load(row->angA) * (baseAngA + dwA), Load(row->angB) * (baseAngB + dwB));
+            const btScalar jv = SumOfDots(LoadAligned(row->angA) * (baseAngA + dwA), LoadAligned(row->angB) * (baseAngB + dwB));
             const btScalar delta = RowImpulse(*row, jv, sum);
             const F4 d = {delta, delta, delta, delta};
-            dwA += Load(row->dAngA) * d;
-            dwB += Load(row->dAngB) * d;
+            dwA += LoadAligned(row->dAngA) * d;
+            dwB += LoadAligned(row->dAngB) * d;
         }
         residual = sum;
         Store3(A.internalGetDeltaLinearVelocity(), dvA);
