@@ -366,6 +366,18 @@ struct PhysicsWorld::Impl {
 
     std::vector<JointRow> rows;
     std::vector<JointRowBlock> rowBlocks;
+    // A joint's connected body as the joint rows see it (pose, rotation, centre of mass, scale and
+    // its inverse mass under the joint's mass scale), kept while the joints of one solve share it.
+    struct JointBodyView {
+        const PhysicsBody* body = nullptr;
+        float massScale = 0;
+        btTransform pose;
+        btQuaternion rotation;
+        btVector3 com;
+        Vector3 lossyScale;
+        btScalar invMass = 0;
+        btMatrix3x3 invI;
+    } connectedView;
     std::vector<btPersistentManifold*> filteredManifolds;
     std::vector<std::unique_ptr<btPersistentManifold>> scratchManifolds;
     struct ScratchMap {

@@ -89,6 +89,7 @@ protected:
             bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debug);
         m_->rows.clear();
         m_->rowBlocks.clear();
+        m_->connectedView.body = nullptr;  // bodies have moved since the last solve
         onlyJoints_ = true;
         for (int i = 0; i < numConstraints; ++i) {
             btTypedConstraint* c = constraints[i];
@@ -294,8 +295,7 @@ struct JointFrame {
     btMatrix3x3 invIA, invIB;
     btTransform objA, objB;
     btVector3 pA, pB, rA, rB;  // anchors and their arms from each centre of mass (world)
-    btMatrix3x3 basisLocal;    // the joint's axes in A's frame, as columns
-    btVector3 ax[3];           // the same in the world
+    btVector3 ax[3];           // the joint's axes in the world
 };
 
 // Appends the rows of one joint to the solver's list, each warm started from the same row's
@@ -508,16 +508,36 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverB
     f.h = h;
     const btRigidBody& A = *j.a->body;
     f.objA = BodyObjectPose(*j.a);
-    f.objB = j.b ? BodyObjectPose(*j.b) : btTransform::getIdentity();
     const btVector3 comA = A.getWorldTransform().getOrigin();
-    const btVector3 comB = j.b ? j.b->body->getWorldTransform().getOrigin() : btVector3(0, 0, 0);
     f.pA = f.objA * Bt(Vector3::Scale(cj.anchor, j.a->tf->lossyScale()));
-    f.pB = j.b ? f.objB * Bt(Vector3::Scale(cj.connectedAnchor, j.b->tf->lossyScale())) : Bt(cj.connectedAnchor);
-    j.lastConnectedAnchorWorld = En(f.pB);
     f.rA = f.pA - comA;
-    f.rB = f.pB - comB;
     ScaledInverseMass(*f.SA, &A, cj.massScale, f.invMA, f.invIA);
-    ScaledInverseMass(*f.SB, j.b ? j.b->body.get() : nullptr, cj.connectedMassScale, f.invMB, f.invIB);
+    btQuaternion rotationB = btQuaternion::getIdentity();
+    if (j.b) {
+        // The connected body is the same for many joints (a car's nodes): worked out once per solve.
+        JointBodyView& v = connectedView;
+        if (v.body != j.b || !(v.massScale == cj.connectedMassScale)) {
+            v.body = j.b;
+            v.massScale = cj.connectedMassScale;
+            v.pose = BodyObjectPose(*j.b);
+            v.rotation = v.pose.getRotation();
+            v.com = j.b->body->getWorldTransform().getOrigin();
+            v.lossyScale = j.b->tf->lossyScale();
+            ScaledInverseMass(*f.SB, j.b->body.get(), cj.connectedMassScale, v.invMass, v.invI);
+        }
+        f.objB = v.pose;
+        rotationB = v.rotation;
+        f.pB = f.objB * Bt(Vector3::Scale(cj.connectedAnchor, v.lossyScale));
+        f.rB = f.pB - v.com;
+        f.invMB = v.invMass;
+        f.invIB = v.invI;
+    } else {
+        f.objB = btTransform::getIdentity();
+        f.pB = Bt(cj.connectedAnchor);
+        f.rB = f.pB;
+        ScaledInverseMass(*f.SB, nullptr, cj.connectedMassScale, f.invMB, f.invIB);
+    }
+    j.lastConnectedAnchorWorld = En(f.pB);
     if (f.invMA == 0 && f.invMB == 0) return;
 
     // Joint axes in the world, from A's frame.
@@ -531,15 +551,22 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverB
         j.axesFrom[1] = cj.secondaryAxis;
         j.axesBuilt = true;
     }
-    f.basisLocal = j.basisLocal;
-    const btMatrix3x3 basisWorld = f.objA.getBasis() * f.basisLocal;
-    for (int i = 0; i < 3; ++i) f.ax[i] = basisWorld.getColumn(i);
+    // The columns of A's basis times basisLocal, in lanes (btMatrix3x3's product, term for term).
+    {
+        const btMatrix3x3& m = f.objA.getBasis();
+        const btMatrix3x3& l = j.basisLocal;
+        const F4 c0{m[0][0], m[1][0], m[2][0], 0}, c1{m[0][1], m[1][1], m[2][1], 0}, c2{m[0][2], m[1][2], m[2][2], 0};
+        for (int i = 0; i < 3; ++i) {
+            const F4 axis = c0 * Splat(l[0][i]) + c1 * Splat(l[1][i]) + c2 * Splat(l[2][i]);
+            f.ax[i] = btVector3(axis[0], axis[1], axis[2]);
+        }
+    }
 
     // How far the anchors stand apart along each axis, and A's rotation from its rest in the
     // joint's axes (twist about x, swing about y and z).
     const btVector3 d = f.pA - f.pB;
     const btScalar dj[3] = {d.dot(f.ax[0]), d.dot(f.ax[1]), d.dot(f.ax[2])};
-    const btQuaternion rest = f.objB.getRotation() * Bt(j.restRelative);
+    const btQuaternion rest = rotationB * Bt(j.restRelative);
     const btQuaternion& jointQ = j.basisRotation;
     const btQuaternion rel = jointQ.inverse() * (rest.inverse() * f.objA.getRotation()) * jointQ;
     btScalar ang[3];
