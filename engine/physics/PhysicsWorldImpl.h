@@ -295,8 +295,8 @@ struct JointRow {
 struct JointRowBlock {
     int bodyA = 0, bodyB = 0;  // solver body indices
     int begin = 0, angularBegin = 0, end = 0;
-    // Both bodies take impulses on every axis (dynamic or kinematic, linear and angular factors 1):
-    // the rows run on local copies of the bodies' velocity changes.
+    // Two distinct bodies of the world (not Bullet's fixed body), both with linear and angular
+    // factors 1: the rows run on local copies of the bodies' velocity changes.
     bool plain = false;
     // Each body's velocity plus its external impulse, fixed for the whole solve (aligned as in JointRow).
     alignas(16) btVector3 baseLinA, baseAngA, baseLinB, baseAngB;
