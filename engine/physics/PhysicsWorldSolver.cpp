@@ -303,7 +303,8 @@ struct JointFrame {
 class JointRowBuilder {
 public:
     JointRowBuilder(const JointFrame& f, std::vector<JointRow>& rows)
-        : f_(f), rows_(rows), rA_(Load(f.rA)), rB_(Load(f.rB)), invIA_(f.invIA), invIB_(f.invIB) {}
+        : f_(f), rows_(rows), rA_(Load(f.rA)), rB_(Load(f.rB)), invIA_(f.invIA), invIB_(f.invIB), plainA_(Plain(*f.SA)),
+          plainB_(Plain(*f.SB)) {}
 
     // A row along a world axis through both anchors (in lanes, each the same float operations as
     // btVector3's and btMatrix3x3's).
@@ -324,7 +325,7 @@ public:
             Store(r->dLinB, dLinB);
             Store(r->dAngB, dAngB);
             r->angular = false;
-            WarmStart(*r);
+            WarmStart(*r, false);
         }
     }
     // A row about a world axis. Its linear part is zero, and so are its products in K.
@@ -342,7 +343,7 @@ public:
             Store(r->dAngA, dAngA);
             Store(r->dAngB, dAngB);
             r->angular = true;
-            WarmStart(*r);
+            WarmStart(*r, true);
         }
     }
 
@@ -378,17 +379,30 @@ private:
         r.accum = btClamped(f_.joint->warm[slot] * kJointWarmStart, lo, hi);
         return &r;
     }
-    // Applies the row's impulse carried over from the last step.
-    void WarmStart(const JointRow& r) {
+    // Applies the row's impulse carried over from the last step: on a plain body (see
+    // JointRowBlock) in lanes, as the iterations do; an angular row has no linear part.
+    void WarmStart(const JointRow& r, bool angular) {
         if (r.accum == 0) return;
-        f_.SA->internalApplyImpulse(r.dLinA, r.dAngA, r.accum);
-        f_.SB->internalApplyImpulse(r.dLinB, r.dAngB, r.accum);
+        if (plainA_) Apply(*f_.SA, r.dLinA, r.dAngA, r.accum, angular);
+        else f_.SA->internalApplyImpulse(r.dLinA, r.dAngA, r.accum);
+        if (plainB_) Apply(*f_.SB, r.dLinB, r.dAngB, r.accum, angular);
+        else f_.SB->internalApplyImpulse(r.dLinB, r.dAngB, r.accum);
+    }
+    static bool Plain(const btSolverBody& s) {
+        const btVector3 one(1, 1, 1);
+        return s.m_originalBody && s.m_linearFactor == one && s.m_angularFactor == one;
+    }
+    static void Apply(btSolverBody& s, const btVector3& lin, const btVector3& ang, btScalar impulse, bool angularOnly) {
+        const F4 d = Splat(impulse);
+        if (!angularOnly) Store3(s.internalGetDeltaLinearVelocity(), Load(s.internalGetDeltaLinearVelocity()) + LoadAligned(lin) * d);
+        Store3(s.internalGetDeltaAngularVelocity(), Load(s.internalGetDeltaAngularVelocity()) + LoadAligned(ang) * d);
     }
 
     const JointFrame& f_;
     std::vector<JointRow>& rows_;
     const F4 rA_, rB_;
     const Columns invIA_, invIB_;
+    const bool plainA_, plainB_;
 };
 
 constexpr btScalar kInf = BT_LARGE_FLOAT;
