@@ -134,12 +134,21 @@ protected:
         btScalar residual = 0;
         btSolverBody* pool = m_tmpSolverBodyPool.size() ? &m_tmpSolverBodyPool[0] : nullptr;
         JointRow* rows = m_->rows.data();
-        for (const JointRowBlock& block : m_->rowBlocks) {
-            btSolverBody& A = pool[block.bodyA];
-            btSolverBody& B = pool[block.bodyB];
-            if (block.plain) SolvePlainBlock(block, rows, A, B, residual);
-            else
-                for (int i = block.begin; i < block.end; ++i) SolveRow(rows[i], A, B, residual);
+        const JointRowBlock* blocks = m_->rowBlocks.data();
+        const JointRowBlock* const blocksEnd = blocks + m_->rowBlocks.size();
+        while (blocks != blocksEnd) {
+            if (!blocks->plain) {
+                btSolverBody& A = pool[blocks->bodyA];
+                btSolverBody& B = pool[blocks->bodyB];
+                for (int i = blocks->begin; i < blocks->end; ++i) SolveRow(rows[i], A, B, residual);
+                ++blocks;
+                continue;
+            }
+            // Plain joints in a row on the same body B (a car's nodes on its body).
+            const JointRowBlock* run = blocks + 1;
+            while (run != blocksEnd && run->plain && run->bodyB == blocks->bodyB) ++run;
+            SolvePlainRun(blocks, run, rows, pool, residual);
+            blocks = run;
         }
         // Our constraints have no rows of Bullet's: its pass over them does nothing.
         residual += btSequentialImpulseConstraintSolver::solveSingleIteration(
@@ -184,37 +193,43 @@ private:
         B.internalApplyImpulse(row.dLinB, row.dAngB, delta);
     }
 
-    // A plain block's rows: the same arithmetic as SolveRow with the unit factors and the fixed
-    // velocities taken out, done on four lanes at once (each lane the same float operation as the
-    // scalar code), on the bodies' velocity changes held in locals. Angular rows have no linear
-    // part: its zero products are left out, which can change only the sign of a zero.
-    static void SolvePlainBlock(const JointRowBlock& block, JointRow* rows, btSolverBody& A, btSolverBody& B, btScalar& residual) {
-        const F4 baseLinA = LoadAligned(block.baseLinA), baseAngA = LoadAligned(block.baseAngA);
-        const F4 baseLinB = LoadAligned(block.baseLinB), baseAngB = LoadAligned(block.baseAngB);
-        F4 dvA = Load(A.internalGetDeltaLinearVelocity()), dwA = Load(A.internalGetDeltaAngularVelocity());
+    // Plain blocks [first, last) on one body B: the same arithmetic as SolveRow with the unit factors
+    // and the fixed velocities taken out, done on four lanes at once (each lane the same float
+    // operation as the scalar code), on the bodies' velocity changes held in locals (B's through the
+    // whole run; no block's body A is B). Angular rows have no linear part: its zero products are
+    // left out, which can change only the sign of a zero.
+    static void SolvePlainRun(const JointRowBlock* first, const JointRowBlock* last, JointRow* rows, btSolverBody* pool,
+                              btScalar& residual) {
+        btSolverBody& B = pool[first->bodyB];
         F4 dvB = Load(B.internalGetDeltaLinearVelocity()), dwB = Load(B.internalGetDeltaAngularVelocity());
         btScalar sum = residual;  // kept in a register: the row stores cannot touch it
-        JointRow* row = rows + block.begin;
-        for (JointRow* end = rows + block.angularBegin; row != end; ++row) {
-            const btScalar jv = SumOfDots(LoadAligned(row->linA) * (baseLinA + dvA), LoadAligned(row->angA) * (baseAngA + dwA),
-                                          LoadAligned(row->linB) * (baseLinB + dvB), LoadAligned(row->angB) * (baseAngB + dwB));
-            const btScalar delta = RowImpulse(*row, jv, sum);
-            const F4 d = {delta, delta, delta, delta};
-            dvA += LoadAligned(row->dLinA) * d;
-            dwA += LoadAligned(row->dAngA) * d;
-            dvB += LoadAligned(row->dLinB) * d;
-            dwB += LoadAligned(row->dAngB) * d;
-        }
-        for (JointRow* end = rows + block.end; row != end; ++row) {
-            const btScalar jv = SumOfDots(LoadAligned(row->angA) * (baseAngA + dwA), LoadAligned(row->angB) * (baseAngB + dwB));
-            const btScalar delta = RowImpulse(*row, jv, sum);
-            const F4 d = {delta, delta, delta, delta};
-            dwA += LoadAligned(row->dAngA) * d;
-            dwB += LoadAligned(row->dAngB) * d;
+        for (const JointRowBlock* block = first; block != last; ++block) {
+            btSolverBody& A = pool[block->bodyA];
+            const F4 baseLinA = LoadAligned(block->baseLinA), baseAngA = LoadAligned(block->baseAngA);
+            const F4 baseLinB = LoadAligned(block->baseLinB), baseAngB = LoadAligned(block->baseAngB);
+            F4 dvA = Load(A.internalGetDeltaLinearVelocity()), dwA = Load(A.internalGetDeltaAngularVelocity());
+            JointRow* row = rows + block->begin;
+            for (JointRow* end = rows + block->angularBegin; row != end; ++row) {
+                const btScalar jv = SumOfDots(LoadAligned(row->linA) * (baseLinA + dvA), LoadAligned(row->angA) * (baseAngA + dwA),
+                                              LoadAligned(row->linB) * (baseLinB + dvB), LoadAligned(row->angB) * (baseAngB + dwB));
+                const btScalar delta = RowImpulse(*row, jv, sum);
+                const F4 d = {delta, delta, delta, delta};
+                dvA += LoadAligned(row->dLinA) * d;
+                dwA += LoadAligned(row->dAngA) * d;
+                dvB += LoadAligned(row->dLinB) * d;
+                dwB += LoadAligned(row->dAngB) * d;
+            }
+            for (JointRow* end = rows + block->end; row != end; ++row) {
+                const btScalar jv = SumOfDots(LoadAligned(row->angA) * (baseAngA + dwA), LoadAligned(row->angB) * (baseAngB + dwB));
+                const btScalar delta = RowImpulse(*row, jv, sum);
+                const F4 d = {delta, delta, delta, delta};
+                dwA += LoadAligned(row->dAngA) * d;
+                dwB += LoadAligned(row->dAngB) * d;
+            }
+            Store3(A.internalGetDeltaLinearVelocity(), dvA);
+            Store3(A.internalGetDeltaAngularVelocity(), dwA);
         }
         residual = sum;
-        Store3(A.internalGetDeltaLinearVelocity(), dvA);
-        Store3(A.internalGetDeltaAngularVelocity(), dwA);
         Store3(B.internalGetDeltaLinearVelocity(), dvB);
         Store3(B.internalGetDeltaAngularVelocity(), dwB);
     }
