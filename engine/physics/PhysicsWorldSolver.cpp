@@ -62,6 +62,13 @@ inline btScalar SumOfDots(F4 p1, F4 p2) {
     return d[0] + d[1];
 }
 
+// A body the fast row paths may take: one of the world's (not Bullet's fixed body), free on every
+// axis (linear and angular factors 1, so Bullet's factor multiplies change nothing).
+inline bool PlainBody(const btSolverBody& s) {
+    const btVector3 one(1, 1, 1);
+    return s.m_originalBody && s.m_linearFactor == one && s.m_angularFactor == one;
+}
+
 // Bullet's sequential impulse solver plus our joints, solved in the same passes as the contacts,
 // with per-joint mass scales; and the per-point contact filter (layers, ignored pairs, triggers
 // inside compound bodies).
@@ -115,9 +122,7 @@ protected:
         for (JointRowBlock& block : m_->rowBlocks) {
             const btSolverBody& A = m_tmpSolverBodyPool[block.bodyA];
             const btSolverBody& B = m_tmpSolverBodyPool[block.bodyB];
-            const btVector3 one(1, 1, 1);
-            block.plain = block.bodyA != block.bodyB && A.m_originalBody && B.m_originalBody && A.m_linearFactor == one &&
-                          A.m_angularFactor == one && B.m_linearFactor == one && B.m_angularFactor == one;
+            block.plain = block.bodyA != block.bodyB && PlainBody(A) && PlainBody(B);
             block.baseLinA = A.m_linearVelocity + A.m_externalForceImpulse;
             block.baseAngA = A.m_angularVelocity + A.m_externalTorqueImpulse;
             block.baseLinB = B.m_linearVelocity + B.m_externalForceImpulse;
@@ -318,8 +323,8 @@ struct JointFrame {
 class JointRowBuilder {
 public:
     JointRowBuilder(const JointFrame& f, std::vector<JointRow>& rows)
-        : f_(f), rows_(rows), rA_(Load(f.rA)), rB_(Load(f.rB)), invIA_(f.invIA), invIB_(f.invIB), plainA_(Plain(*f.SA)),
-          plainB_(Plain(*f.SB)) {}
+        : f_(f), rows_(rows), rA_(Load(f.rA)), rB_(Load(f.rB)), invIA_(f.invIA), invIB_(f.invIB), plainA_(PlainBody(*f.SA)),
+          plainB_(PlainBody(*f.SB)) {}
 
     // A row along a world axis through both anchors (in lanes, each the same float operations as
     // btVector3's and btMatrix3x3's).
@@ -394,18 +399,14 @@ private:
         r.accum = btClamped(f_.joint->warm[slot] * kJointWarmStart, lo, hi);
         return &r;
     }
-    // Applies the row's impulse carried over from the last step: on a plain body (see
-    // JointRowBlock) in lanes, as the iterations do; an angular row has no linear part.
+    // Applies the row's impulse carried over from the last step: on a PlainBody in lanes, as the
+    // iterations do; an angular row has no linear part.
     void WarmStart(const JointRow& r, bool angular) {
         if (r.accum == 0) return;
         if (plainA_) Apply(*f_.SA, r.dLinA, r.dAngA, r.accum, angular);
         else f_.SA->internalApplyImpulse(r.dLinA, r.dAngA, r.accum);
         if (plainB_) Apply(*f_.SB, r.dLinB, r.dAngB, r.accum, angular);
         else f_.SB->internalApplyImpulse(r.dLinB, r.dAngB, r.accum);
-    }
-    static bool Plain(const btSolverBody& s) {
-        const btVector3 one(1, 1, 1);
-        return s.m_originalBody && s.m_linearFactor == one && s.m_angularFactor == one;
     }
     static void Apply(btSolverBody& s, const btVector3& lin, const btVector3& ang, btScalar impulse, bool angularOnly) {
         const F4 d = Splat(impulse);
