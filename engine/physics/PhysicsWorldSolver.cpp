@@ -32,6 +32,20 @@ inline F4 Cross(F4 a, F4 b) {
     return __builtin_shufflevector(a, a, 1, 2, 0, 3) * __builtin_shufflevector(b, b, 2, 0, 1, 3) -
            __builtin_shufflevector(a, a, 2, 0, 1, 3) * __builtin_shufflevector(b, b, 1, 2, 0, 3);
 }
+// btQuaternion's product a * b in lanes: x, y, z are ((p + q) + r) - s as in Bullet, and w's
+// ((p - q) - r) - s is the same with q and r negated (exact).
+inline btQuaternion QMul(const btQuaternion& a, const btQuaternion& b) {
+    F4 qa, qb;
+    std::memcpy(&qa, static_cast<const btScalar*>(a), sizeof qa);
+    std::memcpy(&qb, static_cast<const btScalar*>(b), sizeof qb);
+    const F4 wFlip{1, 1, 1, -1};
+    const F4 p = Splat(qa[3]) * qb;
+    const F4 q = __builtin_shufflevector(qa, qa, 0, 1, 2, 0) * __builtin_shufflevector(qb, qb, 3, 3, 3, 0) * wFlip;
+    const F4 r = __builtin_shufflevector(qa, qa, 1, 2, 0, 1) * __builtin_shufflevector(qb, qb, 2, 0, 1, 1) * wFlip;
+    const F4 t = __builtin_shufflevector(qa, qa, 2, 0, 1, 2) * __builtin_shufflevector(qb, qb, 1, 2, 0, 2);
+    const F4 m = p + q + r - t;
+    return btQuaternion(m[0], m[1], m[2], m[3]);
+}
 // A 3x3 matrix as its columns (lane 3 zero), and its product with a vector in btMatrix3x3's order.
 struct Columns {
     F4 c[3];
@@ -267,7 +281,7 @@ void TwistSwing(btQuaternion q, btScalar& twist, btScalar& swingY, btScalar& swi
     const btScalar tl = std::sqrt(q.x() * q.x() + q.w() * q.w());
     btQuaternion t = tl > 1e-9f ? btQuaternion(q.x() / tl, 0, 0, q.w() / tl) : btQuaternion::getIdentity();
     twist = 2 * std::atan2(t.x(), t.w());
-    btQuaternion s = q * t.inverse();
+    btQuaternion s = QMul(q, t.inverse());
     if (s.w() < 0) s = -s;
     const btScalar n = std::sqrt(s.y() * s.y() + s.z() * s.z());
     const btScalar angle = 2 * std::atan2(n, s.w());
@@ -596,9 +610,9 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverB
     // joint's axes (twist about x, swing about y and z).
     const btVector3 d = f.pA - f.pB;
     const btScalar dj[3] = {d.dot(f.ax[0]), d.dot(f.ax[1]), d.dot(f.ax[2])};
-    const btQuaternion rest = rotationB * Bt(j.restRelative);
+    const btQuaternion rest = QMul(rotationB, Bt(j.restRelative));
     const btQuaternion& jointQ = j.basisRotation;
-    const btQuaternion rel = jointQ.inverse() * (rest.inverse() * f.objA.getRotation()) * jointQ;
+    const btQuaternion rel = QMul(QMul(jointQ.inverse(), QMul(rest.inverse(), f.objA.getRotation())), jointQ);
     btScalar ang[3];
     TwistSwing(rel, ang[0], ang[1], ang[2]);
 
