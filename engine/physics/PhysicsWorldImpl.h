@@ -20,6 +20,7 @@
 #include "engine/physics/PhysicMaterial.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SweepBroadphase.h"
 
 namespace engine {
 
@@ -282,7 +283,7 @@ struct PhysicsWorld::Impl {
     // Bullet objects (order of destruction matters: world before its parts).
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
-    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<SweepBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::unique_ptr<btOverlapFilterCallback> filter;
@@ -498,7 +499,8 @@ struct PhysicsWorld::Impl {
 };
 
 // Bullet's world, minus the per-step work it does for sleeping bodies: it integrates and re-boxes
-// every body every step, asleep or not.
+// every body every step, asleep or not. Its broadphase must be a SweepBroadphase, told when the
+// sweep phases run.
 class SleepAwareWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -506,6 +508,8 @@ public:
 
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
+    void createPredictiveContacts(btScalar timeStep) override;
+    void integrateTransforms(btScalar timeStep) override;
 };
 
 // The solver that runs our joints in Bullet's passes, and the broadphase pair filter.
