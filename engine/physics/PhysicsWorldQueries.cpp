@@ -99,13 +99,13 @@ template <typename M, typename F> void ForEachCandidateShape(M& m, const std::ve
 }
 
 // False when the segment from..to, fattened by `radius`, surely misses the shape placed at `pose`:
-// it passes clear of the shape's box (margins included) by more than any rounding, so the exact
-// (and much dearer) test of the shape could not report a hit either.
+// it passes clear of the shape's box (margins included) by more than 1 mm and any rounding along
+// the segment, so the exact (and much dearer) test of the shape could not report a hit either.
 bool MayReach(const btCollisionShape& shape, const btTransform& pose, const btVector3& from, const btVector3& to,
               btScalar radius) {
     btVector3 lo, hi;
     shape.getAabb(pose, lo, hi);
-    const btScalar tol = radius + 1e-3f + 1e-5f * (std::fabs(from.x()) + std::fabs(from.y()) + std::fabs(from.z()) +
+    const btScalar tol = radius + 1e-3f + 1e-6f * (std::fabs(from.x()) + std::fabs(from.y()) + std::fabs(from.z()) +
                                                    (to - from).length());
     lo -= btVector3(tol, tol, tol);
     hi += btVector3(tol, tol, tol);
