@@ -251,6 +251,7 @@ struct PhysicsJoint {
     btScalar warm[kRowSlots] = {};
     // Last accepted numbers, to refuse non-finite writes.
     ConfigurableJoint* snapshotOf = nullptr;
+    bool goodAccepted = false;  // good holds numbers that were all valid as they stood (none refused)
     struct Snapshot {
         Vector3 anchor, axis, secondaryAxis, connectedAnchor, targetPosition, targetVelocity, targetAngularVelocity;
         Quaternion targetRotation;
@@ -259,13 +260,16 @@ struct PhysicsJoint {
         JointDrive xDrive, yDrive, zDrive, angularXDrive, angularYZDrive, slerpDrive;
         float breakForce, breakTorque, massScale, connectedMassScale, projectionDistance, projectionAngle;
     } good{};
+    // Compared bit for bit: floats only, no padding.
+    static_assert(sizeof(Snapshot) == 70 * sizeof(float));
 };
 
 // One solver row of a joint: J·v driven toward -bias within [lo, hi] (impulses), softened by gamma.
+// Its vectors are 16-byte aligned (Bullet's are not everywhere), for the solver's four-lane loads.
 struct JointRow {
+    alignas(16) btVector3 linA, angA, linB, angB;  // Jacobian
+    alignas(16) btVector3 dLinA, dAngA, dLinB, dAngB;  // inverse mass times Jacobian (scaled)
     int bodyA = 0, bodyB = 0;  // solver body indices
-    btVector3 linA, angA, linB, angB;          // Jacobian
-    btVector3 dLinA, dAngA, dLinB, dAngB;      // inverse mass times Jacobian (scaled)
     btScalar bias = 0;
     btScalar invEffMass = 0;  // 1 / (J M⁻¹ Jᵀ + gamma)
     btScalar residualWeight = 1;  // 1 / invEffMass (1 when there is none), for the solver's residual
@@ -275,6 +279,18 @@ struct JointRow {
     PhysicsJoint* joint = nullptr;
     bool angular = false;
     int slot = 0;  // which row of the joint, for warm starting
+};
+
+// One joint's rows in this step's solve: its linear rows [begin, angularBegin), then its angular
+// rows [angularBegin, end), all on the same two solver bodies.
+struct JointRowBlock {
+    int bodyA = 0, bodyB = 0;  // solver body indices
+    int begin = 0, angularBegin = 0, end = 0;
+    // Two distinct bodies of the world (not Bullet's fixed body), both with linear and angular
+    // factors 1: the rows run on local copies of the bodies' velocity changes.
+    bool plain = false;
+    // Each body's velocity plus its external impulse, fixed for the whole solve (aligned as in JointRow).
+    alignas(16) btVector3 baseLinA, baseAngA, baseLinB, baseAngB;
 };
 
 struct PhysicsWorld::Impl {
@@ -340,6 +356,19 @@ struct PhysicsWorld::Impl {
     Collision record;
 
     std::vector<JointRow> rows;
+    std::vector<JointRowBlock> rowBlocks;
+    // A joint's connected body as the joint rows see it (pose, rotation, centre of mass, scale and
+    // its inverse mass under the joint's mass scale), kept while the joints of one solve share it.
+    struct JointBodyView {
+        const PhysicsBody* body = nullptr;
+        float massScale = 0;
+        btTransform pose;
+        btQuaternion rotation;
+        btVector3 com;
+        Vector3 lossyScale;
+        btScalar invMass = 0;
+        btMatrix3x3 invI;
+    } connectedView;
     std::vector<btPersistentManifold*> filteredManifolds;
     std::vector<std::unique_ptr<btPersistentManifold>> scratchManifolds;
     struct ScratchMap {
