@@ -24,13 +24,14 @@ bool IsIdentity(const btMatrix3x3& m) {
 
 // Passes a sweep's candidates on, less those it cannot reach.
 struct PruningCallback : btBroadphaseRayCallback {
-    btBroadphaseRayCallback* inner = nullptr;
-    SweepBroadphase* owner = nullptr;
-    btVector3 from, to;
-    btScalar reach = 0;
+    PruningCallback(btBroadphaseRayCallback& inner, SweepBroadphase& owner, const SweepProbe& sweep)
+        : inner(&inner), owner(&owner), sweep(sweep) {}
+    btBroadphaseRayCallback* inner;
+    SweepBroadphase* owner;
+    SweepProbe sweep;
     bool process(const btBroadphaseProxy* proxy) override {
         ++owner->candidates;
-        if (owner->prune && SweepCannotReach(from, to, reach, *static_cast<const btCollisionObject*>(proxy->m_clientObject))) {
+        if (owner->prune && SweepCannotReach(sweep, *static_cast<const btCollisionObject*>(proxy->m_clientObject))) {
             ++owner->pruned;
             return true;
         }
@@ -40,11 +41,16 @@ struct PruningCallback : btBroadphaseRayCallback {
 
 } // namespace
 
-bool SweepCannotReach(const btVector3& from, const btVector3& to, btScalar reach, const btCollisionObject& object) {
+SweepProbe::SweepProbe(const btVector3& from_, const btVector3& to, btScalar reach_)
+    : from(from_), motion(to - from_), reach(reach_), travel(motion.length()),
+      slack(1e-4f + 2e-6f * (std::fabs(from_.x()) + std::fabs(from_.y()) + std::fabs(from_.z()))) {}
+
+bool SweepCannotReach(const SweepProbe& sweep, const btCollisionObject& object) {
     const btCollisionShape* shape = object.getCollisionShape();
     const btTransform& pose = object.getWorldTransform();
-    const btVector3 motion = to - from;
-    const btScalar travel = motion.length();
+    const btVector3& from = sweep.from;
+    const btVector3& motion = sweep.motion;
+    const btScalar travel = sweep.travel;
     btScalar gap = 0;           // from the sphere's centre to the object, never more than the truth
     btScalar closing = travel;  // most the sphere can close that gap along the search's normal
     const int type = shape->getShapeType();
@@ -90,9 +96,8 @@ bool SweepCannotReach(const btVector3& from, const btVector3& to, btScalar reach
     } else {
         return false;  // meshes and the like: left to Bullet
     }
-    // Float room for both our numbers and Bullet's, growing with the distance from the origin.
-    const btScalar slack = 1e-4f + 2e-6f * (std::fabs(from.x()) + std::fabs(from.y()) + std::fabs(from.z()));
-    const btScalar room = gap - reach - slack;
+    const btScalar slack = sweep.slack;
+    const btScalar room = gap - sweep.reach - slack;
     if (!(room > std::max(kTouch, closing) * 1.001f + slack)) return false;
     // Only now the object's share of the angular motion, which costs more to bound.
     btScalar spin = 0;
@@ -118,12 +123,7 @@ void SweepBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, 
         btDbvtBroadphase::rayTest(rayFrom, rayTo, callback, aabbMin, aabbMax);
         return;
     }
-    PruningCallback pruning;
-    pruning.inner = &callback;
-    pruning.owner = this;
-    pruning.from = rayFrom;
-    pruning.to = rayTo;
-    pruning.reach = reach;
+    PruningCallback pruning(callback, *this, SweepProbe(rayFrom, rayTo, reach));
     for (int i = 0; i < 3; ++i) {
         pruning.m_rayDirectionInverse[i] = callback.m_rayDirectionInverse[i];
         pruning.m_signs[i] = callback.m_signs[i];

@@ -24,9 +24,17 @@ public:
     std::int64_t pruned = 0;      // of which left out
 };
 
-// True when a sphere sweeping from `from` to `to`, whose cast box is ±reach (the sphere's radius
-// plus the room Bullet gives its rotation), cannot come within touching distance of the object in
-// Bullet's conservative-advancement search, so the search would report no hit.
-bool SweepCannotReach(const btVector3& from, const btVector3& to, btScalar reach, const btCollisionObject& object);
+// One sweep: a sphere moving from `from` to `to` whose cast box is ±reach (the sphere's radius plus
+// the room Bullet gives its rotation), with what every candidate's test needs worked out once.
+struct SweepProbe {
+    SweepProbe(const btVector3& from, const btVector3& to, btScalar reach);
+    btVector3 from, motion;
+    btScalar reach, travel;
+    btScalar slack;  // float room for our numbers and Bullet's, growing with the distance from the origin
+};
+
+// True when the swept sphere cannot come within touching distance of the object in Bullet's
+// conservative-advancement search, so the search would report no hit.
+bool SweepCannotReach(const SweepProbe& sweep, const btCollisionObject& object);
 
 } // namespace engine
