@@ -32,7 +32,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     m.self = this;
     m.config = std::make_unique<btDefaultCollisionConfiguration>();
     m.dispatcher = std::make_unique<btCollisionDispatcher>(m.config.get());
-    m.broadphase = std::make_unique<btDbvtBroadphase>();
+    m.broadphase = std::make_unique<SweepBroadphase>();
     m.solver = MakeJointSolver(m);
     m.world = std::make_unique<SleepAwareWorld>(m.dispatcher.get(), m.broadphase.get(), m.solver.get(), m.config.get());
     m.world->setGravity(Bt(gravity_));
@@ -146,15 +146,15 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int l1, int l2) const {
 
 void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
     Impl& m = *impl_;
-    const PairKey key = MakeKey(a.instanceId(), b.instanceId());
-    const bool changed = ignore ? m.ignoredPairs.insert(key).second : m.ignoredPairs.erase(key) > 0;
+    const bool changed = ignore ? m.ignoredPairs.Insert(a.instanceId(), b.instanceId())
+                                : m.ignoredPairs.Erase(a.instanceId(), b.instanceId());
     if (!changed) return;
     if (ColliderRec* r = m.Rec(a.slot_)) m.Refilter(*r);
     if (ColliderRec* r = m.Rec(b.slot_)) m.Refilter(*r);
 }
 
 bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) const {
-    return impl_->ignoredPairs.count(MakeKey(a.instanceId(), b.instanceId())) > 0;
+    return impl_->ignoredPairs.Contains(a.instanceId(), b.instanceId());
 }
 
 void PhysicsWorld::OnPhysicsStep(float seconds) {
@@ -367,11 +367,7 @@ void PhysicsWorld::ColliderChanged(Collider& c) {
 }
 
 void PhysicsWorld::ColliderDestroyed(Collider& c) {
-    Impl& m = *impl_;
-    for (auto it = m.ignoredPairs.begin(); it != m.ignoredPairs.end();) {
-        if (it->a == c.instanceId() || it->b == c.instanceId()) it = m.ignoredPairs.erase(it);
-        else ++it;
-    }
+    impl_->ignoredPairs.EraseAllOf(c.instanceId());
 }
 
 void PhysicsWorld::AddJoint(ConfigurableJoint& j) {

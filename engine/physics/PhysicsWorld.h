@@ -61,6 +61,12 @@ public:
     std::int64_t stepCount() const { return steps_; }
     // Ray casts, sphere casts and overlap tests run so far.
     std::int64_t queryCount() const { return queries_; }
+    // Candidates of the continuous-collision sweeps so far, and how many of them were left out
+    // before the time-of-impact search because the swept body could not reach them in its step.
+    std::int64_t sweepCandidates() const;
+    std::int64_t sweepCandidatesPruned() const;
+    // Switches that leaving out on (the default) or off; the results are the same either way.
+    void SetSweepPruning(bool on);
 
     // Applies pending changes now (queries and steps call it).
     void Sync();

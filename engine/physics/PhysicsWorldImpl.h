@@ -7,18 +7,20 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/IgnoredPairs.h"
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/PairKey.h"
 #include "engine/physics/PhysicMaterial.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SweepBroadphase.h"
 
 namespace engine {
 
@@ -73,17 +75,6 @@ extern PhysicsWorld::Impl* g_impl;
 // Bullet's contact-added callback: tags each point with its collider slots and combines materials.
 bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1,
                     int, int);
-
-struct PairKey {
-    std::uint64_t a = 0, b = 0;  // collider instance ids, a < b
-    bool operator==(const PairKey& o) const { return a == o.a && b == o.b; }
-};
-struct PairKeyHash {
-    std::size_t operator()(const PairKey& k) const noexcept {
-        return std::hash<std::uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ (k.b + 0x632BE59BD9B4E019ull));
-    }
-};
-inline PairKey MakeKey(std::uint64_t x, std::uint64_t y) { return x < y ? PairKey{x, y} : PairKey{y, x}; }
 
 // Pair key → index, open addressing; cleared in O(1) by a stamp so steady steps allocate nothing.
 class PairTable {
@@ -308,7 +299,7 @@ struct PhysicsWorld::Impl {
     // Bullet objects (order of destruction matters: world before its parts).
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
-    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<SweepBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::unique_ptr<btOverlapFilterCallback> filter;
@@ -335,7 +326,7 @@ struct PhysicsWorld::Impl {
     int solverIterations = -1;
 
     std::uint32_t layerIgnore[32] = {};
-    std::unordered_set<PairKey, PairKeyHash> ignoredPairs;
+    IgnoredPairs ignoredPairs;
 
     // Contact bookkeeping.
     struct StepPoint {
@@ -398,19 +389,18 @@ struct PhysicsWorld::Impl {
         if (l1 < 0 || l1 > 31 || l2 < 0 || l2 > 31) return true;
         return (layerIgnore[l1] >> l2 & 1u) == 0;
     }
-    bool PairAllowed(const ColliderRec& x, const ColliderRec& y) const {
-        if (!LayersCollide(x.layer, y.layer)) return false;
-        if (!ignoredPairs.empty() && ignoredPairs.count(MakeKey(x.id, y.id))) return false;
-        return true;
-    }
     static bool Dynamic(const ColliderRec& c) { return c.owner && !c.owner->kinematic; }
-    // Whether two colliders produce a response, a trigger event or nothing.
+    // Whether two colliders produce a response, a trigger event or nothing. The ignore list is
+    // asked last: only pairs that would otherwise interact need it.
     enum class Interaction { None, Trigger, Contact };
     Interaction Classify(const ColliderRec& x, const ColliderRec& y) const {
         if (x.owner && x.owner == y.owner) return Interaction::None;
-        if (!PairAllowed(x, y)) return Interaction::None;
-        if (x.trigger || y.trigger) return (x.owner || y.owner) ? Interaction::Trigger : Interaction::None;
-        return (Dynamic(x) || Dynamic(y)) ? Interaction::Contact : Interaction::None;
+        if (!LayersCollide(x.layer, y.layer)) return Interaction::None;
+        Interaction it;
+        if (x.trigger || y.trigger) it = (x.owner || y.owner) ? Interaction::Trigger : Interaction::None;
+        else it = (Dynamic(x) || Dynamic(y)) ? Interaction::Contact : Interaction::None;
+        if (it != Interaction::None && ignoredPairs.Contains(x.id, y.id)) return Interaction::None;
+        return it;
     }
     void SlotsOfObject(const btCollisionObject* o, const int*& begin, const int*& end, int& single) const {
         if (o->getUserIndex() == kKindBody) {
@@ -538,7 +528,8 @@ struct PhysicsWorld::Impl {
 };
 
 // Bullet's world, minus the per-step work it does for sleeping bodies: it integrates and re-boxes
-// every body every step, asleep or not.
+// every body every step, asleep or not. Its broadphase must be a SweepBroadphase, told when the
+// sweep phases run.
 class SleepAwareWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -546,6 +537,8 @@ public:
 
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
+    void createPredictiveContacts(btScalar timeStep) override;
+    void integrateTransforms(btScalar timeStep) override;
 };
 
 // The solver that runs our joints in Bullet's passes, and the broadphase pair filter.
