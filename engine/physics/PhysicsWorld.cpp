@@ -394,7 +394,7 @@ void PhysicsWorld::RemoveJoint(ConfigurableJoint& j) {
 
 // ======================= Body state =======================
 
-Vector3 PhysicsWorld::BodyVelocity(const PhysicsBody& b) const { return En(b.body->getLinearVelocity()); }
+Vector3 PhysicsWorld::BodyVelocity(const PhysicsBody& b) { return En(b.body->getLinearVelocity()); }
 
 void PhysicsWorld::SetBodyVelocity(PhysicsBody& b, const Vector3& v) {
     if (b.kinematic) return;
@@ -402,7 +402,7 @@ void PhysicsWorld::SetBodyVelocity(PhysicsBody& b, const Vector3& v) {
     if (v.sqrMagnitude() > 0) b.body->activate(true);
 }
 
-Vector3 PhysicsWorld::BodyAngularVelocity(const PhysicsBody& b) const { return En(b.body->getAngularVelocity()); }
+Vector3 PhysicsWorld::BodyAngularVelocity(const PhysicsBody& b) { return En(b.body->getAngularVelocity()); }
 
 void PhysicsWorld::SetBodyAngularVelocity(PhysicsBody& b, const Vector3& w) {
     if (b.kinematic) return;
@@ -410,9 +410,9 @@ void PhysicsWorld::SetBodyAngularVelocity(PhysicsBody& b, const Vector3& w) {
     if (w.sqrMagnitude() > 0) b.body->activate(true);
 }
 
-Vector3 PhysicsWorld::BodyPosition(const PhysicsBody& b) const { return En(impl_->BodyObjectPose(b).getOrigin()); }
+Vector3 PhysicsWorld::BodyPosition(const PhysicsBody& b) { return En(Impl::BodyObjectPose(b).getOrigin()); }
 
-Quaternion PhysicsWorld::BodyRotation(const PhysicsBody& b) const { return En(impl_->BodyObjectPose(b).getRotation()); }
+Quaternion PhysicsWorld::BodyRotation(const PhysicsBody& b) { return En(Impl::BodyObjectPose(b).getRotation()); }
 
 void PhysicsWorld::TeleportBody(PhysicsBody& b, const Vector3& p, const Quaternion& r) {
     b.tf->SetPositionAndRotation(p, r);  // children and the step pick it up from the transform
@@ -500,7 +500,7 @@ void PhysicsWorld::WakeBody(PhysicsBody& b) {
     b.body->activate(true);
 }
 
-bool PhysicsWorld::IsBodySleeping(const PhysicsBody& b) const { return !b.kinematic && !b.body->isActive(); }
+bool PhysicsWorld::IsBodySleeping(const PhysicsBody& b) { return !b.kinematic && !b.body->isActive(); }
 
 bool PhysicsWorld::ColliderBounds(const Collider& c, Vector3& lo, Vector3& hi) {
     Impl& m = *impl_;

@@ -94,13 +94,13 @@ public:
     void RemoveJoint(ConfigurableJoint& j);
 
     // --- Body state (Rigidbody forwards here) ---
-    Vector3 BodyVelocity(const PhysicsBody& b) const;
+    static Vector3 BodyVelocity(const PhysicsBody& b);
     void SetBodyVelocity(PhysicsBody& b, const Vector3& v);
-    Vector3 BodyAngularVelocity(const PhysicsBody& b) const;
+    static Vector3 BodyAngularVelocity(const PhysicsBody& b);
     void SetBodyAngularVelocity(PhysicsBody& b, const Vector3& w);
     // Pose of the body's object (not of its centre of mass).
-    Vector3 BodyPosition(const PhysicsBody& b) const;
-    Quaternion BodyRotation(const PhysicsBody& b) const;
+    static Vector3 BodyPosition(const PhysicsBody& b);
+    static Quaternion BodyRotation(const PhysicsBody& b);
     void TeleportBody(PhysicsBody& b, const Vector3& p, const Quaternion& r);
     void MoveKinematic(PhysicsBody& b, const Vector3& p, const Quaternion& r);
     void AddBodyForce(PhysicsBody& b, const Vector3& force, ForceMode mode);
@@ -112,7 +112,7 @@ public:
     void BodyBounds(PhysicsBody& b, Vector3& min, Vector3& max);
     void SleepBody(PhysicsBody& b);
     void WakeBody(PhysicsBody& b);
-    bool IsBodySleeping(const PhysicsBody& b) const;
+    static bool IsBodySleeping(const PhysicsBody& b);
     // World box of one collider; false when it does not take part.
     bool ColliderBounds(const Collider& c, Vector3& min, Vector3& max);
     Rigidbody* ColliderBody(const Collider& c) const;

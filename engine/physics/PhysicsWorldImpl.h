@@ -458,7 +458,7 @@ struct PhysicsWorld::Impl {
     void AddToWorld(PhysicsBody& b);
     void RemoveFromWorld(PhysicsBody& b);
     void Refilter(ColliderRec& c);
-    btTransform BodyObjectPose(const PhysicsBody& b) const {
+    static btTransform BodyObjectPose(const PhysicsBody& b) {
         const btTransform& t = b.body->getWorldTransform();
         return btTransform(t.getBasis(), t.getOrigin() - t.getBasis() * Bt(b.com));
     }
