@@ -187,7 +187,7 @@ void PhysicsWorld::OnAfterPhysicsSteps() {
     for (auto& b : m.bodies)
         if (b->rb->interpolation() != RigidbodyInterpolation::None && !b->kinematic) any = true;
     if (!any) return;
-    if (m.depthDirty) m.SortDepth();
+    m.SortDepthIfNeeded();
     const TimeState& ts = Engine::Current().time();
     const float step = static_cast<float>(ts.fixedDeltaTime);
     const float alpha = step > 0 ? std::clamp(static_cast<float>(ts.accumulator / ts.fixedDeltaTime), 0.f, 1.f) : 0.f;
@@ -220,7 +220,7 @@ void PhysicsWorld::OnAfterPhysicsSteps() {
 void PhysicsWorld::OnBeginFrame() {
     Impl& m = *impl_;
     // Bodies removed since the last step (a scene load) must not be visited.
-    if (m.depthDirty) m.SortDepth();
+    m.SortDepthIfNeeded();
     bool any = false;
     for (PhysicsBody* b : m.depthOrder) any = any || b->interpolatedShown;
     if (!any) return;

@@ -264,14 +264,19 @@ void PhysicsWorld::Impl::ApplySettings(PhysicsBody& b, float dt) {
 
 void PhysicsWorld::Impl::SortDepth() {
     depthDirty = false;
+    sortedTree = SceneObject::treeChangeCount();
     depthOrder.clear();
+    int deepest = 0;
     for (auto& b : bodies) {
         int d = 0;
         for (Transform* p = b->tf->parent(); p; p = p->parent()) ++d;
         b->depth = d;
-        depthOrder.push_back(b.get());
+        deepest = std::max(deepest, d);
     }
-    std::stable_sort(depthOrder.begin(), depthOrder.end(), [](const PhysicsBody* x, const PhysicsBody* y) { return x->depth < y->depth; });
+    // By depth, in registration order within a depth (a stable sort that needs no buffer).
+    for (int d = 0; d <= deepest; ++d)
+        for (auto& b : bodies)
+            if (b->depth == d) depthOrder.push_back(b.get());
 }
 
 void PhysicsWorld::Impl::WritePose(PhysicsBody& b, const Vector3& p, const Quaternion& r) {
@@ -365,7 +370,7 @@ void PhysicsWorld::Impl::CheckBounds() {
 }
 
 void PhysicsWorld::Impl::WriteBack() {
-    if (depthDirty) SortDepth();
+    SortDepthIfNeeded();
     for (PhysicsBody* bp : depthOrder) {
         PhysicsBody& b = *bp;
         Transform& t = *b.tf;
@@ -393,7 +398,7 @@ void PhysicsWorld::Sync() {
     g_impl = &m;
     m.SyncBodies();
     for (auto& j : m.joints) m.SyncJoint(*j);
-    if (m.depthDirty) m.SortDepth();
+    m.SortDepthIfNeeded();
     m.UpdateSolverIterations();
 }
 
@@ -490,7 +495,6 @@ void PhysicsWorld::Impl::SyncBodies() {
         if (b.settingsDirty || b.appliedDt != dt) m.ApplySettings(b, dt);
         if (teleported) {
             b.transformCount = t.changeCount();
-            m.depthDirty = true;
             const btTransform pose = m.ComPose(b, m.ObjectPose(t));
             if (b.kinematic) {
                 b.body->setWorldTransform(pose);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
@@ -301,6 +302,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<PhysicsBody>> bodies;  // registration order
     std::vector<PhysicsBody*> depthOrder;              // parents before children
     bool depthDirty = true;
+    std::uint64_t sortedTree = ~std::uint64_t{0};      // SceneObject::treeChangeCount() at the last sort
     std::vector<ColliderRec> slots;
     std::vector<int> freeSlots;
     std::vector<std::unique_ptr<PhysicsJoint>> joints;
@@ -467,6 +469,10 @@ struct PhysicsWorld::Impl {
     }
     void WritePose(PhysicsBody& b, const Vector3& p, const Quaternion& r);
     void SortDepth();
+    // Depths change only with the tree (or the bodies in it).
+    void SortDepthIfNeeded() {
+        if (depthDirty || sortedTree != SceneObject::treeChangeCount()) SortDepth();
+    }
     void RecordCounts();
     // Around our own transform writes between steps: what game code had not moved stays in step.
     void MarkClean();
