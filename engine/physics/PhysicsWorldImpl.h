@@ -170,6 +170,9 @@ struct PhysicsBody {
     bool childMoved = false;
     unsigned transformCount = kNeverSeen;
     int depth = 0;
+    PhysicsBody* parentBody = nullptr;  // the nearest body above it, once parentKnown
+    bool parentKnown = false;           // since the last depth sort
+    bool listed = true;                 // in the world's list of bodies the per-frame passes visit
     float appliedDt = -1;
     // Interpolation history (object poses of the last two steps).
     Vector3 prevPos{}, curPos{};
@@ -303,6 +306,12 @@ struct PhysicsWorld::Impl {
     std::vector<PhysicsBody*> depthOrder;              // parents before children
     bool depthDirty = true;
     std::uint64_t sortedTree = ~std::uint64_t{0};      // SceneObject::treeChangeCount() at the last sort
+    // The bodies the last write-back left awake, moving, kinematic or under such a body, in depth
+    // order: the others stood still asleep, and the passes after the step have nothing to do for
+    // them. Anything that may wake, move or change a body between steps sets liveStale, and the
+    // passes then visit every body until the next write-back.
+    std::vector<PhysicsBody*> live;
+    bool liveStale = true;
     std::vector<ColliderRec> slots;
     std::vector<int> freeSlots;
     std::vector<std::unique_ptr<PhysicsJoint>> joints;
@@ -469,14 +478,23 @@ struct PhysicsWorld::Impl {
     }
     void WritePose(PhysicsBody& b, const Vector3& p, const Quaternion& r);
     void SortDepth();
+    // The nearest body above b in the tree, or null (looked up once per depth sort).
+    PhysicsBody* ParentBody(PhysicsBody& b);
     // Depths change only with the tree (or the bodies in it).
     void SortDepthIfNeeded() {
         if (depthDirty || sortedTree != SceneObject::treeChangeCount()) SortDepth();
     }
+    // The bodies the passes between steps must visit (see live).
+    const std::vector<PhysicsBody*>& Visited() const { return liveStale ? depthOrder : live; }
+    // Every body is visited: the plain walk over all colliders then, else each body's own.
+    bool EveryBody(const std::vector<PhysicsBody*>& visited) const {
+        return &visited == &depthOrder || visited.size() == depthOrder.size();
+    }
     void RecordCounts();
     // Around our own transform writes between steps: what game code had not moved stays in step.
-    void MarkClean();
-    void RecordClean();
+    // Visits the bodies given and their colliders.
+    void MarkClean(const std::vector<PhysicsBody*>& visited);
+    void RecordClean(const std::vector<PhysicsBody*>& visited);
     void UpdateSolverIterations();
     // Colliders and bodies brought in step with their components and transforms.
     void SyncBodies();
