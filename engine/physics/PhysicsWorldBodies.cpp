@@ -283,13 +283,11 @@ void PhysicsWorld::Impl::SortDepth() {
             if (b->depth == d) depthOrder.push_back(b.get());
 }
 
-PhysicsBody* PhysicsWorld::Impl::ParentBody(PhysicsBody& b) {
-    if (!b.parentKnown) {
-        b.parentKnown = true;
-        b.parentBody = nullptr;
-        for (Transform* p = b.tf->parent(); p && !b.parentBody; p = p->parent())
-            if (const Rigidbody* rb = p->gameObject()->GetComponent<Rigidbody>()) b.parentBody = rb->physicsBody();
-    }
+PhysicsBody* PhysicsWorld::Impl::FindParentBody(PhysicsBody& b) {
+    b.parentKnown = true;
+    b.parentBody = nullptr;
+    for (Transform* p = b.tf->parent(); p && !b.parentBody; p = p->parent())
+        if (const Rigidbody* rb = p->gameObject()->GetComponent<Rigidbody>()) b.parentBody = rb->physicsBody();
     return b.parentBody;
 }
 

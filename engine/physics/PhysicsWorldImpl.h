@@ -479,7 +479,8 @@ struct PhysicsWorld::Impl {
     void WritePose(PhysicsBody& b, const Vector3& p, const Quaternion& r);
     void SortDepth();
     // The nearest body above b in the tree, or null (looked up once per depth sort).
-    PhysicsBody* ParentBody(PhysicsBody& b);
+    PhysicsBody* ParentBody(PhysicsBody& b) { return b.parentKnown ? b.parentBody : FindParentBody(b); }
+    PhysicsBody* FindParentBody(PhysicsBody& b);
     // Depths change only with the tree (or the bodies in it).
     void SortDepthIfNeeded() {
         if (depthDirty || sortedTree != SceneObject::treeChangeCount()) SortDepth();
@@ -538,6 +539,8 @@ class SleepAwareWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     void updateAabbs() override;
+    // No body here has a motion state: there is nothing to hand the poses to.
+    void synchronizeMotionStates() override {}
 
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
