@@ -258,6 +258,7 @@ void PhysicsWorld::AddRigidbody(Rigidbody& rb) {
     rb.body_ = b.get();
     m.bodies.push_back(std::move(b));
     m.liveStale = true;
+    m.iterationsDirty = true;
     m.ownersDirty = true;
     m.pending = true;
     m.depthDirty = true;
@@ -290,6 +291,7 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
     for (auto& other : m.bodies)
         if (other->parentBody == b) other->parentKnown = false;
     m.liveStale = true;
+    m.iterationsDirty = true;
     m.bodies.erase(std::find_if(m.bodies.begin(), m.bodies.end(), [b](const auto& p) { return p.get() == b; }));
     m.ownersDirty = true;
     m.pending = true;
@@ -301,6 +303,8 @@ void PhysicsWorld::RigidbodySettingsChanged(Rigidbody& rb) {
     impl_->liveStale = true;
     if (rb.body_) rb.body_->settingsDirty = true;
 }
+
+void PhysicsWorld::RigidbodyIterationsChanged() { impl_->iterationsDirty = true; }
 
 void PhysicsWorld::RigidbodyMassChanged(Rigidbody& rb) {
     PhysicsBody* b = rb.body_;

@@ -86,6 +86,7 @@ public:
     void RemoveRigidbody(Rigidbody& rb);
     void RigidbodySettingsChanged(Rigidbody& rb);
     void RigidbodyMassChanged(Rigidbody& rb);
+    void RigidbodyIterationsChanged();
     void AddCollider(Collider& c);
     void RemoveCollider(Collider& c);
     void ColliderChanged(Collider& c);

@@ -334,6 +334,9 @@ void PhysicsWorld::Impl::RecordClean(const std::vector<PhysicsBody*>& visited) {
 }
 
 void PhysicsWorld::Impl::UpdateSolverIterations() {
+    if (!iterationsDirty && iterationsDefault == self->defaultSolverIterations) return;
+    iterationsDirty = false;
+    iterationsDefault = self->defaultSolverIterations;
     int n = std::clamp(self->defaultSolverIterations, 1, 255);
     for (auto& b : bodies) n = std::max(n, b->rb->solverIterations());
     if (n != solverIterations) {

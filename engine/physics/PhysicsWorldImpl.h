@@ -328,6 +328,10 @@ struct PhysicsWorld::Impl {
     std::vector<RaycastHit> hitScratch;
     std::vector<int> foundScratch;  // counts steps begun, for per-step work done once
     int solverIterations = -1;
+    // The iteration count is the most any body asks for: found again when a body comes, goes or
+    // asks for another count, or the world's default changed.
+    bool iterationsDirty = true;
+    int iterationsDefault = -1;
 
     std::uint32_t layerIgnore[32] = {};
     std::unordered_set<PairKey, PairKeyHash> ignoredPairs;

@@ -110,6 +110,7 @@ void Rigidbody::SetSolverIterations(int n) {
         return;
     }
     solverIterations_ = n;
+    if (body_) PhysicsWorld::Get().RigidbodyIterationsChanged();
 }
 
 void Rigidbody::SetSolverVelocityIterations(int n) {
