@@ -86,6 +86,7 @@ public:
     void RemoveRigidbody(Rigidbody& rb);
     void RigidbodySettingsChanged(Rigidbody& rb);
     void RigidbodyMassChanged(Rigidbody& rb);
+    // A body asked for another solver iteration count (read again before the next step).
     void RigidbodyIterationsChanged();
     void AddCollider(Collider& c);
     void RemoveCollider(Collider& c);
