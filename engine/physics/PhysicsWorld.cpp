@@ -168,11 +168,10 @@ void PhysicsWorld::OnPhysicsStep(float seconds) {
         j->linearImpulse.setZero();
         j->angularImpulse.setZero();
     }
-    for (auto& b : m.bodies) {
+    // Bodies the last write-back left out have stood still since, with its record of their start.
+    for (PhysicsBody* b : m.Visited()) {
         if (!b->kinematic && b->body->isActive()) m.ClampVelocity(*b);  // a sleeping body stands still
-        b->preV = b->body->getLinearVelocity();
-        b->preW = b->body->getAngularVelocity();
-        b->preCom = b->body->getWorldTransform().getOrigin();
+        m.RecordStart(*b);
     }
     m.world->stepSimulation(seconds, 0, seconds);
     ++steps_;

@@ -424,6 +424,7 @@ void PhysicsWorld::Impl::WriteBack() {
             const PhysicsBody* above = ParentBody(b);
             b.listed = above && above->listed;
             if (b.listed) live.push_back(bp);
+            else RecordStart(b);  // what the next step would find, unless something stirs it first
             continue;
         }
         live.push_back(bp);

@@ -531,6 +531,12 @@ struct PhysicsWorld::Impl {
     void CheckBounds();
     void WriteBack();
     void ClampVelocity(PhysicsBody& b);
+    // Velocities and centre of mass at the start of the step, for the contact reports.
+    static void RecordStart(PhysicsBody& b) {
+        b.preV = b.body->getLinearVelocity();
+        b.preW = b.body->getAngularVelocity();
+        b.preCom = b.body->getWorldTransform().getOrigin();
+    }
 
     // Solver hooks.
     void FilterManifolds(btPersistentManifold** manifolds, int n);
