@@ -44,7 +44,15 @@ uniform vec4 u_fog;
 uniform vec3 u_fogColor;
 
 vec3 SrgbToLinear(vec3 c) {
-    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+    return mix(c / 12.92, pow(max((c + 0.055) / 1.055, 0.0), vec3(2.4)), step(vec3(0.04045), c));
+}
+// Unit vector along v, or zero for a zero vector (normalize would give NaN: a black pixel).
+vec3 SafeNormalize(vec3 v) {
+    return v * inversesqrt(max(dot(v, v), 1e-20));
+}
+// Schlick's Fresnel weight (1 - cos)^5; a cosine a rounding step above 1 gives 0, not NaN.
+float FresnelWeight(float cosTheta) {
+    return pow(clamp(1.0 - cosTheta, 0.0, 1.0), 5.0);
 }
 float Hash3(vec3 p) {
     p = fract(p * 0.3183099 + vec3(0.1, 0.2, 0.3));
@@ -92,14 +100,14 @@ float SunShadow(vec3 p, vec3 n) {
 vec3 Brdf(vec3 n, vec3 v, vec3 l, vec3 diffuse, vec3 f0, float smoothness) {
     float ndl = max(dot(n, l), 0.0);
     if (ndl <= 0.0) return vec3(0.0);
-    vec3 h = normalize(l + v);
+    vec3 h = SafeNormalize(l + v);
     float shin = exp2(10.0 * smoothness + 1.0);
     float spec = (shin + 8.0) / 25.1327 * pow(max(dot(n, h), 0.0), shin);
-    vec3 f = f0 + (1.0 - f0) * pow(1.0 - max(dot(v, h), 0.0), 5.0);
+    vec3 f = f0 + (1.0 - f0) * FresnelWeight(dot(v, h));
     return (diffuse + f * spec) * ndl;
 }
 vec3 LightSurface(vec3 albedo, vec3 n, vec3 p, float metallic, float smoothness) {
-    vec3 v = normalize(u_cameraPos - p);
+    vec3 v = SafeNormalize(u_cameraPos - p);
     smoothness = clamp(smoothness, 0.0, 1.0);
     vec3 f0 = mix(vec3(0.04), albedo, metallic);
     vec3 diffuse = albedo * (1.0 - metallic);
@@ -118,7 +126,7 @@ vec3 LightSurface(vec3 albedo, vec3 n, vec3 p, float metallic, float smoothness)
         c += Brdf(n, v, l, diffuse, f0, smoothness) * u_lightColor[i] * att;
     }
     vec3 r = reflect(-v, n);
-    vec3 f = f0 + (1.0 - f0) * pow(1.0 - max(dot(n, v), 0.0), 5.0) * smoothness;
+    vec3 f = f0 + (1.0 - f0) * FresnelWeight(dot(n, v)) * smoothness;
     vec3 env = mix(Ambient(r), SkyColor(r), smoothness * smoothness);
     c += Ambient(n) * diffuse + env * f;
     return c;
@@ -225,6 +233,8 @@ void main() {
     c += texture(u_source, v_uv + u_texel * vec2(-1.0, 1.0)).rgb;
     c += texture(u_source, v_uv + u_texel * vec2(1.0, 1.0)).rgb;
     c *= 0.25;
+    // One bad pixel must not spread into a dark blot through the blur.
+    if (any(isnan(c)) || any(isinf(c))) c = vec3(0.0);
     if (u_prefilter > 0.5) {
         float b = max(c.r, max(c.g, c.b));
         float k = max(b - u_threshold, 0.0) / max(b, 1e-4);
@@ -326,7 +336,7 @@ out vec4 v_color;
 void main() {
     vec4 wp = u_model * vec4(a_position, 1.0);
     v_worldPos = wp.xyz;
-    v_normal = normalize(u_normalMatrix * a_normal);
+    v_normal = SafeNormalize(u_normalMatrix * a_normal);
     v_uv = vec2(a_uv.x, 1.0 - a_uv.y);
     v_color = vec4(SrgbToLinear(a_color.rgb), a_color.a);
     gl_Position = u_viewProj * wp;
@@ -339,7 +349,8 @@ in vec2 v_uv;
 in vec4 v_color;
 out vec4 o_color;
 vec3 SurfaceNormal() {
-    vec3 n = normalize(v_normal);
+    // Interpolated normals of a crumpled panel can cancel out to zero between its vertices.
+    vec3 n = SafeNormalize(v_normal);
     return gl_FrontFacing ? n : -n;
 }
 #endif
@@ -382,8 +393,8 @@ void main() {
     vec3 albedo = base.rgb * (1.0 + flake * _FlakeAmount * 0.6);
     vec3 c = LightSurface(albedo, n, v_worldPos, _Metallic, _Glossiness);
     // Clear coat: a sharp sky reflection on top, strongest at grazing angles.
-    vec3 V = normalize(u_cameraPos - v_worldPos);
-    float fres = 0.04 + 0.96 * pow(1.0 - max(dot(n, V), 0.0), 5.0);
+    vec3 V = SafeNormalize(u_cameraPos - v_worldPos);
+    float fres = 0.04 + 0.96 * FresnelWeight(dot(n, V));
     vec3 R = reflect(-V, n);
     float sh = SunShadow(v_worldPos, n);
     vec3 coat = SkyColor(R) * fres;
@@ -407,8 +418,8 @@ void main() {
     // A shattered window is gone; its shards are particles.
     if (_BrokenGlass > 0.5) discard;
     vec3 n = SurfaceNormal();
-    vec3 V = normalize(u_cameraPos - v_worldPos);
-    float fres = 0.04 + 0.96 * pow(1.0 - abs(dot(n, V)), 5.0);
+    vec3 V = SafeNormalize(u_cameraPos - v_worldPos);
+    float fres = 0.04 + 0.96 * FresnelWeight(abs(dot(n, V)));
     vec3 R = reflect(-V, n);
     vec3 c = LightSurface(_Color.rgb, n, v_worldPos, 0.0, _Glossiness) * 0.6;
     vec3 refl = SkyColor(R);

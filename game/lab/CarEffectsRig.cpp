@@ -22,10 +22,14 @@ using engine::Vector3;
 
 namespace {
 
-// Node stations around the engine: the crush row in front of it and the axle row under it (the
-// bumper row ahead dents in any bump). A 15 m/s wall hit pushes the crush row in about 0.25 m
-// (smoke), 25 m/s about 0.45 m (fire).
-bool AroundTheEngine(const std::string& name) { return name.rfind("FrontCrush_", 0) == 0 || name.rfind("FrontAxle_", 0) == 0; }
+// The node station around the engine: the front axle row just ahead of it. The bumper and crush
+// rows ahead of it fold in any real hit (a quarter of a metre at 10 m/s); the axle row moves only
+// once the nose is spent. Its peak dent in a wall hit: under 0.02 m at 5 m/s, 0.03-0.18 m at
+// 15 m/s, 0.25 m and more from 20 m/s on (the Hatch); so a real front crash smokes and only a heavy
+// one burns.
+bool AroundTheEngine(const std::string& name) { return name.rfind("FrontAxle_", 0) == 0; }
+constexpr float kSmokeDent = 0.025f;  // m
+constexpr float kFireDent = 0.2f;     // m
 
 SceneObject* Effect(SceneObject& parent, const char* name, const char* material) {
     SceneObject* o = SceneObject::Create(name, parent.transform());
@@ -51,6 +55,8 @@ void AddEngine(const CarSpec& s, SceneObject& car) {
     engineBay->transform()->SetLocalPosition({0, s.beltHeight - s.groundToOrigin, s.length / 2 - 0.75f});
     auto* state = engineBay->AddComponent<CarSmoke>();
     state->target = car.transform();
+    state->minCrackDistance = kSmokeDent;
+    state->minCrashDistance = kFireDent;
     for (PostProcessJpint* n : nodes)
         if (AroundTheEngine(n->gameObject()->name)) state->mySpheres.emplace_back(n);
 

@@ -226,6 +226,6 @@ void BuildGridMap1(MapScene& map) {
     }
 
     map.SpawnPoints({{"Center", {0, 0, 0}, 0}, {"Ramps", {-130, 0, 60}, 90}, {"Wall", {140, 0, -40}, -90}, {"Loop", {42.5f, 0, 95}, 0}});
-    MapScene::Sky sky{"#3D6FB8", "#BFD3E8", "#5A5750", "#C4D2E2", 180, 700, {48, -35, 0}, 1.15f};
+    MapScene::Sky sky{"#3D6FB8", "#BFD3E8", "#5A5750", "#C4D2E2", 180, 700, {48, -35, 0}, 1.15f, {}, {}, {}};
     map.Finish(world, respawn, parked, sky, {-60, 18, -60}, {14, 45, 0}, {0, 0, -20});
 }

@@ -261,6 +261,9 @@ void BuildHighlands(MapScene& map) {
                      {"Valley", valley, Yaw(valleyNext - valley)},
                      {"Dam", upper.points[2], 90}});
 
-    MapScene::Sky sky{"#4A78B5", "#CFDCE6", "#5B5A4F", "#C9D6E0", 300, 1100, {40, -140, 0}, 1.1f};
+    // Haze from near by, so the hills and the mountain's shaded face fade into the light air with
+    // distance; a bright sky and side light keep the faces turned from the sun from going black.
+    MapScene::Sky sky{"#4A78B5", "#CFDCE6", "#8C8F86", "#C9D6E0", 40, 950, {40, -140, 0}, 1.1f,
+                      "#B8CCE4", "#A9B2B8", "#7D7868"};
     map.Finish(world, respawn, json::array(), sky, {-160, 60, -380}, {14, 35, 0}, {valley.x, valley.y, valley.z});
 }

@@ -185,11 +185,14 @@ void MapScene::Finish(json worldObjects, json respawnVolumes, json parkedCars, c
     worldObjects.push_back(Object("Sun", {0, 50, 0}, sky.sunEuler,
                                   json::array({{{"component", "Light"}, {"type", "Directional"}, {"color", "#FFF3DE"},
                                                 {"intensity", R(sky.sunIntensity)}, {"shadows", "Soft"}}})));
-    worldObjects.push_back(Object("Sky", Vector3::zero(), {},
-                                  json::array({{{"type", "MapSky"}, {"skyTopColor", sky.top}, {"skyHorizonColor", sky.horizon},
-                                                {"skyGroundColor", sky.ground}, {"fog", true}, {"fogColor", sky.fog},
-                                                {"fogStartDistance", R(sky.fogStart)}, {"fogEndDistance", R(sky.fogEnd)},
-                                                {"sun", "World/Sun"}}})));
+    json mapSky = {{"type", "MapSky"}, {"skyTopColor", sky.top}, {"skyHorizonColor", sky.horizon},
+                   {"skyGroundColor", sky.ground}, {"fog", true}, {"fogColor", sky.fog},
+                   {"fogStartDistance", R(sky.fogStart)}, {"fogEndDistance", R(sky.fogEnd)},
+                   {"sun", "World/Sun"}};
+    if (!sky.ambientSky.empty()) mapSky["ambientSkyColor"] = sky.ambientSky;
+    if (!sky.ambientEquator.empty()) mapSky["ambientEquatorColor"] = sky.ambientEquator;
+    if (!sky.ambientGround.empty()) mapSky["ambientGroundColor"] = sky.ambientGround;
+    worldObjects.push_back(Object("Sky", Vector3::zero(), {}, json::array({mapSky})));
     json world = Object("World", Vector3::zero(), {}, json::array(), worldObjects);
 
     // Menu: the player camera rig rides the fly-through mount; the showroom spot of the menu's

@@ -90,6 +90,8 @@ public:
         float fogStart = 150, fogEnd = 900;
         engine::Vector3 sunEuler{50, -30, 0};
         float sunIntensity = 1.1f;
+        // Ambient light from above, the sides and below ("" keeps the sky's own defaults).
+        std::string ambientSky, ambientEquator, ambientGround;
     };
     void Finish(nlohmann::json worldObjects, nlohmann::json respawnVolumes, nlohmann::json parkedCars, const Sky& sky,
                 const engine::Vector3& menuCamera, const engine::Vector3& menuCameraEuler, const engine::Vector3& showroom);

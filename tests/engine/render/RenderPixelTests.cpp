@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/QualitySettings.h"
@@ -379,6 +380,34 @@ TEST_P(RenderPixelTest, MipmappedGroundStaysCalmTowardsTheHorizonWhereAPlainOneS
     ASSERT_TRUE(mipped);
     EXPECT_LT(farSpread(*mipped), 40) << "mipmaps average the far checkerboard";
     EXPECT_GT(spread(*mipped, 62), 70) << "the near ground keeps its pattern";
+}
+
+TEST_P(RenderPixelTest, SurfacesWithoutAUsableNormalStillShadeInsteadOfTurningBlack) {
+    // A crumpled panel can end up with zero normals; its pixels must take some light, never NaN.
+    camera->backgroundColor = Color(0.5f, 0.5f, 0.5f);
+    SceneObject* sun = SceneObject::Create("Sun");
+    sun->transform()->SetRotation(Quaternion::LookRotation(Vector3(0.3f, -0.8f, 1).normalized()));
+    sun->AddComponent<Light>()->type = LightType::Directional;
+    const char* const shaders[] = {"Crumple/Lit", "Crumple/CarPaint", "Crumple/Glass", "Crumple/CarLight"};
+    SceneObject* quad = SceneObject::Create("Flat");
+    quad->transform()->SetPosition({0, 0, 3});
+    auto mesh = MeshPrimitives::Quad(1.2f, 1.2f);
+    mesh->SetNormals(std::vector<Vector3>(mesh->vertices().size(), Vector3::zero()));
+    quad->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+    auto* renderer = quad->AddComponent<MeshRenderer>();
+    for (const char* shader : shaders) {
+        auto m = std::make_shared<Material>(shader);
+        m->SetColor(Color(0.6f, 0.2f, 0.2f, 1));
+        renderer->SetSharedMaterial(m);
+        auto shot = Shot();
+        int black = 0;
+        for (int y = 24; y < 40; ++y)
+            for (int x = 40; x < 56; ++x) {
+                const Rgb p = At(*shot, x, y);
+                if (p.r + p.g + p.b == 0) ++black;
+            }
+        EXPECT_EQ(black, 0) << shader;
+    }
 }
 
 TEST_P(RenderPixelTest, TheOtherContextDrawsTheSameScene) {

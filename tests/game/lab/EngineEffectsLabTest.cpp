@@ -42,12 +42,12 @@ TEST_F(EngineEffectsLab, AHardWallHitSmokesThenBurnsAndWrecksTheCar) {
     const EffectsReport middle = RunShipped("wall_25", 15).effects;
     EXPECT_GT(middle.smokeAt, 0);
     EXPECT_LT(middle.fireAt, 0) << "15 m/s only smokes";
-    EXPECT_GT(middle.engineDamage, 0.1f);
+    EXPECT_GT(middle.engineDamage, 0.02f) << "a smoking engine has lost some power";
     EXPECT_LT(middle.engineDamage, 1);
 
     const EffectsReport light = RunShipped("wall_25", 5).effects;
     EXPECT_LT(light.smokeAt, 0);
-    EXPECT_LT(light.engineDamage, 0.11f) << "a 5 m/s bump leaves the engine as good as new";
+    EXPECT_LT(light.engineDamage, 0.01f) << "a 5 m/s bump leaves the engine as good as new";
 }
 
 TEST_F(EngineEffectsLab, AScrapeAlongAWallThrowsScrapingSparks) {

@@ -1,5 +1,6 @@
 // The shipped map scenes: the files are what the map builder makes, the scenes have the agreed
-// groups, every spawn point puts a car on solid ground, and free-ride scripts drive them.
+// groups, every spawn point puts a car on solid ground and has its picture on the map screen, and
+// free-ride scripts drive them.
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -13,7 +14,10 @@
 #include "game/cameras/VehicleCamera.h"
 #include "game/lab/FreeRide.h"
 #include "game/lab/MapBuilder.h"
+#include "game/state/PublishPreset.h"
+#include "game/state/Publisher.h"
 #include "game/state/StateFixture.h"
+#include "game/vehicles/SpawnPoints.h"
 #include "game/vehicles/RespawnTrigger.h"
 #include "game/vehicles/VehicleSpawner.h"
 
@@ -69,6 +73,24 @@ TEST_F(Maps, ScenesHoldTheAgreedGroupsAndStayCheapEnoughForAPhone) {
         EXPECT_GE(map.stats.triggers, 5) << name << ": under the map and along its edges";
         EXPECT_LT(map.stats.triangles, 40000) << name;
         EXPECT_LT(map.stats.boxColliders + map.stats.capsuleColliders + map.stats.meshColliders, 150) << name;
+    }
+}
+
+TEST_F(Maps, EveryMapScreenTileHasAPictureOfItsSpawnPoint) {
+    const auto publisher = GameData::Publisher();
+    ASSERT_TRUE(publisher && publisher->preset);
+    for (const SceneInfo& info : publisher->preset->scenes) {
+        ASSERT_TRUE(info.spawnPoints) << info.name;
+        engine::SceneObject* points = engine::SceneObject::Instantiate(*info.spawnPoints);
+        const SpawnPoints* sp = points->GetComponent<SpawnPoints>();
+        ASSERT_NE(sp, nullptr) << info.name;
+        EXPECT_EQ(info.sceneSpawnIcons.size(), sp->spawnPoints.size()) << info.name << ": one tile per spawn point";
+        for (const std::string& icon : info.sceneSpawnIcons) {
+            // Made by spawnpictures: 2:1, for the tile and for the large picture beside the list.
+            auto picture = engine::Resources::TryLoad<engine::Texture>(icon);
+            ASSERT_TRUE(picture) << icon << ": run spawnpictures to draw the spawn pictures";
+            EXPECT_EQ(picture->width(), 2 * picture->height()) << icon;
+        }
     }
 }
 

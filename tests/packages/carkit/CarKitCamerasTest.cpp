@@ -85,7 +85,7 @@ TEST_F(KitCameras, TheRoadsideRigWaitsAheadAndMovesOnWhenTheCarIsFarAndTheFilmRi
     fixed->canTrackNow = true;
     fixed->ChangePosition();
     const Vector3 first = fixed->transform()->position();
-    EXPECT_GT(first.z, 20) << "ahead of the car";
+    EXPECT_GT(first.z, fixed->distance * 0.9f) << "ahead of the car";
     EXPECT_GT((first - car->transform()->position()).magnitude(), fixed->distance);
     Frames(10);
     EXPECT_EQ(fixed->transform()->position(), first) << "it stands still while the car comes";
