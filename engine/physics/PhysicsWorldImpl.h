@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
@@ -160,6 +161,9 @@ struct PhysicsBody {
     bool childMoved = false;
     unsigned transformCount = kNeverSeen;
     int depth = 0;
+    PhysicsBody* parentBody = nullptr;  // the nearest body above it, once parentKnown
+    bool parentKnown = false;           // since the last depth sort
+    bool listed = true;                 // in the world's list of bodies the per-frame passes visit
     float appliedDt = -1;
     // Interpolation history (object poses of the last two steps).
     Vector3 prevPos{}, curPos{};
@@ -308,6 +312,13 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<PhysicsBody>> bodies;  // registration order
     std::vector<PhysicsBody*> depthOrder;              // parents before children
     bool depthDirty = true;
+    std::uint64_t sortedTree = ~std::uint64_t{0};      // SceneObject::treeChangeCount() at the last sort
+    // The bodies the last write-back left awake, moving, kinematic or under such a body, in depth
+    // order: the others stood still asleep, and the passes after the step have nothing to do for
+    // them. Anything that may wake, move or change a body between steps sets liveStale, and the
+    // passes then visit every body until the next write-back.
+    std::vector<PhysicsBody*> live;
+    bool liveStale = true;
     std::vector<ColliderRec> slots;
     std::vector<int> freeSlots;
     std::vector<std::unique_ptr<PhysicsJoint>> joints;
@@ -324,6 +335,10 @@ struct PhysicsWorld::Impl {
     std::vector<RaycastHit> hitScratch;
     std::vector<int> foundScratch;  // counts steps begun, for per-step work done once
     int solverIterations = -1;
+    // The iteration count is the most any body asks for: found again when a body comes, goes or
+    // asks for another count, or the world's default changed.
+    bool iterationsDirty = true;
+    int iterationsDefault = -1;
 
     std::uint32_t layerIgnore[32] = {};
     IgnoredPairs ignoredPairs;
@@ -477,7 +492,7 @@ struct PhysicsWorld::Impl {
     void AddToWorld(PhysicsBody& b);
     void RemoveFromWorld(PhysicsBody& b);
     void Refilter(ColliderRec& c);
-    btTransform BodyObjectPose(const PhysicsBody& b) const {
+    static btTransform BodyObjectPose(const PhysicsBody& b) {
         const btTransform& t = b.body->getWorldTransform();
         return btTransform(t.getBasis(), t.getOrigin() - t.getBasis() * Bt(b.com));
     }
@@ -486,10 +501,24 @@ struct PhysicsWorld::Impl {
     }
     void WritePose(PhysicsBody& b, const Vector3& p, const Quaternion& r);
     void SortDepth();
+    // The nearest body above b in the tree, or null (looked up once per depth sort).
+    PhysicsBody* ParentBody(PhysicsBody& b) { return b.parentKnown ? b.parentBody : FindParentBody(b); }
+    PhysicsBody* FindParentBody(PhysicsBody& b);
+    // Depths change only with the tree (or the bodies in it).
+    void SortDepthIfNeeded() {
+        if (depthDirty || sortedTree != SceneObject::treeChangeCount()) SortDepth();
+    }
+    // The bodies the passes between steps must visit (see live).
+    const std::vector<PhysicsBody*>& Visited() const { return liveStale ? depthOrder : live; }
+    // Every body is visited: the plain walk over all colliders then, else each body's own.
+    bool EveryBody(const std::vector<PhysicsBody*>& visited) const {
+        return &visited == &depthOrder || visited.size() == depthOrder.size();
+    }
     void RecordCounts();
     // Around our own transform writes between steps: what game code had not moved stays in step.
-    void MarkClean();
-    void RecordClean();
+    // Visits the bodies given and their colliders.
+    void MarkClean(const std::vector<PhysicsBody*>& visited);
+    void RecordClean(const std::vector<PhysicsBody*>& visited);
     void UpdateSolverIterations();
     // Colliders and bodies brought in step with their components and transforms.
     void SyncBodies();
@@ -521,6 +550,12 @@ struct PhysicsWorld::Impl {
     void CheckBounds();
     void WriteBack();
     void ClampVelocity(PhysicsBody& b);
+    // Velocities and centre of mass at the start of the step, for the contact reports.
+    static void RecordStart(PhysicsBody& b) {
+        b.preV = b.body->getLinearVelocity();
+        b.preW = b.body->getAngularVelocity();
+        b.preCom = b.body->getWorldTransform().getOrigin();
+    }
 
     // Solver hooks.
     void FilterManifolds(btPersistentManifold** manifolds, int n);
@@ -534,6 +569,8 @@ class SleepAwareWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     void updateAabbs() override;
+    // No body here has a motion state: there is nothing to hand the poses to.
+    void synchronizeMotionStates() override {}
 
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
