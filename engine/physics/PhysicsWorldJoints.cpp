@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -111,12 +112,17 @@ PhysicsJoint::Snapshot Snapshot(const ConfigurableJoint& cj) {
 void PhysicsWorld::Impl::SanitizeJoint(PhysicsJoint& j) {
     ConfigurableJoint& cj = *j.joint;
     auto& g = j.good;
+    const PhysicsJoint::Snapshot now = Snapshot(cj);
+    // The same bits as the numbers last accepted whole: valid, and already kept.
+    if (j.snapshotOf == &cj && j.goodAccepted && std::memcmp(&now, &g, sizeof now) == 0) return;
     if (JointNumbersValid(cj)) {
         // All good: they are the values to fall back to from now on.
         j.snapshotOf = &cj;
-        g = Snapshot(cj);
+        g = now;
+        j.goodAccepted = true;
         return;
     }
+    j.goodAccepted = false;
     if (j.snapshotOf != &cj) {
         j.snapshotOf = &cj;
         g = PhysicsJoint::Snapshot{cj.anchor, cj.axis, cj.secondaryAxis, cj.connectedAnchor, cj.targetPosition, cj.targetVelocity,

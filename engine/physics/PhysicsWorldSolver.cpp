@@ -1,10 +1,87 @@
 #include "engine/physics/PhysicsWorldImpl.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace engine {
 
 namespace {
+
+static_assert(sizeof(btScalar) == sizeof(float) && sizeof(btVector3) == 4 * sizeof(float), "rows are solved in float lanes");
+
+// Four float lanes (the compiler's vector type: SSE, NEON or plain floats); a vector's x, y, z
+// sit in lanes 0-2 (Bullet does not align its vectors on every platform: loads are unaligned).
+using F4 = float __attribute__((vector_size(16)));
+
+inline F4 Load(const btVector3& v) {
+    F4 r;
+    std::memcpy(&r, v.m_floats, sizeof r);
+    return r;
+}
+// The same for a vector known to be 16-byte aligned (JointRow's, JointRowBlock's).
+inline F4 LoadAligned(const btVector3& v) {
+    F4 r;
+    std::memcpy(&r, __builtin_assume_aligned(v.m_floats, 16), sizeof r);
+    return r;
+}
+inline void Store3(btVector3& v, F4 x) { std::memcpy(v.m_floats, &x, 3 * sizeof(float)); }
+inline void Store(btVector3& v, F4 x) { std::memcpy(v.m_floats, &x, sizeof x); }
+inline F4 Splat(float x) { return F4{x, x, x, x}; }
+// btVector3::cross in lanes.
+inline F4 Cross(F4 a, F4 b) {
+    return __builtin_shufflevector(a, a, 1, 2, 0, 3) * __builtin_shufflevector(b, b, 2, 0, 1, 3) -
+           __builtin_shufflevector(a, a, 2, 0, 1, 3) * __builtin_shufflevector(b, b, 1, 2, 0, 3);
+}
+// btQuaternion's product a * b in lanes: x, y, z are ((p + q) + r) - s as in Bullet, and w's
+// ((p - q) - r) - s is the same with q and r negated (exact).
+inline btQuaternion QMul(const btQuaternion& a, const btQuaternion& b) {
+    F4 qa, qb;
+    std::memcpy(&qa, static_cast<const btScalar*>(a), sizeof qa);
+    std::memcpy(&qb, static_cast<const btScalar*>(b), sizeof qb);
+    const F4 wFlip{1, 1, 1, -1};
+    const F4 p = Splat(qa[3]) * qb;
+    const F4 q = __builtin_shufflevector(qa, qa, 0, 1, 2, 0) * __builtin_shufflevector(qb, qb, 3, 3, 3, 0) * wFlip;
+    const F4 r = __builtin_shufflevector(qa, qa, 1, 2, 0, 1) * __builtin_shufflevector(qb, qb, 2, 0, 1, 1) * wFlip;
+    const F4 t = __builtin_shufflevector(qa, qa, 2, 0, 1, 2) * __builtin_shufflevector(qb, qb, 1, 2, 0, 2);
+    const F4 m = p + q + r - t;
+    return btQuaternion(m[0], m[1], m[2], m[3]);
+}
+// A 3x3 matrix as its columns (lane 3 zero), and its product with a vector in btMatrix3x3's order.
+struct Columns {
+    F4 c[3];
+    explicit Columns(const btMatrix3x3& m) {
+        for (int j = 0; j < 3; ++j) c[j] = F4{m[0][j], m[1][j], m[2][j], 0};
+    }
+    F4 operator*(F4 v) const { return c[0] * Splat(v[0]) + c[1] * Splat(v[1]) + c[2] * Splat(v[2]); }
+};
+
+// The sum of the dot products a.b + c.d + e.f + g.h from their lane products, each dot and the
+// sum in btVector3::dot's order ((x + y) + z, left to right), the four dots side by side.
+inline btScalar SumOfDots(F4 p1, F4 p2, F4 p3, F4 p4) {
+    const F4 lo12 = __builtin_shufflevector(p1, p2, 0, 4, 1, 5);  // x1 x2 y1 y2
+    const F4 lo34 = __builtin_shufflevector(p3, p4, 0, 4, 1, 5);
+    const F4 hi12 = __builtin_shufflevector(p1, p2, 2, 6, 3, 7);  // z1 z2 . .
+    const F4 hi34 = __builtin_shufflevector(p3, p4, 2, 6, 3, 7);
+    const F4 x = __builtin_shufflevector(lo12, lo34, 0, 1, 4, 5);
+    const F4 y = __builtin_shufflevector(lo12, lo34, 2, 3, 6, 7);
+    const F4 z = __builtin_shufflevector(hi12, hi34, 0, 1, 4, 5);
+    const F4 d = x + y + z;
+    return d[0] + d[1] + d[2] + d[3];
+}
+// The same for two dot products.
+inline btScalar SumOfDots(F4 p1, F4 p2) {
+    const F4 lo = __builtin_shufflevector(p1, p2, 0, 4, 1, 5);  // x1 x2 y1 y2
+    const F4 hi = __builtin_shufflevector(p1, p2, 2, 6, 3, 7);  // z1 z2 . .
+    const F4 d = lo + __builtin_shufflevector(lo, lo, 2, 3, 0, 1) + hi;
+    return d[0] + d[1];
+}
+
+// A body the fast row paths may take: one of the world's (not Bullet's fixed body), free on every
+// axis (linear and angular factors 1, so Bullet's factor multiplies change nothing).
+inline bool PlainBody(const btSolverBody& s) {
+    const btVector3 one(1, 1, 1);
+    return s.m_originalBody && s.m_linearFactor == one && s.m_angularFactor == one;
+}
 
 // Bullet's sequential impulse solver plus our joints, solved in the same passes as the contacts,
 // with per-joint mass scales; and the per-point contact filter (layers, ignored pairs, triggers
@@ -32,13 +109,38 @@ protected:
         const btScalar r = btSequentialImpulseConstraintSolver::solveGroupCacheFriendlySetup(
             bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debug);
         m_->rows.clear();
+        m_->rowBlocks.clear();
+        m_->connectedView.body = nullptr;  // bodies have moved since the last solve
+        onlyJoints_ = true;
         for (int i = 0; i < numConstraints; ++i) {
             btTypedConstraint* c = constraints[i];
+            if (c->getUserConstraintType() != kJointConstraintType) onlyJoints_ = false;
             if (c->getUserConstraintType() != kJointConstraintType || !c->isEnabled()) continue;
             auto* jc = static_cast<JointConstraint*>(c);
             const int a = getOrInitSolverBody(c->getRigidBodyA(), info.m_timeStep);
             const int b = getOrInitSolverBody(c->getRigidBodyB(), info.m_timeStep);
+            const int begin = static_cast<int>(m_->rows.size());
             m_->AddJointRows(*jc->joint, a, b, &m_tmpSolverBodyPool[0], info.m_timeStep);
+            const int end = static_cast<int>(m_->rows.size());
+            if (end == begin) continue;
+            JointRowBlock block;
+            block.bodyA = a;
+            block.bodyB = b;
+            block.begin = begin;
+            block.end = end;
+            block.angularBegin = begin;
+            while (block.angularBegin < end && !m_->rows[static_cast<std::size_t>(block.angularBegin)].angular) ++block.angularBegin;
+            m_->rowBlocks.push_back(block);
+        }
+        // The pool is complete now: what each block needs of its bodies for the whole solve.
+        for (JointRowBlock& block : m_->rowBlocks) {
+            const btSolverBody& A = m_tmpSolverBodyPool[block.bodyA];
+            const btSolverBody& B = m_tmpSolverBodyPool[block.bodyB];
+            block.plain = block.bodyA != block.bodyB && PlainBody(A) && PlainBody(B);
+            block.baseLinA = A.m_linearVelocity + A.m_externalForceImpulse;
+            block.baseAngA = A.m_angularVelocity + A.m_externalTorqueImpulse;
+            block.baseLinB = B.m_linearVelocity + B.m_externalForceImpulse;
+            block.baseAngB = B.m_angularVelocity + B.m_externalTorqueImpulse;
         }
         return r;
     }
@@ -50,37 +152,43 @@ protected:
         // so a light body held by a joint against a wall does not sink into it.
         btScalar residual = 0;
         btSolverBody* pool = m_tmpSolverBodyPool.size() ? &m_tmpSolverBodyPool[0] : nullptr;
-        for (JointRow& row : m_->rows) {
-            btSolverBody& A = pool[row.bodyA];
-            btSolverBody& B = pool[row.bodyB];
-            const btVector3 vA = A.m_linearVelocity + A.m_externalForceImpulse + A.internalGetDeltaLinearVelocity();
-            const btVector3 wA = A.m_angularVelocity + A.m_externalTorqueImpulse + A.internalGetDeltaAngularVelocity();
-            const btVector3 vB = B.m_linearVelocity + B.m_externalForceImpulse + B.internalGetDeltaLinearVelocity();
-            const btVector3 wB = B.m_angularVelocity + B.m_externalTorqueImpulse + B.internalGetDeltaAngularVelocity();
-            const btScalar jv = row.linA.dot(vA) + row.angA.dot(wA) + row.linB.dot(vB) + row.angB.dot(wB);
-            btScalar delta = -(jv + row.bias + row.gamma * row.accum) * row.invEffMass;
-            const btScalar next = btClamped(row.accum + delta, row.lo, row.hi);
-            delta = next - row.accum;
-            row.accum = next;
-            A.internalApplyImpulse(row.dLinA, row.dAngA, delta);
-            B.internalApplyImpulse(row.dLinB, row.dAngB, delta);
-            residual += delta * delta * row.residualWeight;
+        JointRow* rows = m_->rows.data();
+        const JointRowBlock* blocks = m_->rowBlocks.data();
+        const JointRowBlock* const blocksEnd = blocks + m_->rowBlocks.size();
+        while (blocks != blocksEnd) {
+            if (!blocks->plain) {
+                btSolverBody& A = pool[blocks->bodyA];
+                btSolverBody& B = pool[blocks->bodyB];
+                for (int i = blocks->begin; i < blocks->end; ++i) SolveRow(rows[i], A, B, residual);
+                ++blocks;
+                continue;
+            }
+            // Plain joints in a row on the same body B (a car's nodes on its body).
+            const JointRowBlock* run = blocks + 1;
+            while (run != blocksEnd && run->plain && run->bodyB == blocks->bodyB) ++run;
+            SolvePlainRun(blocks, run, rows, pool, residual);
+            blocks = run;
         }
+        // Our constraints have no rows of Bullet's: its pass over them does nothing.
         residual += btSequentialImpulseConstraintSolver::solveSingleIteration(
-            iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debug);
+            iteration, bodies, numBodies, manifolds, numManifolds, constraints, onlyJoints_ ? 0 : numConstraints, info, debug);
         m_leastSquaresResidual = residual;
         return residual;
     }
 
     btScalar solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies, const btContactSolverInfo& info) override {
-        for (JointRow& row : m_->rows) std::fill(std::begin(row.joint->warm), std::end(row.joint->warm), btScalar(0));
-        for (JointRow& row : m_->rows) {
-            PhysicsJoint& j = *row.joint;
-            if (row.angular) j.angularImpulse += row.angA * row.accum;
-            else j.linearImpulse += row.linA * row.accum;
-            j.warm[row.slot] = row.accum;
+        for (const JointRowBlock& block : m_->rowBlocks) {
+            PhysicsJoint& j = *m_->rows[static_cast<std::size_t>(block.begin)].joint;
+            std::fill(std::begin(j.warm), std::end(j.warm), btScalar(0));
+            for (int i = block.begin; i < block.end; ++i) {
+                const JointRow& row = m_->rows[static_cast<std::size_t>(i)];
+                if (row.angular) j.angularImpulse += row.angA * row.accum;
+                else j.linearImpulse += row.linA * row.accum;
+                j.warm[row.slot] = row.accum;
+            }
         }
         m_->rows.clear();
+        m_->rowBlocks.clear();
         const btScalar r = btSequentialImpulseConstraintSolver::solveGroupCacheFriendlyFinish(bodies, numBodies, info);
         // Speed caps: absurd impulses cannot carry a body out of the world in one step.
         for (int i = 0; i < numBodies; ++i) {
@@ -92,7 +200,71 @@ protected:
     }
 
 private:
+    // One row on any two solver bodies; adds its share to the residual.
+    static void SolveRow(JointRow& row, btSolverBody& A, btSolverBody& B, btScalar& residual) {
+        const btVector3 vA = A.m_linearVelocity + A.m_externalForceImpulse + A.internalGetDeltaLinearVelocity();
+        const btVector3 wA = A.m_angularVelocity + A.m_externalTorqueImpulse + A.internalGetDeltaAngularVelocity();
+        const btVector3 vB = B.m_linearVelocity + B.m_externalForceImpulse + B.internalGetDeltaLinearVelocity();
+        const btVector3 wB = B.m_angularVelocity + B.m_externalTorqueImpulse + B.internalGetDeltaAngularVelocity();
+        const btScalar jv = row.linA.dot(vA) + row.angA.dot(wA) + row.linB.dot(vB) + row.angB.dot(wB);
+        const btScalar delta = RowImpulse(row, jv, residual);
+        A.internalApplyImpulse(row.dLinA, row.dAngA, delta);
+        B.internalApplyImpulse(row.dLinB, row.dAngB, delta);
+    }
+
+    // Plain blocks [first, last) on one body B: the same arithmetic as SolveRow with the unit factors
+    // and the fixed velocities taken out, done on four lanes at once (each lane the same float
+    // operation as the scalar code), on the bodies' velocity changes held in locals (B's through the
+    // whole run; no block's body A is B). Angular rows have no linear part: its zero products are
+    // left out, which can change only the sign of a zero.
+    static void SolvePlainRun(const JointRowBlock* first, const JointRowBlock* last, JointRow* rows, btSolverBody* pool,
+                              btScalar& residual) {
+        btSolverBody& B = pool[first->bodyB];
+        F4 dvB = Load(B.internalGetDeltaLinearVelocity()), dwB = Load(B.internalGetDeltaAngularVelocity());
+        btScalar sum = residual;  // kept in a register: the row stores cannot touch it
+        for (const JointRowBlock* block = first; block != last; ++block) {
+            btSolverBody& A = pool[block->bodyA];
+            const F4 baseLinA = LoadAligned(block->baseLinA), baseAngA = LoadAligned(block->baseAngA);
+            const F4 baseLinB = LoadAligned(block->baseLinB), baseAngB = LoadAligned(block->baseAngB);
+            F4 dvA = Load(A.internalGetDeltaLinearVelocity()), dwA = Load(A.internalGetDeltaAngularVelocity());
+            JointRow* row = rows + block->begin;
+            for (JointRow* end = rows + block->angularBegin; row != end; ++row) {
+                const btScalar jv = SumOfDots(LoadAligned(row->linA) * (baseLinA + dvA), LoadAligned(row->angA) * (baseAngA + dwA),
+                                              LoadAligned(row->linB) * (baseLinB + dvB), LoadAligned(row->angB) * (baseAngB + dwB));
+                const btScalar delta = RowImpulse(*row, jv, sum);
+                const F4 d = {delta, delta, delta, delta};
+                dvA += LoadAligned(row->dLinA) * d;
+                dwA += LoadAligned(row->dAngA) * d;
+                dvB += LoadAligned(row->dLinB) * d;
+                dwB += LoadAligned(row->dAngB) * d;
+            }
+            for (JointRow* end = rows + block->end; row != end; ++row) {
+                const btScalar jv = SumOfDots(LoadAligned(row->angA) * (baseAngA + dwA), LoadAligned(row->angB) * (baseAngB + dwB));
+                const btScalar delta = RowImpulse(*row, jv, sum);
+                const F4 d = {delta, delta, delta, delta};
+                dwA += LoadAligned(row->dAngA) * d;
+                dwB += LoadAligned(row->dAngB) * d;
+            }
+            Store3(A.internalGetDeltaLinearVelocity(), dvA);
+            Store3(A.internalGetDeltaAngularVelocity(), dwA);
+        }
+        residual = sum;
+        Store3(B.internalGetDeltaLinearVelocity(), dvB);
+        Store3(B.internalGetDeltaAngularVelocity(), dwB);
+    }
+
+    // The row's impulse change for relative velocity jv, within its bounds; adds its share to the residual.
+    static btScalar RowImpulse(JointRow& row, btScalar jv, btScalar& residual) {
+        btScalar delta = -(jv + row.bias + row.gamma * row.accum) * row.invEffMass;
+        const btScalar next = btClamped(row.accum + delta, row.lo, row.hi);
+        delta = next - row.accum;
+        row.accum = next;
+        residual += delta * delta * row.residualWeight;
+        return delta;
+    }
+
     PhysicsWorld::Impl* m_;
+    bool onlyJoints_ = true;  // every constraint of this solve is one of our joints
 };
 
 } // namespace
@@ -109,7 +281,7 @@ void TwistSwing(btQuaternion q, btScalar& twist, btScalar& swingY, btScalar& swi
     const btScalar tl = std::sqrt(q.x() * q.x() + q.w() * q.w());
     btQuaternion t = tl > 1e-9f ? btQuaternion(q.x() / tl, 0, 0, q.w() / tl) : btQuaternion::getIdentity();
     twist = 2 * std::atan2(t.x(), t.w());
-    btQuaternion s = q * t.inverse();
+    btQuaternion s = QMul(q, t.inverse());
     if (s.w() < 0) s = -s;
     const btScalar n = std::sqrt(s.y() * s.y() + s.z() * s.z());
     const btScalar angle = 2 * std::atan2(n, s.w());
@@ -157,73 +329,110 @@ struct JointFrame {
     btMatrix3x3 invIA, invIB;
     btTransform objA, objB;
     btVector3 pA, pB, rA, rB;  // anchors and their arms from each centre of mass (world)
-    btMatrix3x3 basisLocal;    // the joint's axes in A's frame, as columns
-    btVector3 ax[3];           // the same in the world
+    btVector3 ax[3];           // the joint's axes in the world
 };
 
 // Appends the rows of one joint to the solver's list, each warm started from the same row's
 // impulse of the last step. Slots name the rows (see PhysicsJoint::warm).
 class JointRowBuilder {
 public:
-    JointRowBuilder(const JointFrame& f, std::vector<JointRow>& rows) : f_(f), rows_(rows) {}
+    JointRowBuilder(const JointFrame& f, std::vector<JointRow>& rows)
+        : f_(f), rows_(rows), rA_(Load(f.rA)), rB_(Load(f.rB)), invIA_(f.invIA), invIB_(f.invIB), plainA_(PlainBody(*f.SA)),
+          plainB_(PlainBody(*f.SB)) {}
 
-    // A row along a world axis through both anchors.
-    void Linear(int slot, const btVector3& a, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring,
+    // A row along a world axis through both anchors (in lanes, each the same float operations as
+    // btVector3's and btMatrix3x3's).
+    void Linear(int slot, const btVector3& axis, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring,
                 btScalar damper, bool soft) {
-        Push(slot, a, f_.rA.cross(a), -a, -f_.rB.cross(a), C, vTarget, lo, hi, spring, damper, soft, false);
+        const F4 a = Load(axis);
+        const F4 angA = Cross(rA_, a), linB = -a, angB = -Cross(rB_, a);
+        const F4 dLinA = a * Splat(f_.invMA), dAngA = invIA_ * angA;
+        const F4 dLinB = linB * Splat(f_.invMB), dAngB = invIB_ * angB;
+        const btScalar K = SumOfDots(a * dLinA, angA * dAngA, linB * dLinB, angB * dAngB);
+        if (JointRow* r = Push(slot, K, C, vTarget, lo, hi, spring, damper, soft)) {
+            Store(r->linA, a);
+            Store(r->angA, angA);
+            Store(r->linB, linB);
+            Store(r->angB, angB);
+            Store(r->dLinA, dLinA);
+            Store(r->dAngA, dAngA);
+            Store(r->dLinB, dLinB);
+            Store(r->dAngB, dAngB);
+            r->angular = false;
+            WarmStart(*r, false);
+        }
     }
-    // A row about a world axis.
-    void Angular(int slot, const btVector3& a, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring,
+    // A row about a world axis. Its linear part is zero, and so are its products in K.
+    void Angular(int slot, const btVector3& axis, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring,
                  btScalar damper, bool soft) {
-        const btVector3 zero(0, 0, 0);
-        Push(slot, zero, a, zero, -a, C, vTarget, lo, hi, spring, damper, soft, true);
+        const F4 a = Load(axis);
+        const F4 angB = -a;
+        const F4 dAngA = invIA_ * a, dAngB = invIB_ * angB;
+        const btScalar K = SumOfDots(a * dAngA, angB * dAngB);
+        if (JointRow* r = Push(slot, K, C, vTarget, lo, hi, spring, damper, soft)) {
+            const btVector3 zero(0, 0, 0);
+            r->linA = r->linB = r->dLinA = r->dLinB = zero;
+            Store(r->angA, a);
+            Store(r->angB, angB);
+            Store(r->dAngA, dAngA);
+            Store(r->dAngB, dAngB);
+            r->angular = true;
+            WarmStart(*r, true);
+        }
     }
 
 private:
-    void Push(int slot, const btVector3& linA, const btVector3& angA, const btVector3& linB, const btVector3& angB, btScalar C,
-              btScalar vTarget, btScalar lo, btScalar hi, btScalar spring, btScalar damper, bool soft, bool angular) {
+    // A new row with effective mass K (its Jacobian is the caller's to fill), or null when it has
+    // no mass to act on or a soft row has neither spring nor damper.
+    JointRow* Push(int slot, btScalar K, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring, btScalar damper,
+                   bool soft) {
         const btScalar h = f_.h;
-        JointRow r;
+        if (K < 1e-12f) return nullptr;
+        btScalar gamma = 0, bias;
+        if (soft) {
+            const btScalar denom = damper + h * spring;
+            if (denom <= 0) return nullptr;
+            gamma = 1 / (h * denom);
+            bias = spring / denom * C - vTarget;
+        } else {
+            const bool oneSided = lo >= 0 || hi <= 0;
+            // One-sided rows keep C <= 0 and may close a remaining gap within the step.
+            bias = (oneSided && C < 0 ? C : kJointErp * C) / h - vTarget;
+        }
+        JointRow& r = rows_.emplace_back();
         r.slot = slot;
         r.bodyA = f_.sa;
         r.bodyB = f_.sb;
-        r.linA = linA;
-        r.angA = angA;
-        r.linB = linB;
-        r.angB = angB;
-        r.dLinA = linA * f_.invMA;
-        r.dAngA = f_.invIA * angA;
-        r.dLinB = linB * f_.invMB;
-        r.dAngB = f_.invIB * angB;
-        const btScalar K = linA.dot(r.dLinA) + angA.dot(r.dAngA) + linB.dot(r.dLinB) + angB.dot(r.dAngB);
-        if (K < 1e-12f) return;
-        if (soft) {
-            const btScalar denom = damper + h * spring;
-            if (denom <= 0) return;
-            r.gamma = 1 / (h * denom);
-            r.bias = spring / denom * C - vTarget;
-        } else {
-            r.gamma = 0;
-            const bool oneSided = lo >= 0 || hi <= 0;
-            // One-sided rows keep C <= 0 and may close a remaining gap within the step.
-            r.bias = (oneSided && C < 0 ? C : kJointErp * C) / h - vTarget;
-        }
-        r.invEffMass = 1 / (K + r.gamma);
+        r.gamma = gamma;
+        r.bias = bias;
+        r.invEffMass = 1 / (K + gamma);
         r.residualWeight = r.invEffMass > 0 ? 1 / r.invEffMass : 1;
         r.lo = lo;
         r.hi = hi;
         r.joint = f_.joint;
-        r.angular = angular;
-        r.accum = btClamped(f_.joint->warm[r.slot] * kJointWarmStart, lo, hi);
-        if (r.accum != 0) {
-            f_.SA->internalApplyImpulse(r.dLinA, r.dAngA, r.accum);
-            f_.SB->internalApplyImpulse(r.dLinB, r.dAngB, r.accum);
-        }
-        rows_.push_back(r);
+        r.accum = btClamped(f_.joint->warm[slot] * kJointWarmStart, lo, hi);
+        return &r;
+    }
+    // Applies the row's impulse carried over from the last step: on a PlainBody in lanes, as the
+    // iterations do; an angular row has no linear part.
+    void WarmStart(const JointRow& r, bool angular) {
+        if (r.accum == 0) return;
+        if (plainA_) Apply(*f_.SA, r.dLinA, r.dAngA, r.accum, angular);
+        else f_.SA->internalApplyImpulse(r.dLinA, r.dAngA, r.accum);
+        if (plainB_) Apply(*f_.SB, r.dLinB, r.dAngB, r.accum, angular);
+        else f_.SB->internalApplyImpulse(r.dLinB, r.dAngB, r.accum);
+    }
+    static void Apply(btSolverBody& s, const btVector3& lin, const btVector3& ang, btScalar impulse, bool angularOnly) {
+        const F4 d = Splat(impulse);
+        if (!angularOnly) Store3(s.internalGetDeltaLinearVelocity(), Load(s.internalGetDeltaLinearVelocity()) + LoadAligned(lin) * d);
+        Store3(s.internalGetDeltaAngularVelocity(), Load(s.internalGetDeltaAngularVelocity()) + LoadAligned(ang) * d);
     }
 
     const JointFrame& f_;
     std::vector<JointRow>& rows_;
+    const F4 rA_, rB_;
+    const Columns invIA_, invIB_;
+    const bool plainA_, plainB_;
 };
 
 constexpr btScalar kInf = BT_LARGE_FLOAT;
@@ -343,16 +552,36 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverB
     f.h = h;
     const btRigidBody& A = *j.a->body;
     f.objA = BodyObjectPose(*j.a);
-    f.objB = j.b ? BodyObjectPose(*j.b) : btTransform::getIdentity();
     const btVector3 comA = A.getWorldTransform().getOrigin();
-    const btVector3 comB = j.b ? j.b->body->getWorldTransform().getOrigin() : btVector3(0, 0, 0);
     f.pA = f.objA * Bt(Vector3::Scale(cj.anchor, j.a->tf->lossyScale()));
-    f.pB = j.b ? f.objB * Bt(Vector3::Scale(cj.connectedAnchor, j.b->tf->lossyScale())) : Bt(cj.connectedAnchor);
-    j.lastConnectedAnchorWorld = En(f.pB);
     f.rA = f.pA - comA;
-    f.rB = f.pB - comB;
     ScaledInverseMass(*f.SA, &A, cj.massScale, f.invMA, f.invIA);
-    ScaledInverseMass(*f.SB, j.b ? j.b->body.get() : nullptr, cj.connectedMassScale, f.invMB, f.invIB);
+    btQuaternion rotationB = btQuaternion::getIdentity();
+    if (j.b) {
+        // The connected body is the same for many joints (a car's nodes): worked out once per solve.
+        JointBodyView& v = connectedView;
+        if (v.body != j.b || !(v.massScale == cj.connectedMassScale)) {
+            v.body = j.b;
+            v.massScale = cj.connectedMassScale;
+            v.pose = BodyObjectPose(*j.b);
+            v.rotation = v.pose.getRotation();
+            v.com = j.b->body->getWorldTransform().getOrigin();
+            v.lossyScale = j.b->tf->lossyScale();
+            ScaledInverseMass(*f.SB, j.b->body.get(), cj.connectedMassScale, v.invMass, v.invI);
+        }
+        f.objB = v.pose;
+        rotationB = v.rotation;
+        f.pB = f.objB * Bt(Vector3::Scale(cj.connectedAnchor, v.lossyScale));
+        f.rB = f.pB - v.com;
+        f.invMB = v.invMass;
+        f.invIB = v.invI;
+    } else {
+        f.objB = btTransform::getIdentity();
+        f.pB = Bt(cj.connectedAnchor);
+        f.rB = f.pB;
+        ScaledInverseMass(*f.SB, nullptr, cj.connectedMassScale, f.invMB, f.invIB);
+    }
+    j.lastConnectedAnchorWorld = En(f.pB);
     if (f.invMA == 0 && f.invMB == 0) return;
 
     // Joint axes in the world, from A's frame.
@@ -366,17 +595,24 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverB
         j.axesFrom[1] = cj.secondaryAxis;
         j.axesBuilt = true;
     }
-    f.basisLocal = j.basisLocal;
-    const btMatrix3x3 basisWorld = f.objA.getBasis() * f.basisLocal;
-    for (int i = 0; i < 3; ++i) f.ax[i] = basisWorld.getColumn(i);
+    // The columns of A's basis times basisLocal, in lanes (btMatrix3x3's product, term for term).
+    {
+        const btMatrix3x3& m = f.objA.getBasis();
+        const btMatrix3x3& l = j.basisLocal;
+        const F4 c0{m[0][0], m[1][0], m[2][0], 0}, c1{m[0][1], m[1][1], m[2][1], 0}, c2{m[0][2], m[1][2], m[2][2], 0};
+        for (int i = 0; i < 3; ++i) {
+            const F4 axis = c0 * Splat(l[0][i]) + c1 * Splat(l[1][i]) + c2 * Splat(l[2][i]);
+            f.ax[i] = btVector3(axis[0], axis[1], axis[2]);
+        }
+    }
 
     // How far the anchors stand apart along each axis, and A's rotation from its rest in the
     // joint's axes (twist about x, swing about y and z).
     const btVector3 d = f.pA - f.pB;
     const btScalar dj[3] = {d.dot(f.ax[0]), d.dot(f.ax[1]), d.dot(f.ax[2])};
-    const btQuaternion rest = f.objB.getRotation() * Bt(j.restRelative);
+    const btQuaternion rest = QMul(rotationB, Bt(j.restRelative));
     const btQuaternion& jointQ = j.basisRotation;
-    const btQuaternion rel = jointQ.inverse() * (rest.inverse() * f.objA.getRotation()) * jointQ;
+    const btQuaternion rel = QMul(QMul(jointQ.inverse(), QMul(rest.inverse(), f.objA.getRotation())), jointQ);
     btScalar ang[3];
     TwistSwing(rel, ang[0], ang[1], ang[2]);
 

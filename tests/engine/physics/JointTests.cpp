@@ -121,6 +121,37 @@ TEST_F(MassScaleTests, OwnMassScaleMakesTheNodeCountHeavier) {
     EXPECT_NEAR(r.nodeMove, 0.25f, 0.01f);
 }
 
+// The node pulled in at 0.3 m above the body's centre pushes the body along x and turns it about
+// z; what the body has frozen must not move (the joint's impulses go through its frozen axes too).
+TEST_F(JointTests, AConnectedBodysFrozenAxesStayPutUnderTheJointsPull) {
+    struct Case {
+        RigidbodyConstraints freeze;
+        bool rotationFree, xFree;
+    };
+    for (const Case c : {Case{RigidbodyConstraints::None, true, true}, Case{RigidbodyConstraints::FreezeRotation, false, true},
+                         Case{RigidbodyConstraints::FreezePositionX, true, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.freeze));
+        Physics::SetGravity(Vector3::zero());
+        SceneObject* body = Box("Body", {0, 0, 0}, 10);
+        body->GetComponent<Rigidbody>()->SetConstraints(c.freeze);
+        SceneObject* node = Ball("Node", {0.5f, 0.3f, 0}, 0.1f, 1);
+        auto* j = node->AddComponent<ConfigurableJoint>();
+        j->connectedBody = body->GetComponent<Rigidbody>();
+        j->autoConfigureConnectedAnchor = false;
+        j->connectedAnchor = {0, 0.3f, 0};
+        j->xMotion = j->yMotion = j->zMotion = ConfigurableJointMotion::Locked;
+        Frames(60);
+        const float turned = Quaternion::Angle(Quaternion::identity(), body->transform()->rotation());
+        const float movedX = std::fabs(body->transform()->position().x);
+        if (c.rotationFree) EXPECT_GT(turned, 1.f);
+        else EXPECT_LT(turned, 1e-3f);
+        if (c.xFree) EXPECT_GT(movedX, 0.01f);
+        else EXPECT_LT(movedX, 1e-5f);
+        SceneObject::DestroyImmediate(node);
+        SceneObject::DestroyImmediate(body);
+    }
+}
+
 } // namespace
 
 namespace {
