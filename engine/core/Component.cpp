@@ -44,6 +44,9 @@ void Component::StopAllRoutines() {
     std::vector<RoutineHandle> copy;
     copy.swap(routines_);
     for (RoutineHandle h : copy) Engine::Current().routines().Stop(h);
+    // The list keeps its room: starting the next routine allocates nothing.
+    copy.clear();
+    if (routines_.empty()) routines_.swap(copy);
 }
 
 void Component::EnabledFlagChanged() {
@@ -58,6 +61,12 @@ void Component::EnabledFlagChanged() {
         Engine::Current().OnComponentDisabled(this);
         OnDisable();
     }
+}
+
+void Component::PauseUpdates(bool paused) {
+    if (updatesPaused_ == paused) return;
+    updatesPaused_ = paused;
+    if (enabledCalled_ && Engine::HasCurrent()) Engine::Current().OnComponentPauseChanged(this);
 }
 
 void Behaviour::SetEnabled(bool value) {

@@ -35,6 +35,13 @@ public:
     bool isActiveAndEnabled() const;
     bool started() const { return started_; }
 
+    // Takes the component out of the per-step and per-frame updates (FixedUpdate, Update,
+    // LateUpdate) until resumed; it stays enabled, keeps its place in update order and still gets
+    // Start, contacts and its routines. For behaviours that only follow what cannot change
+    // meanwhile (parts of a sleeping body).
+    void PauseUpdates(bool paused);
+    bool updatesPaused() const { return updatesPaused_; }
+
     template <typename T> T* GetComponent() const;
     template <typename T> T* GetComponentInChildren(bool includeInactive = false) const;
     template <typename T> T* GetComponentInParent(bool includeInactive = false) const;
@@ -78,6 +85,7 @@ private:
     bool skipFixedUpdate_ = false;
     bool skipUpdate_ = false;
     bool skipLateUpdate_ = false;
+    bool updatesPaused_ = false;
     int enabledFrame_ = 0;        // frame in which it was last enabled; Start waits for the next one
     int listSlot_[3] = {-1, -1, -1};
     int startSlot_ = -1;

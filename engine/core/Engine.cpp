@@ -19,6 +19,7 @@ Engine* g_current = nullptr;
 Engine::Engine() {
     assert(!g_current && "only one engine runs at a time");
     g_current = this;
+    ++moduleEpoch_;
     activeScene_ = std::make_unique<Scene>("Untitled", -1);
     persistentScene_ = std::make_unique<Scene>("DontDestroyOnLoad", -1);
     for (auto& l : lists_) l.reserve(1024);
@@ -35,8 +36,10 @@ Engine::~Engine() {
     ProcessDestroyQueue();
     activeScene_.reset();
     persistentScene_.reset();
+    ++moduleEpoch_;
     modules_.clear();
     pendingModules_.clear();
+    ++moduleEpoch_;
     g_current = nullptr;
 }
 
@@ -49,6 +52,7 @@ bool Engine::HasCurrent() { return g_current != nullptr; }
 
 void Engine::AddModule(std::unique_ptr<EngineModule> module) {
     pendingModules_.push_back(std::move(module));
+    ++moduleEpoch_;
     if (moduleLoopDepth_ == 0) MergePendingModules();
 }
 
@@ -58,6 +62,7 @@ void Engine::MergePendingModules() {
     pendingModules_.clear();
     std::stable_sort(modules_.begin(), modules_.end(),
                      [](const auto& a, const auto& b) { return a->order() < b->order(); });
+    ++moduleEpoch_;
 }
 
 // Runs one hook on every module; the list does not change under the loop.
@@ -95,6 +100,7 @@ void Engine::Frame(double realDeltaSeconds) {
     while (time_.accumulator + epsilon >= time_.fixedDeltaTime && steps < time_.maxStepsPerFrame) {
         time_.inFixedStep = true;
         time_.fixedTime += time_.fixedDeltaTime;
+        ForEachModule([](EngineModule& m) { m.OnBeforeFixedUpdate(); });
         Dispatch(kFixed);
         routines_.ResumeFixedStep();
         const float step = static_cast<float>(time_.fixedDeltaTime);
@@ -134,7 +140,7 @@ void Engine::OnComponentEnabled(Component* c) {
     for (int k = 0; k < 3; ++k) {
         assert(c->listSlot_[k] < 0);
         c->listSlot_[k] = static_cast<int>(lists_[k].size());
-        lists_[k].push_back(c);
+        lists_[k].push_back(c->updatesPaused_ ? PausedEntry(c) : c);
     }
     c->skipFixedUpdate_ = c->skipUpdate_ = c->skipLateUpdate_ = false;
     if (!c->started_) {
@@ -156,6 +162,11 @@ void Engine::OnComponentDisabled(Component* c) {
         c->startSlot_ = -1;
         listsDirty_ = true;
     }
+}
+
+void Engine::OnComponentPauseChanged(Component* c) {
+    for (int k = 0; k < 3; ++k)
+        if (c->listSlot_[k] >= 0) lists_[k][c->listSlot_[k]] = c->updatesPaused_ ? PausedEntry(c) : c;
 }
 
 int Engine::enabledComponentCount() const {
@@ -181,24 +192,37 @@ void Engine::RunStarts() {
 
 // Calls one per-frame hook on every enabled, started component. The list may grow under the loop
 // (new components wait for the next round) and entries may be cleared by the hooks.
-void Engine::Dispatch(List k) {
+template <Engine::List k> void Engine::DispatchList() {
     auto& list = lists_[k];
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = list[i];
-        if (!c || !c->started_) continue;
-        bool Component::*skip = nullptr;
-        switch (k) {
-        case kFixed: c->FixedUpdate(); skip = &Component::skipFixedUpdate_; break;
-        case kUpdate: c->Update(); skip = &Component::skipUpdate_; break;
-        case kLate: c->LateUpdate(); skip = &Component::skipLateUpdate_; break;
+        if (!c || IsPausedEntry(c) || !c->started_) continue;
+        bool skip;
+        if constexpr (k == kFixed) {
+            c->FixedUpdate();
+            skip = list[i] == c && c->skipFixedUpdate_;
+        } else if constexpr (k == kUpdate) {
+            c->Update();
+            skip = list[i] == c && c->skipUpdate_;
+        } else {
+            c->LateUpdate();
+            skip = list[i] == c && c->skipLateUpdate_;
         }
-        // A hook that destroyed its own component cleared its slot: test the slot before `c`.
-        if (list[i] == c && c->*skip) {
+        // A hook that destroyed its own component cleared its slot: the slot is tested before `c`.
+        if (skip) {
             list[i] = nullptr;
             c->listSlot_[k] = -1;
             listsDirty_ = true;
         }
+    }
+}
+
+void Engine::Dispatch(List k) {
+    switch (k) {
+    case kFixed: DispatchList<kFixed>(); break;
+    case kUpdate: DispatchList<kUpdate>(); break;
+    case kLate: DispatchList<kLate>(); break;
     }
 }
 
@@ -209,9 +233,9 @@ void Engine::Compact() {
         auto& list = lists_[k];
         std::size_t w = 0;
         for (std::size_t r = 0; r < list.size(); ++r) {
-            if (Component* c = list[r]) {
-                c->listSlot_[k] = static_cast<int>(w);
-                list[w++] = c;
+            if (Component* e = list[r]) {
+                EntryTarget(e)->listSlot_[k] = static_cast<int>(w);
+                list[w++] = e;
             }
         }
         list.resize(w);

@@ -44,12 +44,15 @@ public:
     // Loads the requested scene now (the loop does it at the end of the frame).
     void PerformSceneLoad();
 
+    // The module of type T (or derived from it), or nullptr. Answers are cached per type until
+    // a module is added or an engine made or torn down.
     template <typename T> T* GetModule() const {
-        for (const auto& m : modules_)
-            if (auto* t = dynamic_cast<T*>(m.get())) return t;
-        for (const auto& m : pendingModules_)
-            if (auto* t = dynamic_cast<T*>(m.get())) return t;
-        return nullptr;
+        static ModuleCacheEntry cache;
+        if (cache.epoch != moduleEpoch_) {
+            cache.module = FindModule<T>();
+            cache.epoch = moduleEpoch_;
+        }
+        return static_cast<T*>(cache.module);
     }
     template <typename T> T& GetOrAddModule() {
         if (T* t = GetModule<T>()) return *t;
@@ -77,6 +80,7 @@ public:
     // Component bookkeeping, called by SceneObject and Behaviour.
     void OnComponentEnabled(Component* c);
     void OnComponentDisabled(Component* c);
+    void OnComponentPauseChanged(Component* c);
 
 private:
     void RunStarts();
@@ -87,6 +91,7 @@ private:
 
     enum List { kFixed = 0, kUpdate = 1, kLate = 2 };
     void Dispatch(List k);
+    template <List k> void DispatchList();
 
     TimeState time_;
     RoutineScheduler routines_;
@@ -94,10 +99,32 @@ private:
     std::unique_ptr<Scene> persistentScene_;
     std::vector<std::unique_ptr<EngineModule>> modules_;
     std::vector<std::unique_ptr<EngineModule>> pendingModules_;
+    template <typename T> EngineModule* FindModule() const {
+        for (const auto& m : modules_)
+            if (auto* t = dynamic_cast<T*>(m.get())) return t;
+        for (const auto& m : pendingModules_)
+            if (auto* t = dynamic_cast<T*>(m.get())) return t;
+        return nullptr;
+    }
+    struct ModuleCacheEntry {
+        std::uint64_t epoch = 0;
+        EngineModule* module = nullptr;
+    };
+    // Moves whenever any engine's module lists change; never 0, so a fresh cache entry is stale.
+    static inline std::uint64_t moduleEpoch_ = 1;
     int moduleLoopDepth_ = 0;
     template <typename F> void ForEachModule(F&& hook);
     void MergePendingModules();
 
+    // Update lists in enable order. A paused component keeps its entry, marked in the pointer's
+    // lowest bit, so the loops pass it without touching it and it resumes in its old place.
+    static bool IsPausedEntry(const Component* c) { return (reinterpret_cast<std::uintptr_t>(c) & 1u) != 0; }
+    static Component* PausedEntry(Component* c) {
+        return reinterpret_cast<Component*>(reinterpret_cast<std::uintptr_t>(c) | 1u);
+    }
+    static Component* EntryTarget(Component* e) {
+        return reinterpret_cast<Component*>(reinterpret_cast<std::uintptr_t>(e) & ~std::uintptr_t{1});
+    }
     std::vector<Component*> lists_[3];
     std::vector<Component*> pendingStart_;
     bool listsDirty_ = false;

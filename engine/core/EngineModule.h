@@ -13,6 +13,8 @@ public:
     virtual int order() const { return 0; }
     // Step 1: gather input events.
     virtual void OnBeginFrame() {}
+    // Step 3, at the start of each physics step, before FixedUpdate.
+    virtual void OnBeforeFixedUpdate() {}
     // Step 3, after FixedUpdate and the routines waiting for a step: simulate and send callbacks.
     virtual void OnPhysicsStep(float /*seconds*/) {}
     // Step 3, once per frame after all of the frame's physics steps (also when there were none).

@@ -2,11 +2,18 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "engine/core/Scene.h"
 #include "engine/core/TypeBuilder.h"
 
 namespace engine {
+
+namespace {
+// Bit for bit (a write of the same numbers changes nothing; -0 and 0 differ).
+bool Same(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
+bool Same(const Quaternion& a, const Quaternion& b) { return std::memcmp(&a, &b, sizeof(Quaternion)) == 0; }
+} // namespace
 
 ENGINE_REGISTER(Transform) {
     t.Property("localPosition", &Transform::localPosition, &Transform::SetLocalPosition);
@@ -14,11 +21,24 @@ ENGINE_REGISTER(Transform) {
     t.Property("localScale", &Transform::localScale, &Transform::SetLocalScale);
 }
 
-void Transform::MarkDirty() {
-    ++changeCount_;
+void Transform::MarkDirty(bool whole) {
     ++anyChangeCount_;
+    if (!whole && dirty_ && !countRead_) return;
+    MarkSubtreeDirty(whole);
+}
+
+void Transform::MarkSubtreeDirty(bool whole) {
+    ++changeCount_;
     dirty_ = true;
-    for (const auto& child : gameObject()->children_) child->transform()->MarkDirty();
+    countRead_ = false;
+    for (const auto& child : gameObject()->children_) {
+        Transform* t = child->transform();
+        if (whole || !t->dirty_ || t->countRead_) t->MarkSubtreeDirty(whole);
+    }
+}
+
+void Transform::NoteCountRead() const {
+    for (const Transform* t = this; t && !t->countRead_; t = t->parent()) t->countRead_ = true;
 }
 
 void Transform::UpdateWorld() const {
@@ -35,20 +55,28 @@ void Transform::UpdateWorld() const {
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
+    if (Same(localPosition_, p)) return;
     localPosition_ = p;
     MarkDirty();
 }
 void Transform::SetLocalRotation(const Quaternion& r) {
-    localRotation_ = r.normalized();
+    const Quaternion n = r.normalized();
+    if (Same(localRotation_, n)) return;
+    localRotation_ = n;
     MarkDirty();
 }
 void Transform::SetLocalScale(const Vector3& s) {
+    if (Same(localScale_, s)) return;
     localScale_ = s;
     MarkDirty();
 }
 void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& r) {
+    SetLocal(p, r.normalized());
+}
+void Transform::SetLocal(const Vector3& p, const Quaternion& r) {
+    if (Same(localPosition_, p) && Same(localRotation_, r)) return;
     localPosition_ = p;
-    localRotation_ = r.normalized();
+    localRotation_ = r;
     MarkDirty();
 }
 Vector3 Transform::localEulerAngles() const { return localRotation_.eulerAngles(); }
@@ -68,24 +96,18 @@ Vector3 Transform::lossyScale() const {
     return s;
 }
 void Transform::SetPosition(const Vector3& p) {
-    if (Transform* par = parent()) localPosition_ = par->InverseTransformPoint(p);
-    else localPosition_ = p;
-    MarkDirty();
+    const Transform* par = parent();
+    SetLocalPosition(par ? par->InverseTransformPoint(p) : p);
 }
 void Transform::SetRotation(const Quaternion& r) {
-    if (Transform* par = parent()) localRotation_ = (Quaternion::Inverse(par->rotation()) * r).normalized();
-    else localRotation_ = r.normalized();
-    MarkDirty();
+    const Transform* par = parent();
+    SetLocalRotation(par ? Quaternion::Inverse(par->rotation()) * r : r);
 }
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& r) {
-    if (Transform* par = parent()) {
-        localPosition_ = par->InverseTransformPoint(p);
-        localRotation_ = (Quaternion::Inverse(par->rotation()) * r).normalized();
-    } else {
-        localPosition_ = p;
-        localRotation_ = r.normalized();
-    }
-    MarkDirty();
+    if (const Transform* par = parent())
+        SetLocal(par->InverseTransformPoint(p), (Quaternion::Inverse(par->rotation()) * r).normalized());
+    else
+        SetLocal(p, r.normalized());
 }
 Vector3 Transform::eulerAngles() const { return rotation().eulerAngles(); }
 void Transform::SetEulerAngles(const Vector3& degrees) { SetRotation(Quaternion::Euler(degrees)); }
@@ -217,7 +239,7 @@ void Transform::SetParentOwnership(SceneObject* newParent, std::unique_ptr<Scene
     if (newParent->isPrototype()) owned->MarkPrototype();
     newParent->children_.push_back(std::move(owned));
     SceneObject::TreeChanged();
-    MarkDirty();
+    MarkDirty(true);
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -268,7 +290,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             localScale_ = worldScale;
         }
     }
-    MarkDirty();
+    MarkDirty(true);
     self->RefreshActive();
 }
 

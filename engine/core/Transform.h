@@ -83,7 +83,10 @@ public:
     void DetachChildren();
 
     // Bumped whenever the world placement of this transform changes (for caches elsewhere).
-    unsigned changeCount() const { return changeCount_; }
+    unsigned changeCount() const {
+        if (!countRead_) NoteCountRead();
+        return changeCount_;
+    }
     // Bumped whenever any transform's world placement changes (one check tells a cache nothing moved).
     static std::uint64_t anyChangeCount() { return anyChangeCount_; }
 
@@ -92,8 +95,15 @@ public:
 
 private:
     friend class SceneObject;
-    void MarkDirty();
+    // The world placement changed here and below. A child still dirty whose count nobody has read
+    // since (nor any count below it) is skipped: its world is recomputed on use anyway, and no
+    // cache holds its count. Re-parenting passes whole = true (the read marks follow the tree).
+    void MarkDirty(bool whole = false);
+    void MarkSubtreeDirty(bool whole);
+    void NoteCountRead() const;
     void UpdateWorld() const;
+    // Takes the local pose (rotation already normalized); nothing happens when it is the same.
+    void SetLocal(const Vector3& p, const Quaternion& r);
 
     Vector3 localPosition_{};
     Quaternion localRotation_ = Quaternion::identity();
@@ -102,6 +112,9 @@ private:
     mutable Matrix4x4 world_ = Matrix4x4::identity();
     mutable Quaternion worldRotation_ = Quaternion::identity();
     mutable bool dirty_ = true;
+    // This count, or one below, may have been read since it was last bumped (then so do the
+    // marks of every transform above).
+    mutable bool countRead_ = false;
     unsigned changeCount_ = 0;
     static inline std::uint64_t anyChangeCount_ = 0;
 };

@@ -32,7 +32,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     m.self = this;
     m.config = std::make_unique<btDefaultCollisionConfiguration>();
     m.dispatcher = std::make_unique<btCollisionDispatcher>(m.config.get());
-    m.broadphase = std::make_unique<btDbvtBroadphase>();
+    m.broadphase = std::make_unique<SweepBroadphase>();
     m.solver = MakeJointSolver(m);
     m.world = std::make_unique<SleepAwareWorld>(m.dispatcher.get(), m.broadphase.get(), m.solver.get(), m.config.get());
     m.world->setGravity(Bt(gravity_));
@@ -112,6 +112,7 @@ void PhysicsWorld::SetGravity(const Vector3& g) {
     }
     if (g == gravity_) return;  // no change: sleeping bodies stay asleep
     gravity_ = g;
+    impl_->liveStale = true;
     impl_->world->setGravity(Bt(g));
     for (auto& b : impl_->bodies)
         if (!b->kinematic && b->rb->useGravity()) {
@@ -127,6 +128,7 @@ void PhysicsWorld::IgnoreLayerCollision(int l1, int l2, bool ignore) {
     }
     Impl& m = *impl_;
     const bool was = !m.LayersCollide(l1, l2);
+    m.liveStale = true;
     if (ignore) {
         m.layerIgnore[l1] |= 1u << l2;
         m.layerIgnore[l2] |= 1u << l1;
@@ -146,15 +148,16 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int l1, int l2) const {
 
 void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
     Impl& m = *impl_;
-    const PairKey key = MakeKey(a.instanceId(), b.instanceId());
-    const bool changed = ignore ? m.ignoredPairs.insert(key).second : m.ignoredPairs.erase(key) > 0;
+    const bool changed = ignore ? m.ignoredPairs.Insert(a.instanceId(), b.instanceId())
+                                : m.ignoredPairs.Erase(a.instanceId(), b.instanceId());
     if (!changed) return;
+    m.liveStale = true;
     if (ColliderRec* r = m.Rec(a.slot_)) m.Refilter(*r);
     if (ColliderRec* r = m.Rec(b.slot_)) m.Refilter(*r);
 }
 
 bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) const {
-    return impl_->ignoredPairs.count(MakeKey(a.instanceId(), b.instanceId())) > 0;
+    return impl_->ignoredPairs.Contains(a.instanceId(), b.instanceId());
 }
 
 void PhysicsWorld::OnPhysicsStep(float seconds) {
@@ -165,11 +168,10 @@ void PhysicsWorld::OnPhysicsStep(float seconds) {
         j->linearImpulse.setZero();
         j->angularImpulse.setZero();
     }
-    for (auto& b : m.bodies) {
+    // Bodies the last write-back left out have stood still since, with its record of their start.
+    for (PhysicsBody* b : m.Visited()) {
         if (!b->kinematic && b->body->isActive()) m.ClampVelocity(*b);  // a sleeping body stands still
-        b->preV = b->body->getLinearVelocity();
-        b->preW = b->body->getAngularVelocity();
-        b->preCom = b->body->getWorldTransform().getOrigin();
+        m.RecordStart(*b);
     }
     m.world->stepSimulation(seconds, 0, seconds);
     ++steps_;
@@ -183,17 +185,18 @@ void PhysicsWorld::OnPhysicsStep(float seconds) {
 
 void PhysicsWorld::OnAfterPhysicsSteps() {
     Impl& m = *impl_;
+    m.SortDepthIfNeeded();
+    const std::vector<PhysicsBody*>& visited = m.Visited();
     bool any = false;
-    for (auto& b : m.bodies)
+    for (PhysicsBody* b : visited)
         if (b->rb->interpolation() != RigidbodyInterpolation::None && !b->kinematic) any = true;
     if (!any) return;
-    if (m.depthDirty) m.SortDepth();
     const TimeState& ts = Engine::Current().time();
     const float step = static_cast<float>(ts.fixedDeltaTime);
     const float alpha = step > 0 ? std::clamp(static_cast<float>(ts.accumulator / ts.fixedDeltaTime), 0.f, 1.f) : 0.f;
-    m.MarkClean();
+    m.MarkClean(visited);
     // Only bodies nobody moved since the step are shown interpolated.
-    for (PhysicsBody* b : m.depthOrder) {
+    for (PhysicsBody* b : visited) {
         b->interpolatedShown = false;
         if (b->kinematic || !b->clean) continue;
         // Asleep where the last step left it, and not dragged by a parent written above: the
@@ -214,26 +217,27 @@ void PhysicsWorld::OnAfterPhysicsSteps() {
             m.WritePose(*b, b->curPos, b->curRot);  // dragged along by an interpolated parent
         }
     }
-    m.RecordClean();
+    m.RecordClean(visited);
 }
 
 void PhysicsWorld::OnBeginFrame() {
     Impl& m = *impl_;
     // Bodies removed since the last step (a scene load) must not be visited.
-    if (m.depthDirty) m.SortDepth();
+    m.SortDepthIfNeeded();
+    const std::vector<PhysicsBody*>& visited = m.Visited();
     bool any = false;
-    for (PhysicsBody* b : m.depthOrder) any = any || b->interpolatedShown;
+    for (PhysicsBody* b : visited) any = any || b->interpolatedShown;
     if (!any) return;
     // Put the physics pose back on bodies shown interpolated, unless game code moved them since
     // (then the move is a teleport, picked up before the next step).
-    m.MarkClean();
-    for (PhysicsBody* b : m.depthOrder) {
+    m.MarkClean(visited);
+    for (PhysicsBody* b : visited) {
         const bool shown = b->interpolatedShown;
         b->interpolatedShown = false;
         if (b->kinematic || !b->clean) continue;
         if (shown || b->tf->changeCount() != b->transformCount) m.WritePose(*b, b->curPos, b->curRot);
     }
-    m.RecordClean();
+    m.RecordClean(visited);
 }
 
 // ======================= Component hooks =======================
@@ -252,6 +256,8 @@ void PhysicsWorld::AddRigidbody(Rigidbody& rb) {
     b->body->setAngularVelocity(Bt(rb.pendingAngularVelocity_));
     rb.body_ = b.get();
     m.bodies.push_back(std::move(b));
+    m.liveStale = true;
+    m.iterationsDirty = true;
     m.ownersDirty = true;
     m.pending = true;
     m.depthDirty = true;
@@ -280,6 +286,11 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
     rb.body_ = nullptr;
     // The depth order is walked before it is next sorted (OnBeginFrame): it must not keep `b`.
     m.depthOrder.erase(std::remove(m.depthOrder.begin(), m.depthOrder.end(), b), m.depthOrder.end());
+    m.live.erase(std::remove(m.live.begin(), m.live.end(), b), m.live.end());
+    for (auto& other : m.bodies)
+        if (other->parentBody == b) other->parentKnown = false;
+    m.liveStale = true;
+    m.iterationsDirty = true;
     m.bodies.erase(std::find_if(m.bodies.begin(), m.bodies.end(), [b](const auto& p) { return p.get() == b; }));
     m.ownersDirty = true;
     m.pending = true;
@@ -288,13 +299,17 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
 
 void PhysicsWorld::RigidbodySettingsChanged(Rigidbody& rb) {
     impl_->pending = true;
+    impl_->liveStale = true;
     if (rb.body_) rb.body_->settingsDirty = true;
 }
+
+void PhysicsWorld::RigidbodyIterationsChanged() { impl_->iterationsDirty = true; }
 
 void PhysicsWorld::RigidbodyMassChanged(Rigidbody& rb) {
     PhysicsBody* b = rb.body_;
     if (!b) return;
     impl_->pending = true;
+    impl_->liveStale = true;
     b->shapeDirty = true;
     // Forces given before the next step already see the new mass.
     if (!b->kinematic && !rb.isKinematic()) {
@@ -337,6 +352,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     if (!r) return;
     const int slot = c.slot_;
     m.pending = true;
+    m.liveStale = true;
     if (r->isMesh) m.meshSlots.erase(std::find(m.meshSlots.begin(), m.meshSlots.end(), slot));
     if (r->owner) m.SetOwner(slot, nullptr);
     m.RemoveStaticObject(*r);
@@ -352,6 +368,7 @@ void PhysicsWorld::ColliderChanged(Collider& c) {
     ColliderRec* r = impl_->Rec(c.slot_);
     if (!r) return;
     impl_->pending = true;
+    impl_->liveStale = true;
     if (r->trigger != c.isTrigger()) {
         r->trigger = c.isTrigger();
         if (r->owner) r->owner->shapeDirty = true;
@@ -367,11 +384,7 @@ void PhysicsWorld::ColliderChanged(Collider& c) {
 }
 
 void PhysicsWorld::ColliderDestroyed(Collider& c) {
-    Impl& m = *impl_;
-    for (auto it = m.ignoredPairs.begin(); it != m.ignoredPairs.end();) {
-        if (it->a == c.instanceId() || it->b == c.instanceId()) it = m.ignoredPairs.erase(it);
-        else ++it;
-    }
+    impl_->ignoredPairs.EraseAllOf(c.instanceId());
 }
 
 void PhysicsWorld::AddJoint(ConfigurableJoint& j) {
@@ -394,32 +407,36 @@ void PhysicsWorld::RemoveJoint(ConfigurableJoint& j) {
 
 // ======================= Body state =======================
 
-Vector3 PhysicsWorld::BodyVelocity(const PhysicsBody& b) const { return En(b.body->getLinearVelocity()); }
+Vector3 PhysicsWorld::BodyVelocity(const PhysicsBody& b) { return En(b.body->getLinearVelocity()); }
 
 void PhysicsWorld::SetBodyVelocity(PhysicsBody& b, const Vector3& v) {
+    impl_->liveStale = true;
     if (b.kinematic) return;
     b.body->setLinearVelocity(Bt(v));
     if (v.sqrMagnitude() > 0) b.body->activate(true);
 }
 
-Vector3 PhysicsWorld::BodyAngularVelocity(const PhysicsBody& b) const { return En(b.body->getAngularVelocity()); }
+Vector3 PhysicsWorld::BodyAngularVelocity(const PhysicsBody& b) { return En(b.body->getAngularVelocity()); }
 
 void PhysicsWorld::SetBodyAngularVelocity(PhysicsBody& b, const Vector3& w) {
+    impl_->liveStale = true;
     if (b.kinematic) return;
     b.body->setAngularVelocity(Bt(w));
     if (w.sqrMagnitude() > 0) b.body->activate(true);
 }
 
-Vector3 PhysicsWorld::BodyPosition(const PhysicsBody& b) const { return En(impl_->BodyObjectPose(b).getOrigin()); }
+Vector3 PhysicsWorld::BodyPosition(const PhysicsBody& b) { return En(Impl::BodyObjectPose(b).getOrigin()); }
 
-Quaternion PhysicsWorld::BodyRotation(const PhysicsBody& b) const { return En(impl_->BodyObjectPose(b).getRotation()); }
+Quaternion PhysicsWorld::BodyRotation(const PhysicsBody& b) { return En(Impl::BodyObjectPose(b).getRotation()); }
 
 void PhysicsWorld::TeleportBody(PhysicsBody& b, const Vector3& p, const Quaternion& r) {
+    impl_->liveStale = true;
     b.tf->SetPositionAndRotation(p, r);  // children and the step pick it up from the transform
     if (!b.kinematic) b.body->setCenterOfMassTransform(impl_->ComPose(b, Pose(p, r)));
 }
 
 void PhysicsWorld::MoveKinematic(PhysicsBody& b, const Vector3& p, const Quaternion& r) {
+    impl_->liveStale = true;
     if (!b.kinematic) {
         TeleportBody(b, p, r);
         return;
@@ -431,6 +448,7 @@ void PhysicsWorld::MoveKinematic(PhysicsBody& b, const Vector3& p, const Quatern
 }
 
 void PhysicsWorld::AddBodyForce(PhysicsBody& b, const Vector3& f, ForceMode mode) {
+    impl_->liveStale = true;
     if (b.kinematic) return;
     btRigidBody& body = *b.body;
     const btScalar mass = b.rb->mass();
@@ -444,6 +462,7 @@ void PhysicsWorld::AddBodyForce(PhysicsBody& b, const Vector3& f, ForceMode mode
 }
 
 void PhysicsWorld::AddBodyForceAtPosition(PhysicsBody& b, const Vector3& f, const Vector3& point, ForceMode mode) {
+    impl_->liveStale = true;
     if (b.kinematic) return;
     btRigidBody& body = *b.body;
     const btVector3 rel = Bt(point) - body.getWorldTransform().getOrigin();
@@ -458,6 +477,7 @@ void PhysicsWorld::AddBodyForceAtPosition(PhysicsBody& b, const Vector3& f, cons
 }
 
 void PhysicsWorld::AddBodyTorque(PhysicsBody& b, const Vector3& t, ForceMode mode) {
+    impl_->liveStale = true;
     if (b.kinematic) return;
     btRigidBody& body = *b.body;
     switch (mode) {
@@ -488,6 +508,7 @@ void PhysicsWorld::BodyBounds(PhysicsBody& b, Vector3& lo, Vector3& hi) {
 }
 
 void PhysicsWorld::SleepBody(PhysicsBody& b) {
+    impl_->liveStale = true;
     if (b.kinematic) return;
     b.body->setLinearVelocity(btVector3(0, 0, 0));
     b.body->setAngularVelocity(btVector3(0, 0, 0));
@@ -495,12 +516,13 @@ void PhysicsWorld::SleepBody(PhysicsBody& b) {
 }
 
 void PhysicsWorld::WakeBody(PhysicsBody& b) {
+    impl_->liveStale = true;
     if (b.kinematic) return;
     b.body->forceActivationState(ACTIVE_TAG);
     b.body->activate(true);
 }
 
-bool PhysicsWorld::IsBodySleeping(const PhysicsBody& b) const { return !b.kinematic && !b.body->isActive(); }
+bool PhysicsWorld::IsBodySleeping(const PhysicsBody& b) { return !b.kinematic && !b.body->isActive(); }
 
 bool PhysicsWorld::ColliderBounds(const Collider& c, Vector3& lo, Vector3& hi) {
     Impl& m = *impl_;

@@ -61,6 +61,12 @@ public:
     std::int64_t stepCount() const { return steps_; }
     // Ray casts, sphere casts and overlap tests run so far.
     std::int64_t queryCount() const { return queries_; }
+    // Candidates of the continuous-collision sweeps so far, and how many of them were left out
+    // before the time-of-impact search because the swept body could not reach them in its step.
+    std::int64_t sweepCandidates() const;
+    std::int64_t sweepCandidatesPruned() const;
+    // Switches that leaving out on (the default) or off; the results are the same either way.
+    void SetSweepPruning(bool on);
 
     // Applies pending changes now (queries and steps call it).
     void Sync();
@@ -86,6 +92,8 @@ public:
     void RemoveRigidbody(Rigidbody& rb);
     void RigidbodySettingsChanged(Rigidbody& rb);
     void RigidbodyMassChanged(Rigidbody& rb);
+    // A body asked for another solver iteration count (read again before the next step).
+    void RigidbodyIterationsChanged();
     void AddCollider(Collider& c);
     void RemoveCollider(Collider& c);
     void ColliderChanged(Collider& c);
@@ -94,13 +102,13 @@ public:
     void RemoveJoint(ConfigurableJoint& j);
 
     // --- Body state (Rigidbody forwards here) ---
-    Vector3 BodyVelocity(const PhysicsBody& b) const;
+    static Vector3 BodyVelocity(const PhysicsBody& b);
     void SetBodyVelocity(PhysicsBody& b, const Vector3& v);
-    Vector3 BodyAngularVelocity(const PhysicsBody& b) const;
+    static Vector3 BodyAngularVelocity(const PhysicsBody& b);
     void SetBodyAngularVelocity(PhysicsBody& b, const Vector3& w);
     // Pose of the body's object (not of its centre of mass).
-    Vector3 BodyPosition(const PhysicsBody& b) const;
-    Quaternion BodyRotation(const PhysicsBody& b) const;
+    static Vector3 BodyPosition(const PhysicsBody& b);
+    static Quaternion BodyRotation(const PhysicsBody& b);
     void TeleportBody(PhysicsBody& b, const Vector3& p, const Quaternion& r);
     void MoveKinematic(PhysicsBody& b, const Vector3& p, const Quaternion& r);
     void AddBodyForce(PhysicsBody& b, const Vector3& force, ForceMode mode);
@@ -112,7 +120,7 @@ public:
     void BodyBounds(PhysicsBody& b, Vector3& min, Vector3& max);
     void SleepBody(PhysicsBody& b);
     void WakeBody(PhysicsBody& b);
-    bool IsBodySleeping(const PhysicsBody& b) const;
+    static bool IsBodySleeping(const PhysicsBody& b);
     // World box of one collider; false when it does not take part.
     bool ColliderBounds(const Collider& c, Vector3& min, Vector3& max);
     Rigidbody* ColliderBody(const Collider& c) const;

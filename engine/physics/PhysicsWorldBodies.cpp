@@ -82,6 +82,7 @@ void PhysicsWorld::Impl::Refilter(ColliderRec& c) {
 
 void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b) {
     b.shapeDirty = false;
+    liveStale = true;
     const Transform& t = *b.tf;
     const btTransform objectPose = ObjectPose(t);
     const btTransform inverse = objectPose.inverse();
@@ -203,6 +204,7 @@ bool PhysicsWorld::Impl::ReshapeHullInPlace(ColliderRec& c, const MeshCollider& 
 
 void PhysicsWorld::Impl::ApplySettings(PhysicsBody& b, float dt) {
     b.settingsDirty = false;
+    liveStale = true;
     const Rigidbody& rb = *b.rb;
     RemoveFromWorld(b);
     const bool kinematicChanged = b.kinematic != rb.isKinematic();
@@ -264,14 +266,29 @@ void PhysicsWorld::Impl::ApplySettings(PhysicsBody& b, float dt) {
 
 void PhysicsWorld::Impl::SortDepth() {
     depthDirty = false;
+    sortedTree = SceneObject::treeChangeCount();
+    liveStale = true;
     depthOrder.clear();
+    int deepest = 0;
     for (auto& b : bodies) {
         int d = 0;
         for (Transform* p = b->tf->parent(); p; p = p->parent()) ++d;
         b->depth = d;
-        depthOrder.push_back(b.get());
+        b->parentKnown = false;
+        deepest = std::max(deepest, d);
     }
-    std::stable_sort(depthOrder.begin(), depthOrder.end(), [](const PhysicsBody* x, const PhysicsBody* y) { return x->depth < y->depth; });
+    // By depth, in registration order within a depth (a stable sort that needs no buffer).
+    for (int d = 0; d <= deepest; ++d)
+        for (auto& b : bodies)
+            if (b->depth == d) depthOrder.push_back(b.get());
+}
+
+PhysicsBody* PhysicsWorld::Impl::FindParentBody(PhysicsBody& b) {
+    b.parentKnown = true;
+    b.parentBody = nullptr;
+    for (Transform* p = b.tf->parent(); p && !b.parentBody; p = p->parent())
+        if (const Rigidbody* rb = p->gameObject()->GetComponent<Rigidbody>()) b.parentBody = rb->physicsBody();
+    return b.parentBody;
 }
 
 void PhysicsWorld::Impl::WritePose(PhysicsBody& b, const Vector3& p, const Quaternion& r) {
@@ -279,27 +296,47 @@ void PhysicsWorld::Impl::WritePose(PhysicsBody& b, const Vector3& p, const Quate
 }
 
 void PhysicsWorld::Impl::RecordCounts() {
-    for (auto& b : bodies) b->transformCount = b->tf->changeCount();
+    for (PhysicsBody* b : Visited()) b->transformCount = b->tf->changeCount();
     for (ColliderRec& c : slots)
         if (c.collider) c.transformCount = c.tf->changeCount();
     // Every placement is known again: queries before the next move need no sync.
     syncedTransforms = Transform::anyChangeCount();
 }
 
-void PhysicsWorld::Impl::MarkClean() {
-    for (auto& b : bodies) b->clean = b->tf->changeCount() == b->transformCount;
-    for (ColliderRec& c : slots)
-        if (c.collider) c.clean = c.tf->changeCount() == c.transformCount;
+void PhysicsWorld::Impl::MarkClean(const std::vector<PhysicsBody*>& visited) {
+    const bool everyCollider = EveryBody(visited);
+    for (PhysicsBody* b : visited) {
+        b->clean = b->tf->changeCount() == b->transformCount;
+        if (!everyCollider)
+            for (int slot : b->colliders) {
+                ColliderRec& c = slots[static_cast<std::size_t>(slot)];
+                c.clean = c.tf->changeCount() == c.transformCount;
+            }
+    }
+    if (everyCollider)
+        for (ColliderRec& c : slots)
+            if (c.collider) c.clean = c.tf->changeCount() == c.transformCount;
 }
 
-void PhysicsWorld::Impl::RecordClean() {
-    for (auto& b : bodies)
+void PhysicsWorld::Impl::RecordClean(const std::vector<PhysicsBody*>& visited) {
+    const bool everyCollider = EveryBody(visited);
+    for (PhysicsBody* b : visited) {
         if (b->clean) b->transformCount = b->tf->changeCount();
-    for (ColliderRec& c : slots)
-        if (c.collider && c.clean) c.transformCount = c.tf->changeCount();
+        if (!everyCollider)
+            for (int slot : b->colliders) {
+                ColliderRec& c = slots[static_cast<std::size_t>(slot)];
+                if (c.clean) c.transformCount = c.tf->changeCount();
+            }
+    }
+    if (everyCollider)
+        for (ColliderRec& c : slots)
+            if (c.collider && c.clean) c.transformCount = c.tf->changeCount();
 }
 
 void PhysicsWorld::Impl::UpdateSolverIterations() {
+    if (!iterationsDirty && iterationsDefault == self->defaultSolverIterations) return;
+    iterationsDirty = false;
+    iterationsDefault = self->defaultSolverIterations;
     int n = std::clamp(self->defaultSolverIterations, 1, 255);
     for (auto& b : bodies) n = std::max(n, b->rb->solverIterations());
     if (n != solverIterations) {
@@ -365,11 +402,14 @@ void PhysicsWorld::Impl::CheckBounds() {
 }
 
 void PhysicsWorld::Impl::WriteBack() {
-    if (depthDirty) SortDepth();
+    SortDepthIfNeeded();
+    live.clear();
     for (PhysicsBody* bp : depthOrder) {
         PhysicsBody& b = *bp;
         Transform& t = *b.tf;
+        b.listed = true;
         if (b.kinematic) {
+            live.push_back(bp);
             if (b.hasTarget) {
                 b.hasTarget = false;
                 WritePose(b, b.targetPos, b.targetRot);
@@ -378,12 +418,22 @@ void PhysicsWorld::Impl::WriteBack() {
         }
         b.prevPos = b.curPos;
         b.prevRot = b.curRot;
-        if (!b.body->isActive() && t.changeCount() == b.transformCount) continue;
+        if (!b.body->isActive() && t.changeCount() == b.transformCount) {
+            // Asleep where it was: left out of the passes until something stirs it, unless a
+            // body above it is in them (its writes drag this one along).
+            const PhysicsBody* above = ParentBody(b);
+            b.listed = above && above->listed;
+            if (b.listed) live.push_back(bp);
+            else RecordStart(b);  // what the next step would find, unless something stirs it first
+            continue;
+        }
+        live.push_back(bp);
         const btTransform o = BodyObjectPose(b);
         b.curPos = En(o.getOrigin());
         b.curRot = En(o.getRotation());
         WritePose(b, b.curPos, b.curRot);
     }
+    liveStale = false;
 }
 
 // ======================= Sync =======================
@@ -393,7 +443,7 @@ void PhysicsWorld::Sync() {
     g_impl = &m;
     m.SyncBodies();
     for (auto& j : m.joints) m.SyncJoint(*j);
-    if (m.depthDirty) m.SortDepth();
+    m.SortDepthIfNeeded();
     m.UpdateSolverIterations();
 }
 
@@ -413,6 +463,7 @@ void PhysicsWorld::Impl::SyncBodies() {
     const float dt = Time::fixedDeltaTime();
     if (m.ownersDirty) {
         m.ownersDirty = false;
+        m.liveStale = true;
         for (std::size_t i = 0; i < m.slots.size(); ++i)
             if (m.slots[i].collider) m.SetOwner(static_cast<int>(i), m.FindOwner(m.slots[i]));
         m.depthDirty = true;
@@ -427,9 +478,11 @@ void PhysicsWorld::Impl::SyncBodies() {
         if (layer != c.layer) {
             c.layer = layer;
             refilter = true;
+            m.liveStale = true;
         }
         if (t.changeCount() != c.transformCount) {
             c.transformCount = t.changeCount();
+            m.liveStale = true;
             PhysicsBody* owner = m.FindOwner(c);
             if (owner != c.owner) m.SetOwner(static_cast<int>(i), owner);
             if (!(t.lossyScale() == c.builtScale)) c.shapeDirty = true;
@@ -438,6 +491,7 @@ void PhysicsWorld::Impl::SyncBodies() {
         if (c.isMesh) {
             auto* mc = static_cast<MeshCollider*>(c.collider);
             if (mc->meshVersion() != c.builtMesh) {
+                m.liveStale = true;
                 if (!c.shapeDirty && m.ReshapeHullInPlace(c, *mc)) {
                     if (c.owner) c.owner->childMoved = true;
                 } else {
@@ -485,12 +539,13 @@ void PhysicsWorld::Impl::SyncBodies() {
             b.compound->recalculateLocalAabb();
             if (b.inWorld) m.world->updateSingleAabb(b.body.get());
             b.body->activate(true);
+            m.liveStale = true;
         }
         b.childMoved = false;
         if (b.settingsDirty || b.appliedDt != dt) m.ApplySettings(b, dt);
         if (teleported) {
             b.transformCount = t.changeCount();
-            m.depthDirty = true;
+            m.liveStale = true;
             const btTransform pose = m.ComPose(b, m.ObjectPose(t));
             if (b.kinematic) {
                 b.body->setWorldTransform(pose);

@@ -33,6 +33,10 @@ private:
 
 std::unique_ptr<btOverlapFilterCallback> MakePairFilter(PhysicsWorld::Impl& m) { return std::make_unique<PairFilter>(&m); }
 
+std::int64_t PhysicsWorld::sweepCandidates() const { return impl_->broadphase->candidates; }
+std::int64_t PhysicsWorld::sweepCandidatesPruned() const { return impl_->broadphase->pruned; }
+void PhysicsWorld::SetSweepPruning(bool on) { impl_->broadphase->prune = on; }
+
 // ======================= Contacts after the step =======================
 
 void PhysicsWorld::Impl::GatherContacts() {

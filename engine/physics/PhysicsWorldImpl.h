@@ -7,18 +7,21 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/IgnoredPairs.h"
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/PairKey.h"
 #include "engine/physics/PhysicMaterial.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SweepBroadphase.h"
 
 namespace engine {
 
@@ -73,17 +76,6 @@ extern PhysicsWorld::Impl* g_impl;
 // Bullet's contact-added callback: tags each point with its collider slots and combines materials.
 bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1,
                     int, int);
-
-struct PairKey {
-    std::uint64_t a = 0, b = 0;  // collider instance ids, a < b
-    bool operator==(const PairKey& o) const { return a == o.a && b == o.b; }
-};
-struct PairKeyHash {
-    std::size_t operator()(const PairKey& k) const noexcept {
-        return std::hash<std::uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ (k.b + 0x632BE59BD9B4E019ull));
-    }
-};
-inline PairKey MakeKey(std::uint64_t x, std::uint64_t y) { return x < y ? PairKey{x, y} : PairKey{y, x}; }
 
 // Pair key → index, open addressing; cleared in O(1) by a stamp so steady steps allocate nothing.
 class PairTable {
@@ -169,6 +161,9 @@ struct PhysicsBody {
     bool childMoved = false;
     unsigned transformCount = kNeverSeen;
     int depth = 0;
+    PhysicsBody* parentBody = nullptr;  // the nearest body above it, once parentKnown
+    bool parentKnown = false;           // since the last depth sort
+    bool listed = true;                 // in the world's list of bodies the per-frame passes visit
     float appliedDt = -1;
     // Interpolation history (object poses of the last two steps).
     Vector3 prevPos{}, curPos{};
@@ -308,7 +303,7 @@ struct PhysicsWorld::Impl {
     // Bullet objects (order of destruction matters: world before its parts).
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
-    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<SweepBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::unique_ptr<btOverlapFilterCallback> filter;
@@ -317,6 +312,13 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<PhysicsBody>> bodies;  // registration order
     std::vector<PhysicsBody*> depthOrder;              // parents before children
     bool depthDirty = true;
+    std::uint64_t sortedTree = ~std::uint64_t{0};      // SceneObject::treeChangeCount() at the last sort
+    // The bodies the last write-back left awake, moving, kinematic or under such a body, in depth
+    // order: the others stood still asleep, and the passes after the step have nothing to do for
+    // them. Anything that may wake, move or change a body between steps sets liveStale, and the
+    // passes then visit every body until the next write-back.
+    std::vector<PhysicsBody*> live;
+    bool liveStale = true;
     std::vector<ColliderRec> slots;
     std::vector<int> freeSlots;
     std::vector<std::unique_ptr<PhysicsJoint>> joints;
@@ -333,9 +335,13 @@ struct PhysicsWorld::Impl {
     std::vector<RaycastHit> hitScratch;
     std::vector<int> foundScratch;  // counts steps begun, for per-step work done once
     int solverIterations = -1;
+    // The iteration count is the most any body asks for: found again when a body comes, goes or
+    // asks for another count, or the world's default changed.
+    bool iterationsDirty = true;
+    int iterationsDefault = -1;
 
     std::uint32_t layerIgnore[32] = {};
-    std::unordered_set<PairKey, PairKeyHash> ignoredPairs;
+    IgnoredPairs ignoredPairs;
 
     // Contact bookkeeping.
     struct StepPoint {
@@ -398,19 +404,18 @@ struct PhysicsWorld::Impl {
         if (l1 < 0 || l1 > 31 || l2 < 0 || l2 > 31) return true;
         return (layerIgnore[l1] >> l2 & 1u) == 0;
     }
-    bool PairAllowed(const ColliderRec& x, const ColliderRec& y) const {
-        if (!LayersCollide(x.layer, y.layer)) return false;
-        if (!ignoredPairs.empty() && ignoredPairs.count(MakeKey(x.id, y.id))) return false;
-        return true;
-    }
     static bool Dynamic(const ColliderRec& c) { return c.owner && !c.owner->kinematic; }
-    // Whether two colliders produce a response, a trigger event or nothing.
+    // Whether two colliders produce a response, a trigger event or nothing. The ignore list is
+    // asked last: only pairs that would otherwise interact need it.
     enum class Interaction { None, Trigger, Contact };
     Interaction Classify(const ColliderRec& x, const ColliderRec& y) const {
         if (x.owner && x.owner == y.owner) return Interaction::None;
-        if (!PairAllowed(x, y)) return Interaction::None;
-        if (x.trigger || y.trigger) return (x.owner || y.owner) ? Interaction::Trigger : Interaction::None;
-        return (Dynamic(x) || Dynamic(y)) ? Interaction::Contact : Interaction::None;
+        if (!LayersCollide(x.layer, y.layer)) return Interaction::None;
+        Interaction it;
+        if (x.trigger || y.trigger) it = (x.owner || y.owner) ? Interaction::Trigger : Interaction::None;
+        else it = (Dynamic(x) || Dynamic(y)) ? Interaction::Contact : Interaction::None;
+        if (it != Interaction::None && ignoredPairs.Contains(x.id, y.id)) return Interaction::None;
+        return it;
     }
     void SlotsOfObject(const btCollisionObject* o, const int*& begin, const int*& end, int& single) const {
         if (o->getUserIndex() == kKindBody) {
@@ -487,7 +492,7 @@ struct PhysicsWorld::Impl {
     void AddToWorld(PhysicsBody& b);
     void RemoveFromWorld(PhysicsBody& b);
     void Refilter(ColliderRec& c);
-    btTransform BodyObjectPose(const PhysicsBody& b) const {
+    static btTransform BodyObjectPose(const PhysicsBody& b) {
         const btTransform& t = b.body->getWorldTransform();
         return btTransform(t.getBasis(), t.getOrigin() - t.getBasis() * Bt(b.com));
     }
@@ -496,10 +501,24 @@ struct PhysicsWorld::Impl {
     }
     void WritePose(PhysicsBody& b, const Vector3& p, const Quaternion& r);
     void SortDepth();
+    // The nearest body above b in the tree, or null (looked up once per depth sort).
+    PhysicsBody* ParentBody(PhysicsBody& b) { return b.parentKnown ? b.parentBody : FindParentBody(b); }
+    PhysicsBody* FindParentBody(PhysicsBody& b);
+    // Depths change only with the tree (or the bodies in it).
+    void SortDepthIfNeeded() {
+        if (depthDirty || sortedTree != SceneObject::treeChangeCount()) SortDepth();
+    }
+    // The bodies the passes between steps must visit (see live).
+    const std::vector<PhysicsBody*>& Visited() const { return liveStale ? depthOrder : live; }
+    // Every body is visited: the plain walk over all colliders then, else each body's own.
+    bool EveryBody(const std::vector<PhysicsBody*>& visited) const {
+        return &visited == &depthOrder || visited.size() == depthOrder.size();
+    }
     void RecordCounts();
     // Around our own transform writes between steps: what game code had not moved stays in step.
-    void MarkClean();
-    void RecordClean();
+    // Visits the bodies given and their colliders.
+    void MarkClean(const std::vector<PhysicsBody*>& visited);
+    void RecordClean(const std::vector<PhysicsBody*>& visited);
     void UpdateSolverIterations();
     // Colliders and bodies brought in step with their components and transforms.
     void SyncBodies();
@@ -531,6 +550,12 @@ struct PhysicsWorld::Impl {
     void CheckBounds();
     void WriteBack();
     void ClampVelocity(PhysicsBody& b);
+    // Velocities and centre of mass at the start of the step, for the contact reports.
+    static void RecordStart(PhysicsBody& b) {
+        b.preV = b.body->getLinearVelocity();
+        b.preW = b.body->getAngularVelocity();
+        b.preCom = b.body->getWorldTransform().getOrigin();
+    }
 
     // Solver hooks.
     void FilterManifolds(btPersistentManifold** manifolds, int n);
@@ -538,14 +563,19 @@ struct PhysicsWorld::Impl {
 };
 
 // Bullet's world, minus the per-step work it does for sleeping bodies: it integrates and re-boxes
-// every body every step, asleep or not.
+// every body every step, asleep or not. Its broadphase must be a SweepBroadphase, told when the
+// sweep phases run.
 class SleepAwareWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     void updateAabbs() override;
+    // No body here has a motion state: there is nothing to hand the poses to.
+    void synchronizeMotionStates() override {}
 
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
+    void createPredictiveContacts(btScalar timeStep) override;
+    void integrateTransforms(btScalar timeStep) override;
 };
 
 // The solver that runs our joints in Bullet's passes, and the broadphase pair filter.

@@ -98,6 +98,34 @@ template <typename M, typename F> void ForEachCandidateShape(M& m, const std::ve
     }
 }
 
+// False when the segment from..to, fattened by `radius`, surely misses the shape placed at `pose`:
+// it passes clear of the shape's box (margins included) by more than 1 mm and any rounding along
+// the segment, so the exact (and much dearer) test of the shape could not report a hit either.
+bool MayReach(const btCollisionShape& shape, const btTransform& pose, const btVector3& from, const btVector3& to,
+              btScalar radius) {
+    btVector3 lo, hi;
+    shape.getAabb(pose, lo, hi);
+    const btScalar tol = radius + 1e-3f + 1e-6f * (std::fabs(from.x()) + std::fabs(from.y()) + std::fabs(from.z()) +
+                                                   (to - from).length());
+    lo -= btVector3(tol, tol, tol);
+    hi += btVector3(tol, tol, tol);
+    // Slab test of the segment against the widened box.
+    btScalar enter = 0, leave = 1;
+    const btVector3 d = to - from;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0) {
+            if (from[i] < lo[i] || from[i] > hi[i]) return false;
+            continue;
+        }
+        btScalar t0 = (lo[i] - from[i]) / d[i], t1 = (hi[i] - from[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
 // Nearest first; equal distances keep their order (insertion sort: stable without a buffer).
 void SortByDistance(std::vector<RaycastHit>& hits) {
     for (std::size_t i = 1; i < hits.size(); ++i)
@@ -186,6 +214,7 @@ int PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, fl
             hits.push_back(std::move(h));
             return;
         }
+        if (!MayReach(*r->shape, pose, from, to, 0)) return;
         ClosestRay res(from, to);
         btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(obj), r->shape.get(), pose, res);
         if (!res.hasHit()) return;
@@ -241,6 +270,7 @@ int PhysicsWorld::SphereCastAll(const Vector3& origin, float radius, const Vecto
     auto test = [&](int slot, const btCollisionObject* obj, const btTransform& pose) {
         ColliderRec* rec = m.Rec(slot);
         if (!rec || !rec->shape || !mask.Contains(rec->collider->gameObject()->layer) || (rec->trigger && !hitTriggers)) return;
+        if (!MayReach(*rec->shape, pose, from, to, r)) return;
         // Shapes the sphere already overlaps at the start are not hits.
         if (ProbeTouches(m, probe, fromT, obj, rec->shape.get(), pose)) return;
         btCollisionWorld::ClosestConvexResultCallback res(from, to);
@@ -291,7 +321,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
     auto test = [&](int slot, const btCollisionObject* obj, const btTransform& pose) {
         ColliderRec* rec = m.Rec(slot);
         if (!rec || !rec->shape || !mask.Contains(rec->collider->gameObject()->layer) || (rec->trigger && !hitTriggers)) return;
-        if (ProbeTouches(m, probe, at, obj, rec->shape.get(), pose)) found.push_back(slot);
+        if (MayReach(*rec->shape, pose, at.getOrigin(), at.getOrigin(), r) && ProbeTouches(m, probe, at, obj, rec->shape.get(), pose))
+            found.push_back(slot);
     };
     ForEachCandidateShape(m, objects, test);
     // In the order the colliders joined the world.

@@ -110,6 +110,7 @@ void Rigidbody::SetSolverIterations(int n) {
         return;
     }
     solverIterations_ = n;
+    if (body_) PhysicsWorld::Get().RigidbodyIterationsChanged();
 }
 
 void Rigidbody::SetSolverVelocityIterations(int n) {
@@ -179,7 +180,7 @@ Vector3 Rigidbody::inertiaTensor() const {
     return PhysicsWorld::Get().BodyInertia(*body_);
 }
 
-Vector3 Rigidbody::velocity() const { return body_ ? PhysicsWorld::Get().BodyVelocity(*body_) : pendingVelocity_; }
+Vector3 Rigidbody::velocity() const { return body_ ? PhysicsWorld::BodyVelocity(*body_) : pendingVelocity_; }
 
 void Rigidbody::SetVelocity(const Vector3& v) {
     if (!CheckFinite(v, "velocity")) return;
@@ -188,7 +189,7 @@ void Rigidbody::SetVelocity(const Vector3& v) {
 }
 
 Vector3 Rigidbody::angularVelocity() const {
-    return body_ ? PhysicsWorld::Get().BodyAngularVelocity(*body_) : pendingAngularVelocity_;
+    return body_ ? PhysicsWorld::BodyAngularVelocity(*body_) : pendingAngularVelocity_;
 }
 
 void Rigidbody::SetAngularVelocity(const Vector3& w) {
@@ -197,9 +198,9 @@ void Rigidbody::SetAngularVelocity(const Vector3& w) {
     else pendingAngularVelocity_ = w;
 }
 
-Vector3 Rigidbody::position() const { return body_ ? PhysicsWorld::Get().BodyPosition(*body_) : transform()->position(); }
+Vector3 Rigidbody::position() const { return body_ ? PhysicsWorld::BodyPosition(*body_) : transform()->position(); }
 
-Quaternion Rigidbody::rotation() const { return body_ ? PhysicsWorld::Get().BodyRotation(*body_) : transform()->rotation(); }
+Quaternion Rigidbody::rotation() const { return body_ ? PhysicsWorld::BodyRotation(*body_) : transform()->rotation(); }
 
 void Rigidbody::SetPosition(const Vector3& p) {
     if (!CheckFinite(p, "position")) return;
@@ -295,7 +296,7 @@ void Rigidbody::WakeUp() {
     if (body_) PhysicsWorld::Get().WakeBody(*body_);
 }
 
-bool Rigidbody::IsSleeping() const { return body_ && PhysicsWorld::Get().IsBodySleeping(*body_); }
+bool Rigidbody::IsSleeping() const { return body_ && PhysicsWorld::IsBodySleeping(*body_); }
 
 void Rigidbody::OnEnable() { PhysicsWorld::Get().AddRigidbody(*this); }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/physics/Rigidbody.h"
+#include "packages/vehicle/VehicleController.h"
 
 ENGINE_REGISTER(CrashRecorder) {
     t.Field("peakDeceleration", &CrashRecorder::peakDeceleration);
@@ -14,6 +15,11 @@ ENGINE_REGISTER(CrashRecorder) {
 }
 
 float CrashRecorder::EnergyTaken() const { return startEnergy < 0 ? 0.0f : std::max(0.0f, startEnergy - energy); }
+
+void CrashRecorder::Start() {
+    // A car sleeping parked stands still: its energy and deceleration stay what they were.
+    if (auto* car = GetComponentInParent<vehicle::VehicleController>(true)) car->PauseWhileParked(this);
+}
 
 void CrashRecorder::FixedUpdate() {
     // Runs before each physics step: the velocities are those the last step left.

@@ -23,6 +23,7 @@ public:
     // Joules the crash took: kinetic energy at the start less kinetic energy now (0 or more).
     float EnergyTaken() const;
 
+    void Start() override;
     void FixedUpdate() override;
 
 private:

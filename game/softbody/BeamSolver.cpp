@@ -1,6 +1,8 @@
 #include "game/softbody/BeamSolver.h"
 
+#include <cstring>
 #include <functional>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -25,6 +27,7 @@ void Place(engine::Transform& t, const Vector3& p) { t.SetLocalPosition(p); }
 } // namespace
 
 void BeamSolver::Awake() {
+    pairsFor_ = nullptr;
     const SolverSettings& settings = SolverSettings::InstanceOrDefaults();
     for (Connection& b : beams) {
         b.minDistanceCoeff = settings.minDist;
@@ -102,21 +105,136 @@ void BeamSolver::YieldAndStretch(float h) {
     }
 }
 
+void BeamSolver::RefreshPairs() {
+    std::size_t pairs = 0;
+    for (const Node& r : nodes) pairs += r.neighbourNodes.size();
+    if (pairsFor_ == nodes.data() && pairsNodes_ == nodes.size() && pairsCount_ == pairs) return;
+    pairsFor_ = nodes.data();
+    pairsNodes_ = nodes.size();
+    pairsCount_ = pairs;
+    std::unordered_map<const PostProcessJpint*, int> record;
+    for (std::size_t k = 0; k < nodes.size(); ++k)
+        if (const PostProcessJpint* n = nodes[k].node.get()) record.emplace(n, static_cast<int>(k));
+    pairRecord_.clear();
+    initialX_.clear();
+    initialY_.clear();
+    initialZ_.clear();
+    // Regular: every record lists every other record in order, as the set-up makes them.
+    allPairs_ = true;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const Node& r = nodes[i];
+        allPairs_ = allPairs_ && r.neighbourNodes.size() + 1 == nodes.size() && r.initialVectors.size() >= r.neighbourNodes.size();
+        for (std::size_t j = 0; j < r.neighbourNodes.size(); ++j) {
+            const PostProcessJpint* other = r.neighbourNodes[j].get();
+            const auto it = other ? record.find(other) : record.end();
+            const bool same = it != record.end() && j < r.neighbours.size() && r.neighbours[j].get() == other->transform();
+            const int k = same ? it->second : -1;
+            pairRecord_.push_back(k);
+            allPairs_ = allPairs_ && k == static_cast<int>(j < i ? j : j + 1);
+            const Vector3 v = j < r.initialVectors.size() ? r.initialVectors[j] : Vector3::zero();
+            initialX_.push_back(v.x);
+            initialY_.push_back(v.y);
+            initialZ_.push_back(v.z);
+        }
+    }
+}
+
+void BeamSolver::CrossedPairs(std::size_t i, std::size_t first, const Vector3& m) {
+    // Record i against records k = j (j < i) and k = j + 1 (j >= i), four pairs at a time. Each
+    // lane does the same float operations as Dot; a pair counts as crossed unless dot >= 0.
+    using V4 = float __attribute__((vector_size(16)));
+    using I4 = std::int32_t __attribute__((vector_size(16)));
+    const std::size_t n = nodes.size() - 1;
+    const float* ix = initialX_.data() + first;
+    const float* iy = initialY_.data() + first;
+    const float* iz = initialZ_.data() + first;
+    const V4 mx = {m.x, m.x, m.x, m.x}, my = {m.y, m.y, m.y, m.y}, mz = {m.z, m.z, m.z, m.z};
+    const V4 zero = {0, 0, 0, 0};
+    auto scan = [&](std::size_t j, std::size_t end, std::size_t shift) {
+        const float* px = packedX_.data() + shift;
+        const float* py = packedY_.data() + shift;
+        const float* pz = packedZ_.data() + shift;
+        for (; j + 4 <= end; j += 4) {
+            V4 ox, oy, oz, vx, vy, vz;
+            std::memcpy(&ox, px + j, sizeof ox);
+            std::memcpy(&oy, py + j, sizeof oy);
+            std::memcpy(&oz, pz + j, sizeof oz);
+            std::memcpy(&vx, ix + j, sizeof vx);
+            std::memcpy(&vy, iy + j, sizeof vy);
+            std::memcpy(&vz, iz + j, sizeof vz);
+            const V4 d = (ox - mx) * vx + (oy - my) * vy + (oz - mz) * vz;
+            const I4 ahead = d >= zero;
+            if ((ahead[0] & ahead[1] & ahead[2] & ahead[3]) != 0) continue;
+            for (int lane = 0; lane < 4; ++lane)
+                if (ahead[lane] == 0) crossed_.push_back(static_cast<int>(j) + lane);
+        }
+        for (; j < end; ++j) {
+            const float d = (px[j] - m.x) * ix[j] + (py[j] - m.y) * iy[j] + (pz[j] - m.z) * iz[j];
+            if (!(d >= 0)) crossed_.push_back(static_cast<int>(j));
+        }
+    };
+    scan(0, i, 0);
+    scan(i, n, 1);
+}
+
 void BeamSolver::PassThrough(float dt) {
-    // Reads the per-step caches, not the positions pass 1 just wrote.
-    for (Node& r : nodes) {
-        PostProcessJpint* self = r.node.get();
-        if (!self) continue;
+    // Reads the per-step caches, not the positions pass 1 just wrote (nor those this pass writes).
+    RefreshPairs();
+    const std::size_t count = nodes.size();
+    packedPos_.resize(count);
+    packedLive_.resize(count);
+    packedX_.resize(count);
+    packedY_.resize(count);
+    packedZ_.resize(count);
+    bool allLive = true;
+    for (std::size_t k = 0; k < count; ++k) {
+        const PostProcessJpint* n = nodes[k].node.get();
+        packedLive_[k] = n != nullptr;
+        allLive = allLive && n;
+        const Vector3 p = n ? n->localPosition : Vector3::zero();
+        packedPos_[k] = p;
+        packedX_[k] = p.x;
+        packedY_[k] = p.y;
+        packedZ_[k] = p.z;
+    }
+    const bool fast = allPairs_ && allLive;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        Node& r = nodes[i];
         const std::size_t n = r.neighbourNodes.size();
-        for (std::size_t j = 0; j < n; ++j) {
+        const int* record = pairRecord_.data() + first;
+        const std::size_t rowFirst = first;
+        first += n;
+        if (!packedLive_[i]) continue;
+        const Vector3 m = packedPos_[i];
+        // First the crossed pairs of this record, from the caches alone; then the corrections in
+        // the same order (they write placements and anchors, never the caches).
+        crossed_.clear();
+        if (fast) {
+            CrossedPairs(i, rowFirst, m);
+        } else {
+            const Vector3* positions = packedPos_.data();
+            const unsigned char* live = packedLive_.data();
+            const Vector3* initial = r.initialVectors.data();
+            for (std::size_t j = 0; j < n; ++j) {
+                const int k = record[j];
+                if (k < 0) {
+                    const PostProcessJpint* other = r.neighbourNodes[j].get();
+                    if (other && r.neighbours[j].get() && !(Vector3::Dot(other->localPosition - m, initial[j]) >= 0))
+                        crossed_.push_back(static_cast<int>(j));
+                    continue;
+                }
+                if (!live[k]) continue;
+                if (!(Vector3::Dot(positions[k] - m, initial[j]) >= 0)) crossed_.push_back(static_cast<int>(j));
+            }
+        }
+        for (const int c : crossed_) {
+            const std::size_t j = static_cast<std::size_t>(c);
+            PostProcessJpint* self = r.node.get();
             PostProcessJpint* other = r.neighbourNodes[j].get();
-            engine::Transform* otherTr = r.neighbours[j].get();
-            if (!other || !otherTr) continue;
-            const Vector3 m = self->localPosition;
             const Vector3 o = other->localPosition;
-            if (Vector3::Dot(o - m, r.initialVectors[j]) >= 0) continue;
             Place(*self->transform(), Vector3::Lerp(m, r.initialPos, dt));
-            Place(*otherTr, Vector3::Lerp(o, r.initialPoses[j], dt));
+            Place(*r.neighbours[j].get(), Vector3::Lerp(o, r.initialPoses[j], dt));
             self->SetJointNoEnum(false);
             other->SetJointNoEnum(false);
         }
@@ -147,6 +265,7 @@ void BeamSolver::AxisOrder(float dt) {
 }
 
 void BeamSolver::ReadBeams() {
+    pairsFor_ = nullptr;
     nodes.clear();
     beams.clear();
     engine::Transform* container = spheresContainer.get();

@@ -104,4 +104,22 @@ private:
     void YieldAndStretch(float h);
     void PassThrough(float dt);
     void AxisOrder(float dt);
+    void RefreshPairs();
+    void CrossedPairs(std::size_t record, std::size_t first, const engine::Vector3& at);
+
+    // The pass-through check reads node positions from a packed copy: for every pair, the index
+    // of the neighbour's record in `nodes` (-1: read it through its own handles), and per step
+    // each record's cached position and whether its node is still there.
+    std::vector<int> pairRecord_;
+    const Node* pairsFor_ = nullptr;
+    std::size_t pairsCount_ = 0, pairsNodes_ = 0;
+    std::vector<engine::Vector3> packedPos_;
+    std::vector<unsigned char> packedLive_;
+    std::vector<int> crossed_;  // pairs of one record that crossed in this step
+    // The regular layout (every record against every other, in order, all nodes present) is
+    // scanned four pairs at a time from these: the pairs' initial vectors and the cached
+    // positions, one coordinate per list.
+    bool allPairs_ = false;
+    std::vector<float> initialX_, initialY_, initialZ_;
+    std::vector<float> packedX_, packedY_, packedZ_;
 };

@@ -11,6 +11,7 @@
 #include "game/softbody/TheSolver.h"
 #include "game/softbody/YellowSphere.h"
 #include "packages/traffic/TrafficVehicle.h"
+#include "packages/vehicle/VehicleController.h"
 
 using engine::Transform;
 using engine::Vector3;
@@ -67,6 +68,10 @@ void OrangeSphere::Awake() {
 void OrangeSphere::InitMe() { awakePos = Local(); }
 
 void OrangeSphere::Start() {
+    // A point that works only with its solver rests with a parked car (the car's solver check
+    // keeps it running while the solver works); an always-on point never does.
+    if (theSolver && !alwaysOn)
+        if (auto* car = GetComponentInParent<vehicle::VehicleController>(true)) car->PauseWhileParked(this);
     yellowTargets.clear();
     if (NewSystem* ns = newSystem.get()) {
         for (const engine::Ref<YellowSphere>& marker : ns->yellowSpheres) {
@@ -89,23 +94,13 @@ void OrangeSphere::Start() {
 
 void OrangeSphere::FindNearestYellow() {
     NewSystem* ns = newSystem.get();
-    const Vector3 at = Local();
-    float best = 10000;
-    int index = 0;
     const int count = ns ? static_cast<int>(ns->yellowSpheres.size()) : 0;
-    for (int i = 0; i < count; ++i) {
-        const YellowSphere* y = ns->yellowSpheres[static_cast<std::size_t>(i)].get();
-        if (!y) continue;
-        const float s = (at - y->localPosition).sqrMagnitude();
-        if (best > s) {
-            index = i;
-            best = s;
-        }
-    }
+    // The first marker stands in when none is nearer than 100 m.
+    const int index = count > 0 ? std::max(ns->NearestMarker(Local(), 10000), 0) : 0;
     if (count == 0) {
         engine::Log::Error("WTF with yellosSpheres");
     } else if (YellowSphere* y = ns->yellowSpheres[static_cast<std::size_t>(index)].get()) {
-        nearestYellow = y->transform();
+        if (Transform* t = y->transform(); nearestYellow.get() != t) nearestYellow = t;
     }
     if (Transform* locked = lockedYellow.get()) {
         nearestYellow = locked;

@@ -140,6 +140,8 @@ void PostProcessJpint::Awake() {
 
 void PostProcessJpint::Start() {
     vehicleController = GetComponentInParent<vehicle::VehicleController>(true);
+    // The node's readings cannot change while its car sleeps parked.
+    if (vehicle::VehicleController* car = vehicleController.get()) car->PauseWhileParked(this);
     if (SpheresManager* manager = SpheresManager::Instance.get()) {
         engine::Ref<PostProcessJpint> self(this);
         isOnListener_ = manager->IsOn.AddListener([self](bool on) {

@@ -5,6 +5,7 @@
 #include "game/softbody/FollowTargetJoint.h"
 #include "game/softbody/OrangeSphere.h"
 #include "game/softbody/PostProcessJpint.h"
+#include "packages/vehicle/VehicleController.h"
 
 ENGINE_REGISTER(StrongAttachTo) {
     t.Field("postProcessJoint", &StrongAttachTo::postProcessJoint);
@@ -49,6 +50,7 @@ engine::Routine StrongAttachTo::AttachLater() {
         point->SetAllYellows(target);
         point->FindNearestYellow();
         point->alwaysOn = true;
+        if (auto* car = point->GetComponentInParent<vehicle::VehicleController>(true)) car->KeepRunningWhileParked(point);
     }
     SetEnabled(false);
 }

@@ -7,6 +7,7 @@
 #include "game/softbody/FollowWheel.h"
 #include "game/softbody/SpheresManager.h"
 #include "packages/traffic/TrafficVehicle.h"
+#include "packages/vehicle/VehicleController.h"
 
 ENGINE_REGISTER(TheSolver) {
     t.Field("beamSolver", &TheSolver::beamSolver);
@@ -18,6 +19,16 @@ ENGINE_REGISTER(TheSolver) {
 void TheSolver::Start() {
     vehicleComponent = GetComponentInParent<traffic::TrafficVehicle>(true);
     activeTimer = 0;
+    // A parked car's nodes and skin rest only while this solver has nothing to do.
+    if (auto* car = GetComponentInParent<vehicle::VehicleController>(true)) {
+        engine::Ref<TheSolver> self(this);
+        car->partsBusy = [self] {
+            const TheSolver* s = self.get();
+            if (!s) return false;
+            const SpheresManager* manager = SpheresManager::Instance.get();
+            return s->IsWaked() || (manager && manager->isOn);
+        };
+    }
 }
 
 void TheSolver::OnEnable() { loop_ = StartRoutine(StepLoop()); }

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
@@ -15,6 +17,13 @@ public:
     engine::Ref<engine::Transform> myTransform;  // the node's placement
     engine::Vector3 localPosition{};             // node-local position, refreshed every physics step
 
+    // Moves whenever any marker refreshes its position (caches of positions compare it).
+    static std::uint64_t positionWrites() { return positionWrites_; }
+
     void Awake() override;
+    void Start() override;
     void FixedUpdate() override;
+
+private:
+    static inline std::uint64_t positionWrites_ = 0;
 };

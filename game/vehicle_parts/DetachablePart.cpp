@@ -12,6 +12,7 @@
 #include "game/vehicle_parts/LooseCollider.h"
 #include "game/vehicle_parts/Sparkles.h"
 #include "packages/traffic/TrafficVehicle.h"
+#include "packages/vehicle/VehicleController.h"
 
 using engine::SceneObject;
 
@@ -51,7 +52,12 @@ void DetachablePart::Awake() {
     }
 }
 
-void DetachablePart::Start() { vehicleComponent = GetComponentInParent<traffic::TrafficVehicle>(true); }
+void DetachablePart::Start() {
+    vehicleComponent = GetComponentInParent<traffic::TrafficVehicle>(true);
+    // While its car sleeps parked the part stands where it stood for the whole rest before, so
+    // whatever its displacement called for is done; the checks rest with the car.
+    if (auto* car = GetComponentInParent<vehicle::VehicleController>(true)) car->PauseWhileParked(this);
+}
 
 float DetachablePart::Displacement2() const {
     const engine::Transform* carrier = mainJoint.get();

@@ -7,6 +7,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/vehicle_parts/LooseCollider.h"
 #include "packages/traffic/TrafficVehicle.h"
+#include "packages/vehicle/VehicleController.h"
 #include "packages/vehicle/WheelController.h"
 
 ENGINE_REGISTER(DetachableWheel) {
@@ -20,6 +21,8 @@ ENGINE_REGISTER(DetachableWheel) {
 
 void DetachableWheel::Start() {
     if (const engine::Transform* p = transform()->parent()) cachedPos = p->localPosition();
+    // Its pivot stands still while the car sleeps parked (see DetachablePart::Start).
+    if (auto* car = GetComponentInParent<vehicle::VehicleController>(true)) car->PauseWhileParked(this);
 }
 
 void DetachableWheel::FixedUpdate() {

@@ -12,6 +12,7 @@
 #include "game/vehicle_parts/Sparkles.h"
 #include "packages/carkit/AudioSourceFactory.h"
 #include "packages/traffic/TrafficVehicle.h"
+#include "packages/vehicle/VehicleController.h"
 
 ENGINE_REGISTER(DetachableWindow) {
     t.Field("mySpheres", &DetachableWindow::mySpheres);
@@ -35,6 +36,8 @@ void DetachableWindow::Awake() {
 
 void DetachableWindow::Start() {
     vehicleComponent = GetComponentInParent<traffic::TrafficVehicle>(true);
+    // Its nodes stand still while its car sleeps parked: the glass cannot crack further then.
+    if (auto* car = GetComponentInParent<vehicle::VehicleController>(true)) car->PauseWhileParked(this);
     StartRoutine(InitMatSoon());
 }
 

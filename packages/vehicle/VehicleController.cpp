@@ -109,6 +109,7 @@ void VehicleController::OnDisable() {
 }
 
 void VehicleController::OnDestroy() {
+    SetPartsPaused(false);
     OnDisable();
     if (engine::Engine::HasCurrent()) VehicleSimulation::Get().Remove(*this);
 }
@@ -213,6 +214,7 @@ void VehicleController::Simulate(float dt) {
     const bool noDriver = rawThrottle == 0 && rawBrake == 0 && steer == 0 && clutch == 0;
     if (asleep_) {
         if (noDriver && handbrake_ == asleepHandbrake_ && rb->IsSleeping() && !WheelsChanged() && !GroundMoved()) {
+            ++asleepSteps_;
             lightsManager.Update(dt, false, gearbox.gear < 0);
             engineSound.Update(dt, powertrain.engine.rpm, powertrain.engine.load, powertrain.engine.isRunning);
             return;
@@ -383,6 +385,7 @@ bool VehicleController::GroundMoved() const {
 
 void VehicleController::FallAsleep() {
     asleep_ = true;
+    asleepSteps_ = 0;
     asleepHandbrake_ = handbrake_;
     restTime_ = 0;
     groundMarks_.clear();
@@ -403,6 +406,53 @@ void VehicleController::WakeAll() {
     if (engine::Rigidbody* rb = vehicleRigidbody.get()) rb->WakeUp();
     for (const auto& ref : carried_)
         if (engine::Rigidbody* b = ref.get(); b && !b->isKinematic()) b->WakeUp();
+}
+
+void VehicleController::PauseWhileParked(engine::Component* part) {
+    if (!part) return;
+    for (const auto& r : restingParts_)
+        if (r.get() == part) return;
+    restingParts_.emplace_back(part);
+}
+
+void VehicleController::KeepRunningWhileParked(engine::Component* part) {
+    if (!part) return;
+    for (std::size_t i = 0; i < restingParts_.size(); ++i) {
+        if (restingParts_[i].get() != part) continue;
+        part->PauseUpdates(false);
+        restingParts_.erase(restingParts_.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+}
+
+void VehicleController::RefreshRestingParts(bool mayPause) {
+    if (!partsPaused_ && (!mayPause || restingParts_.empty())) return;
+    // One full step and frame asleep first: the parts' readings then hold the settled state
+    // (the bodies were stopped when the car fell asleep, after that step's FixedUpdate).
+    const engine::Rigidbody* rb = vehicleRigidbody.get();
+    bool quiet = pauseRestingParts && asleep_ && asleepSteps_ >= 1 && rb && rb->IsSleeping() &&
+                 !(partsBusy && partsBusy());
+    if (quiet && partsPaused_) quiet = rb->transform()->changeCount() == pausedBodyCount_;
+    if (quiet != partsPaused_) SetPartsPaused(quiet);
+}
+
+void VehicleController::SetPartsPaused(bool paused) {
+    if (paused == partsPaused_) return;
+    partsPaused_ = paused;
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < restingParts_.size(); ++i) {
+        engine::Component* part = restingParts_[i].get();
+        if (!part) continue;  // gone: dropped from the list
+        // A part that left the car (torn off, say) runs on its own from now on.
+        if (paused && !part->transform()->IsChildOf(*transform())) {
+            part->PauseUpdates(false);
+            continue;
+        }
+        part->PauseUpdates(paused);
+        restingParts_[keep++] = restingParts_[i];
+    }
+    restingParts_.resize(keep);
+    if (paused) pausedBodyCount_ = vehicleRigidbody->transform()->changeCount();
 }
 
 float VehicleController::PointMass(const Vector3& point, const Vector3& direction) const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,23 @@ public:
     // moves or goes away.
     bool IsParkedAsleep() const { return asleep_; }
 
+    // --- Parts that rest with the car ---
+    // Registers a behaviour that only follows the car's bodies (a crumple node, say): its updates
+    // pause while the car sleeps parked (from the second step asleep on) and resume before the
+    // first step or frame in which the car may have moved. Registering twice is harmless.
+    void PauseWhileParked(engine::Component* part);
+    // Takes a part off that list (resumed at once when paused).
+    void KeepRunningWhileParked(engine::Component* part);
+    // Set by the game: true while the car's parts must keep running although it sleeps (its damage
+    // solver still at work, say). Asked at most twice per step while the car sleeps.
+    std::function<bool()> partsBusy;
+    // Off: no car pauses its parts (for comparing runs; the results must be the same).
+    static inline bool pauseRestingParts = true;
+    bool PartsPaused() const { return partsPaused_; }
+    // The vehicle simulation's calls: before each step's FixedUpdate (mayPause) and after the
+    // frame's steps (resumes only).
+    void RefreshRestingParts(bool mayPause);
+
     // --- The active vehicle ---
     // The car the player drives, or nullptr.
     static VehicleController* Active();
@@ -117,6 +135,7 @@ private:
     bool WheelsChanged() const;  // a wheel switched on or off since the last simulated step
     void FallAsleep();
     void WakeAll();
+    void SetPartsPaused(bool paused);
     // How much mass the body shows to a push at a world point along a direction (kg).
     float PointMass(const engine::Vector3& point, const engine::Vector3& direction) const;
 
@@ -142,6 +161,10 @@ private:
     std::vector<GroundMark> groundMarks_;
     float restTime_ = 0;  // s standing still with nobody at the controls
     bool asleep_ = false;
+    int asleepSteps_ = 0;  // steps simulated asleep since the car fell asleep
+    std::vector<engine::Ref<engine::Component>> restingParts_;
+    bool partsPaused_ = false;
+    unsigned pausedBodyCount_ = 0;  // the body's transform change count when the parts paused
     float asleepHandbrake_ = 0;  // the handbrake as it was when the car fell asleep
     float throttle_ = 0, brake_ = 0, handbrake_ = 0;
     bool reversing_ = false;

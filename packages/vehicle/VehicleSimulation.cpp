@@ -33,4 +33,14 @@ void VehicleSimulation::OnPhysicsStep(float seconds) {
             c->Simulate(seconds);
 }
 
+void VehicleSimulation::OnBeforeFixedUpdate() {
+    for (const auto& v : vehicles_)
+        if (VehicleController* c = v.get()) c->RefreshRestingParts(true);
+}
+
+void VehicleSimulation::OnAfterPhysicsSteps() {
+    for (const auto& v : vehicles_)
+        if (VehicleController* c = v.get()) c->RefreshRestingParts(false);
+}
+
 } // namespace vehicle

@@ -15,6 +15,9 @@ public:
     // Before the physics world (-100).
     int order() const override { return -200; }
     void OnPhysicsStep(float seconds) override;
+    // Parked cars pause or resume the updates of their resting parts.
+    void OnBeforeFixedUpdate() override;
+    void OnAfterPhysicsSteps() override;
 
     // The running engine's vehicle simulation, made on first use.
     static VehicleSimulation& Get();

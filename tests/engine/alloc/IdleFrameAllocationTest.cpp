@@ -74,9 +74,27 @@ public:
         }
     }
 };
+
+// Restarts a short routine on every physics step, as followers that blend for a few steps do.
+class Restarter : public Behaviour {
+    ENGINE_COMPONENT(Restarter, Behaviour)
+public:
+    int blends = 0;
+    void FixedUpdate() override {
+        StopAllRoutines();
+        StartRoutine(Tail());
+    }
+    Routine Tail() {
+        for (int i = 0; i < 3; ++i) {
+            co_await WaitForFixedUpdate();
+            ++blends;
+        }
+    }
+};
 } // namespace
 
 ENGINE_REGISTER(Ticker) {}
+ENGINE_REGISTER(Restarter) {}
 
 using IdleFrame = EngineFixture;
 
@@ -95,6 +113,16 @@ TEST_F(IdleFrame, MakesNoHeapAllocation) {
     const long after = g_allocations.load();
     EXPECT_EQ(after - before, 0) << "allocations in 50 idle frames";
     EXPECT_GT(tickers[0]->updates, 50);
+}
+
+TEST_F(IdleFrame, RoutinesRestartedEveryStepMakeNoHeapAllocation) {
+    std::vector<Restarter*> restarters;
+    for (int i = 0; i < 50; ++i) restarters.push_back(SceneObject::Create("r")->AddComponent<Restarter>());
+    Frames(5);
+    const long before = g_allocations.load();
+    Frames(50);
+    EXPECT_EQ(g_allocations.load() - before, 0) << "allocations in 50 frames of restarted routines";
+    EXPECT_GT(restarters[0]->blends, 40);
 }
 
 namespace {

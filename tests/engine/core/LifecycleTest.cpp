@@ -39,7 +39,16 @@ public:
 };
 } // namespace
 
+// Pauses its target in one physics step and resumes it in the next.
+class PauseToggler : public Behaviour {
+    ENGINE_COMPONENT(PauseToggler, Behaviour)
+public:
+    Component* target = nullptr;
+    void FixedUpdate() override { target->PauseUpdates(!target->updatesPaused()); }
+};
+
 ENGINE_REGISTER(Probe) { t.Field("tagName", &Probe::tagName); }
+ENGINE_REGISTER(PauseToggler) {}
 ENGINE_REGISTER(Spawner) {}
 
 class Lifecycle : public EngineFixture {
@@ -199,4 +208,65 @@ TEST_F(Lifecycle, LookupInChildrenAndParentsInHierarchyOrder) {
     EXPECT_EQ(SceneObject::FindObjectsOfType<Probe>().size(), 3u);
     EXPECT_EQ(SceneObject::Find("root/a/a1"), a1);
     EXPECT_EQ(root->transform()->Find("a/a1"), a1->transform());
+}
+
+TEST_F(Lifecycle, PausedUpdatesStopAndResumeInTheirOldPlace) {
+    auto* a = SceneObject::Create("a")->AddComponent<Probe>();
+    auto* b = SceneObject::Create("b")->AddComponent<Probe>();
+    auto* c = SceneObject::Create("c")->AddComponent<Probe>();
+    a->tagName = "a";
+    b->tagName = "b";
+    c->tagName = "c";
+    Frames(1);
+    Take();
+    b->PauseUpdates(true);
+    Frames(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.FixedUpdate", "c.FixedUpdate", "a.Update", "c.Update", "a.LateUpdate",
+                                                "c.LateUpdate"}));
+    // Disabled and enabled again while paused, with a compaction in between: still paused.
+    a->SetEnabled(false);
+    b->SetEnabled(false);
+    Frames(1);
+    b->SetEnabled(true);
+    Take();
+    Frames(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"c.FixedUpdate", "c.Update", "c.LateUpdate"}));
+    a->SetEnabled(true);
+    Frames(1);
+    Take();
+    b->PauseUpdates(false);
+    Frames(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"c.FixedUpdate", "b.FixedUpdate", "a.FixedUpdate", "c.Update",
+                                                "b.Update", "a.Update", "c.LateUpdate", "b.LateUpdate", "a.LateUpdate"}));
+    EXPECT_FALSE(b->updatesPaused());
+}
+
+TEST_F(Lifecycle, APausedComponentStartsAndIsDestroyedAsUsual) {
+    auto* p = SceneObject::Create("a")->AddComponent<Probe>();
+    p->PauseUpdates(true);
+    EXPECT_TRUE(p->updatesPaused());
+    Take();
+    Frames(2);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"p.Start"}));
+    SceneObject::Destroy(p->gameObject());
+    Frames(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"p.OnDisable", "p.OnDestroy"}));
+    // The freed entry left the lists: later frames run the others as before.
+    auto* q = SceneObject::Create("q")->AddComponent<Probe>();
+    q->tagName = "q";
+    Take();
+    Frames(2);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"q.Start", "q.FixedUpdate", "q.Update",
+                                                "q.LateUpdate", "q.FixedUpdate", "q.Update", "q.LateUpdate"}));
+}
+
+TEST_F(Lifecycle, AComponentPausedOrResumedByAnEarlierOneChangesInTheSameRound) {
+    auto* toggler = SceneObject::Create("toggler")->AddComponent<PauseToggler>();
+    auto* p = SceneObject::Create("p")->AddComponent<Probe>();
+    toggler->target = p;
+    Take();
+    Frames(1);  // both start; the toggler pauses p before its turn
+    EXPECT_EQ(Take(), (std::vector<std::string>{"p.Start"}));
+    Frames(1);  // and resumes it before its turn
+    EXPECT_EQ(Take(), (std::vector<std::string>{"p.FixedUpdate", "p.Update", "p.LateUpdate"}));
 }

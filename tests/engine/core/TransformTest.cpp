@@ -76,3 +76,62 @@ TEST_F(TransformTest, SiblingOrderAndLookAt) {
     eye->RotateAround({0, 0, 0}, Vector3::up(), 90);
     ExpectNear(eye->forward(), {0, 0, -1});
 }
+
+// A cache keeps a transform's change count and trusts it while it stays: every world change the
+// cache could have missed must move the count, however the changes above it fall together.
+TEST_F(TransformTest, ChangeCountsMoveWheneverAReadCountCouldBeStale) {
+    Transform* root = SceneObject::Create("root")->transform();
+    Transform* a = SceneObject::Create("a", root)->transform();
+    Transform* b = SceneObject::Create("b", a)->transform();
+    Transform* c = SceneObject::Create("c", b)->transform();
+    Transform* other = SceneObject::Create("other")->transform();
+    c->SetLocalPosition({0, 0, 1});
+
+    // Only the deepest count was read, then a parent and a grandparent moved in turn.
+    unsigned seen = c->changeCount();
+    root->SetPosition({1, 0, 0});
+    EXPECT_NE(c->changeCount(), seen);
+    seen = c->changeCount();
+    a->SetLocalPosition({0, 2, 0});  // a is still dirty from root's move, but c's count was read
+    EXPECT_NE(c->changeCount(), seen);
+    ExpectNear(c->position(), {1, 2, 1});
+
+    // Moves nobody looked at in between fall together, and the world stays right.
+    seen = c->changeCount();
+    root->SetPosition({2, 0, 0});
+    a->SetLocalPosition({0, 3, 0});
+    b->SetLocalPosition({0, 0, 4});
+    EXPECT_NE(c->changeCount(), seen);
+    ExpectNear(c->position(), {2, 3, 5});
+
+    // A count read below a clean parent, then the parent moved.
+    ExpectNear(a->position(), {2, 3, 0});
+    seen = c->changeCount();
+    a->SetLocalPosition({0, 4, 0});
+    EXPECT_NE(c->changeCount(), seen);
+
+    // Re-parented under a parent still dirty, then the new parent moved twice.
+    other->SetPosition({0, 0, 10});
+    seen = c->changeCount();
+    b->SetParent(other, false);
+    EXPECT_NE(c->changeCount(), seen);
+    seen = c->changeCount();
+    other->SetPosition({0, 0, 20});
+    EXPECT_NE(c->changeCount(), seen);
+    ExpectNear(c->position(), {0, 0, 25});
+
+    // Writing the numbers a transform already has changes nothing; any other number does.
+    const std::uint64_t any = Transform::anyChangeCount();
+    seen = c->changeCount();
+    const unsigned seenA = a->changeCount();
+    other->SetPositionAndRotation(other->position(), other->rotation());
+    a->SetLocalPosition(a->localPosition());
+    a->SetLocalScale(a->localScale());
+    c->SetLocalRotation(c->localRotation());
+    EXPECT_EQ(c->changeCount(), seen);
+    EXPECT_EQ(a->changeCount(), seenA);
+    EXPECT_EQ(Transform::anyChangeCount(), any);
+    a->SetLocalPosition({0, 4, -0.0f});  // -0 is a different number
+    EXPECT_NE(a->changeCount(), seenA);
+    EXPECT_GT(Transform::anyChangeCount(), any);
+}

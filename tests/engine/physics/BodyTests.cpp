@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "PhysicsFixture.h"
 #include "engine/core/Time.h"
@@ -13,7 +14,10 @@ using namespace engine;
 
 namespace {
 
-class BodyTests : public PhysicsFixture {};
+class BodyTests : public PhysicsFixture {
+public:
+    using PhysicsFixture::Ball;  // for the stirs of a table of cases
+};
 
 TEST_F(BodyTests, ForceModesGiveTheUsualVelocityChanges) {
     Physics::SetGravity(Vector3::zero());
@@ -240,6 +244,78 @@ TEST_F(BodyTests, ASleepingBodyUnderAMovingInterpolatedParentStaysWherePhysicsHa
     }
     EXPECT_GT(carrier->transform()->position().x, 0.5f);
     EXPECT_EQ(child->position(), at);
+}
+
+// Bodies that sleep where they stopped are left out of the passes after the step; whatever
+// stirs one again must bring it back: it is stepped, and its transform shows where it is. Each
+// case stands 40 m further along, among the sleepers of the cases before it.
+TEST_F(BodyTests, ASleepingBodyStirredAmongSleepersIsSteppedAndShownAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(BodyTests&, SceneObject*, const Vector3&)> stir;  // the body, its place
+        Vector3 direction;  // where the body must have gone
+    };
+    const Case cases[] = {
+        {"hit by a ball added while all sleep",
+         [](BodyTests& t, SceneObject*, const Vector3& at) {
+             t.Ball("Shot", at + Vector3(1.5f, 0, 0), 0.3f, 5)->GetComponent<Rigidbody>()->SetVelocity({-8, 0, 0});
+         },
+         {-1, 0, 0}},
+        {"teleported by its transform",
+         [](BodyTests&, SceneObject* o, const Vector3& at) { o->transform()->SetPosition(at + Vector3(0, 2.5f, 0)); },
+         {0, 1, 0}},
+        {"switched off, moved and on",
+         [](BodyTests&, SceneObject* o, const Vector3& at) {
+             o->SetActive(false);
+             o->transform()->SetPosition(at + Vector3(0, 0, 2));
+             o->SetActive(true);
+         },
+         {0, 0, 1}},
+        {"made kinematic and moved",
+         [](BodyTests&, SceneObject* o, const Vector3& at) {
+             auto* rb = o->GetComponent<Rigidbody>();
+             rb->SetIsKinematic(true);
+             rb->MovePosition(at + Vector3(0, 1.5f, 0));
+         },
+         {0, 1, 0}},
+        {"given a velocity",
+         [](BodyTests&, SceneObject* o, const Vector3&) { o->GetComponent<Rigidbody>()->SetVelocity({3, 0, 0}); },
+         {1, 0, 0}},
+        {"pushed",
+         [](BodyTests&, SceneObject* o, const Vector3&) { o->GetComponent<Rigidbody>()->AddForce({0, 0, -200}); },
+         {0, 0, -1}},
+    };
+    Ground({400, 1, 40}, {150, -0.5f, 0});
+    float x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<SceneObject*> sleepers;
+        for (int i = 0; i < 4; ++i) sleepers.push_back(Box("Sleeper", {x - 6.f + 3.f * static_cast<float>(i), 0.5f, 5}));
+        const Vector3 at(x, 0.5f, 0);
+        SceneObject* subject = Box("Subject", at);
+        x += 40;
+        for (SceneObject* o : sleepers) o->GetComponent<Rigidbody>()->SetInterpolation(RigidbodyInterpolation::Interpolate);
+        auto* rb = subject->GetComponent<Rigidbody>();
+        rb->SetInterpolation(RigidbodyInterpolation::Interpolate);
+        Frames(150);
+        for (SceneObject* o : sleepers) ASSERT_TRUE(o->GetComponent<Rigidbody>()->IsSleeping());
+        ASSERT_TRUE(rb->IsSleeping());
+        Frames(5, 0.013);
+        const Vector3 start = rb->position();
+        std::vector<Vector3> rests;
+        for (SceneObject* o : sleepers) rests.push_back(o->transform()->position());
+
+        c.stir(*this, subject, at);
+        Frames(12, 0.013);  // steps and frames out of phase: interpolated poses shown between steps
+        EXPECT_GT(Vector3::Dot(rb->position() - start, c.direction), 0.3f);
+        EXPECT_LT(Vector3::Distance(subject->transform()->position(), rb->position()), 0.15f);
+        Frames(1, 0.02);
+        EXPECT_LT(Vector3::Distance(subject->transform()->position(), rb->position()), 0.15f);
+        for (std::size_t i = 0; i < sleepers.size(); ++i) {
+            EXPECT_TRUE(sleepers[i]->GetComponent<Rigidbody>()->IsSleeping());
+            EXPECT_EQ(sleepers[i]->transform()->position(), rests[i]);
+        }
+    }
 }
 
 TEST_F(BodyTests, MeshCollidersConvexAndNotAndRebuiltWhenSetAgain) {

@@ -145,6 +145,62 @@ TEST_F(ContactTests, LayerMatrixAndIgnoredPairsLetBodiesPassThrough) {
     EXPECT_EQ(onGround->log[0], "enter:Resting");
 }
 
+// A body of two overlapping children: a small ball with a wide plate under it. Whichever child
+// the ground may touch carries the body; a filtered child passes through while the other holds.
+TEST_F(ContactTests, EachChildOfABodyIsFilteredOnItsOwn) {
+    const int sphereLayer = LayerMask::NameToLayer("Sphere");
+    ASSERT_GE(sphereLayer, 0);
+    enum class Cut { None, PlatePair, PlateLayer, BothPairs };
+    struct Case {
+        const char* name;
+        Cut cut;
+        float restY;  // body origin at rest; below -3: fell through
+    };
+    const Case cases[] = {
+        {"nothing ignored: rests on the plate", Cut::None, 0.45f},
+        {"plate and ground ignored: rests on the ball", Cut::PlatePair, 0.3f},
+        {"plate on a layer that ignores the ground's: rests on the ball", Cut::PlateLayer, 0.3f},
+        {"both children ignored: falls through", Cut::BothPairs, -100.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* ground = Ground();
+        Collider* groundCollider = ground->GetComponent<Collider>();
+        SceneObject* body = SceneObject::Create("Body");
+        body->transform()->SetPosition({0, 1.5f, 0});
+        body->AddComponent<Rigidbody>()->SetMass(2);
+        SceneObject* ball = SceneObject::Create("Ball", body->transform());
+        auto* ballCollider = ball->AddComponent<SphereCollider>();
+        ballCollider->SetRadius(0.3f);
+        SceneObject* plate = SceneObject::Create("Plate", body->transform());
+        plate->transform()->SetLocalPosition({0, -0.35f, 0});  // overlaps the ball: same body, no push
+        auto* plateCollider = plate->AddComponent<BoxCollider>();
+        plateCollider->SetSize({1, 0.2f, 1});
+        if (c.cut == Cut::PlatePair || c.cut == Cut::BothPairs) Physics::IgnoreCollision(plateCollider, groundCollider);
+        if (c.cut == Cut::BothPairs) Physics::IgnoreCollision(ballCollider, groundCollider);
+        if (c.cut == Cut::PlateLayer) {
+            plate->layer = sphereLayer;
+            Physics::IgnoreLayerCollision(0, sphereLayer);
+        }
+        Frames(120);
+        const float y = body->transform()->position().y;
+        if (c.restY < -3) EXPECT_LT(y, -3.f);
+        else EXPECT_NEAR(y, c.restY, 0.03f);
+        EXPECT_NEAR(plate->transform()->localPosition().y, -0.35f, 1e-4f);
+        if (c.cut == Cut::PlatePair) {
+            // Lifted while the plate is sunk into the ground: it pushes the body back up.
+            Physics::IgnoreCollision(plateCollider, groundCollider, false);
+            EXPECT_FALSE(Physics::GetIgnoreCollision(groundCollider, plateCollider));
+            Frames(150);
+            EXPECT_NEAR(body->transform()->position().y, 0.45f, 0.03f);
+        }
+        Physics::IgnoreLayerCollision(0, sphereLayer, false);
+        SceneObject::Destroy(body);
+        SceneObject::Destroy(ground);
+        Frames(1);
+    }
+}
+
 TEST_F(ContactTests, TurningCollisionsBackOnPushesOverlappingBodiesOut) {
     const int sphere = LayerMask::NameToLayer("Sphere");
     SceneObject* ground = Ground();

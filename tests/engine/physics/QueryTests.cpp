@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "PhysicsFixture.h"
 #include "engine/core/Log.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
-
-#include <cmath>
 
 using namespace engine;
 
@@ -116,6 +117,49 @@ TEST_F(QueryTests, HitsOnABodyNameTheChildColliderAndMeshTriangles) {
     EXPECT_EQ(hit.triangleIndex, 1);
     EXPECT_NEAR(hit.distance, 10.f, 1e-3f);
     EXPECT_NEAR(hit.normal.y, 1.f, 1e-3f);
+}
+
+// Casts against the turned children of a body: a ray, a sphere cast and an overlap sphere each
+// just inside and just outside a child's reach, and a capsule end that pokes out of the box the
+// capsule would have unturned.
+TEST_F(QueryTests, CastsGrazingTurnedChildrenHitJustInsideAndMissJustOutside) {
+    SceneObject* body = SceneObject::Create("Body");
+    body->transform()->SetRotation(Quaternion::Euler(0, 0, 30));
+    body->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    SceneObject* ball = SceneObject::Create("Ball", body->transform());
+    ball->transform()->SetLocalPosition({2, 0, 0});
+    auto* sphere = ball->AddComponent<SphereCollider>();
+    sphere->SetRadius(0.5f);
+    SceneObject* rod = SceneObject::Create("Rod", body->transform());
+    rod->transform()->SetLocalPosition({-2, 0, 0});
+    rod->transform()->SetLocalRotation(Quaternion::Euler(0, 0, 45));
+    auto* capsule = rod->AddComponent<CapsuleCollider>();
+    capsule->SetRadius(0.2f);
+    capsule->SetHeight(3);
+    capsule->SetDirection(1);
+    Frames(1);
+    const Vector3 c = ball->transform()->position();
+    RaycastHit hit;
+    // Rays down the z axis, passing the ball's centre at 0.49 and 0.51.
+    ASSERT_TRUE(Physics::Raycast(c + Vector3(0.49f, 0, 5), {0, 0, -1}, hit, 10));
+    EXPECT_EQ(hit.collider.get(), sphere);
+    EXPECT_NEAR(hit.distance, 5 - std::sqrt(0.5f * 0.5f - 0.49f * 0.49f), 5e-3f);  // grazing: Bullet's tolerance
+    EXPECT_FALSE(Physics::Raycast(c + Vector3(0.51f, 0, 5), {0, 0, -1}, hit, 10));
+    // A sphere cast of radius 0.2 passing at 0.65 and at 0.75.
+    ASSERT_TRUE(Physics::SphereCast(c + Vector3(0, 0.65f, 5), 0.2f, {0, 0, -1}, hit, 10));
+    EXPECT_EQ(hit.collider.get(), sphere);
+    EXPECT_NEAR(hit.distance, 5 - std::sqrt(0.7f * 0.7f - 0.65f * 0.65f), 5e-3f);
+    EXPECT_FALSE(Physics::SphereCast(c + Vector3(0, 0.75f, 5), 0.2f, {0, 0, -1}, hit, 10));
+    // Overlap spheres of radius 0.2 at 0.68 and 0.72 from the centre.
+    EXPECT_EQ(Physics::OverlapSphere(c + Vector3(0, 0, 0.68f), 0.2f).size(), 1u);
+    EXPECT_TRUE(Physics::OverlapSphere(c + Vector3(0, 0, 0.72f), 0.2f).empty());
+    // The capsule's upper end, turned 75 degrees in all: hit on its axis, 1.3 m from its centre.
+    const Vector3 axis = rod->transform()->rotation() * Vector3::up();
+    const Vector3 end = rod->transform()->position() + axis * 1.3f;
+    ASSERT_TRUE(Physics::Raycast(end + Vector3(0, 0, 4), {0, 0, -1}, hit, 10));
+    ASSERT_TRUE(Physics::Raycast(end + Vector3(0, 0, 4), {0, 0, -1}, hit));  // an endless ray too
+    EXPECT_EQ(hit.collider.get(), capsule);
+    EXPECT_NEAR(hit.distance, 3.8f, 2e-3f);
 }
 
 TEST_F(QueryTests, BadArgumentsFindNothingAndSayWhy) {

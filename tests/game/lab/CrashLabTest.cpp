@@ -12,6 +12,7 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/ConfigurableJoint.h"
@@ -20,6 +21,7 @@
 #include "game/lab/CarBuilder.h"
 #include "game/lab/ScenarioRunner.h"
 #include "game/softbody/PostProcessJpint.h"
+#include "packages/vehicle/VehicleController.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -147,6 +149,47 @@ TEST_F(CrashLab, CarParkedBesideACrashIsUntouched) {
     EXPECT_FLOAT_EQ(parked.maxDisplacement, 0);
     EXPECT_EQ(parked.contactStarts, 0);
     EXPECT_EQ(parked.solverSteps, 0);
+}
+
+TEST_F(CrashLab, ACarHitWhileItSleepsParkedReportsAsIfItsPartsHadNeverRested) {
+    ScenarioRunner::Scenario s;
+    s.name = "hit_asleep";
+    s.duration = 5;
+    s.boxes.push_back({"ground", {0, -0.5f, 0}, {200, 1, 200}, {}});
+    s.cars.push_back({"parked", "CarTemplates/Hatch", {0, 0.61f, 0}, 0, {}, nlohmann::json::array(), false});
+    s.cars.push_back({"crasher", "CarTemplates/Hatch", {0.4f, 0.61f, -40}, 0, {0, 0, 11},
+                      nlohmann::json::array({{{"t", 0}, {"throttle", 0.4}}}), false});
+    auto parkedCar = [] {
+        for (auto* c : SceneObject::FindObjectsOfType<vehicle::VehicleController>())
+            if (c->gameObject()->name == "parked") return c;
+        return static_cast<vehicle::VehicleController*>(nullptr);
+    };
+    // Before the hit the parked car sleeps with its parts at rest.
+    ScenarioRunner::Scenario before = s;
+    before.duration = 3.2f;
+    ScenarioRunner::Report early;
+    ASSERT_TRUE(ScenarioRunner::Run(before, early));
+    ASSERT_NE(parkedCar(), nullptr);
+    EXPECT_TRUE(parkedCar()->IsParkedAsleep());
+    EXPECT_TRUE(parkedCar()->PartsPaused());
+
+    auto run = [&](bool pause) {
+        engine.reset();
+        engine = std::make_unique<Engine>();
+        vehicle::VehicleController::pauseRestingParts = pause;
+        Random::InitState(7);  // sparks draw from the shared source
+        ScenarioRunner::Report r;
+        EXPECT_TRUE(ScenarioRunner::Run(s, r));
+        vehicle::VehicleController::pauseRestingParts = true;
+        nlohmann::json j = ScenarioRunner::ToJson(r);
+        j.erase("wallSeconds");
+        return std::make_pair(j, r);
+    };
+    const auto [rested, report] = run(true);
+    EXPECT_FALSE(parkedCar()->IsParkedAsleep()) << "the hit woke it";
+    EXPECT_GT(CarNamed(report, "parked").contactStarts, 0);
+    EXPECT_GT(CarNamed(report, "parked").maxDisplacement, 0.01f) << "it was dented";
+    EXPECT_EQ(rested, run(false).first);
 }
 
 TEST_F(CrashLab, SameScenarioSameReport) {

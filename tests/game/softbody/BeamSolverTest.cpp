@@ -2,6 +2,8 @@
 // and the solver clock (idle until hit, one second awake, always on while sphere editing).
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "game/softbody/OrangeSphere.h"
 #include "game/softbody/SolverUpdater.h"
@@ -141,6 +143,42 @@ TEST_F(Beams, NodeThatPassedThroughANeighbourGoesBackFromItsCachedPlace) {
     EXPECT_NEAR(Z(car, 0), 0, kEps);
     // Re-anchored where it ended up, inside its box (1 - 0.1 - 0.5 at the lowest).
     EXPECT_NEAR(car.J(1).connectedAnchor.z, 0.4f, kEps);
+}
+
+TEST_F(Beams, ANodeThatPassedSeveralNeighboursGoesBackAndTheOthersStay) {
+    // Twelve nodes a metre apart; node 9 is pushed back past nodes 5 to 8.
+    std::vector<Vector3> line;
+    for (int i = 0; i < 12; ++i) line.push_back({0, 0, static_cast<float>(i)});
+    TestCar car = MakeTestCar(line, {}, {.kinematicNodes = true});
+    car.rb->SetIsKinematic(true);
+    Frames(1);
+    car.T(9).SetLocalPosition({0, 0, 4.5f});
+    car.solver->WakeMeUp();
+    Frames(1);
+    EXPECT_NEAR(Z(car, 9), 4.5f + 4.5f * 0.02f, kEps);
+    for (int i = 0; i < 12; ++i) {
+        if (i == 9) continue;
+        EXPECT_NEAR(Z(car, i), static_cast<float>(i), kEps) << "node " << i;
+    }
+}
+
+TEST_F(Beams, APassThroughAfterANodeIsGoneStillActsOnTheNodesLeft) {
+    TestCar car = MakeTestCar({{0, 0, 0}, {0, 0, 1}, {0, 0, 2}}, {}, {.kinematicNodes = true});
+    car.rb->SetIsKinematic(true);
+    Frames(1);
+    car.solver->WakeMeUp();
+    Frames(1);  // a step with all three nodes: nothing crossed
+    car.solver->ResetTimer();
+    // The last node's cached place crosses both others, then the node goes: never read again.
+    car.T(2).SetLocalPosition({0, 0, -1});
+    Frames(1);
+    SceneObject::Destroy(car.T(2).gameObject());
+    Frames(1);
+    car.T(1).SetLocalPosition({0, 0, -0.5f});
+    car.solver->WakeMeUp();
+    Frames(1);
+    EXPECT_NEAR(Z(car, 1), -0.5f + 1.5f * 0.02f, kEps);
+    EXPECT_NEAR(Z(car, 0), 0, kEps);
 }
 
 TEST_F(Beams, SolverIdlesUntilWokenRunsOneSecondAndSkipsFarTraffic) {

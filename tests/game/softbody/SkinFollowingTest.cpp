@@ -299,3 +299,43 @@ TEST_F(SkinFollowing, ReparentKeepsTheWorldPlacement) {
     EXPECT_EQ(p->transform()->parent(), parent->transform());
     ExpectNear(p->transform()->position(), {4, 0, 0});
 }
+
+TEST_F(SkinFollowing, TheNearestMarkerIsThePlainLoopsAnswerWithTiesGapsAndFarNodes) {
+    // Seven nodes (a group of four and a partial one), two at the same distance in different
+    // groups, a removed one, one moved after the first search and one beyond the limit.
+    SkinRig rig = MakeSkinRig({{5, 0, 0}, {3, 0, 0}, {0, 4, 0}, {9, 9, 9}, {0, -3, 0}, {0, 0, 3}, {200, 0, 0}});
+    auto plain = [&](const Vector3& at, float limit2) {
+        float best = limit2;
+        int found = -1;
+        for (std::size_t i = 0; i < rig.markers->yellowSpheres.size(); ++i) {
+            const YellowSphere* y = rig.markers->yellowSpheres[i].get();
+            if (!y) continue;
+            const float s = (at - y->localPosition).sqrMagnitude();
+            if (best > s) {
+                best = s;
+                found = static_cast<int>(i);
+            }
+        }
+        return found;
+    };
+    struct Case {
+        Vector3 at;
+        float limit2;
+    };
+    const Case cases[] = {{{0, 0, 0}, 10000}, {{0.1f, 0, 0}, 10000}, {{0, 0, 0}, 9}, {{0, 0, 0}, 8.99f},
+                          {{190, 0, 0}, 10000}, {{190, 0, 0}, 50}, {{9, 9, 8}, 10000}};
+    auto check = [&](const char* stage) {
+        for (const Case& c : cases)
+            EXPECT_EQ(rig.markers->NearestMarker(c.at, c.limit2), plain(c.at, c.limit2)) << stage << " at " << c.at;
+    };
+    check("as made");
+    EXPECT_EQ(rig.markers->NearestMarker({0, 0, 0}, 10000), 1);  // 3 m: the first of three at that distance
+    rig.N(1).SetLocalPosition({0, 0, 2});
+    Frames(1);  // the markers refresh their positions
+    check("moved");
+    EXPECT_EQ(rig.markers->NearestMarker({0, 0, 0}, 10000), 1);
+    SceneObject::Destroy(rig.N(1).gameObject());
+    Frames(1);
+    check("one gone");
+    EXPECT_EQ(rig.markers->NearestMarker({0, 0, 0}, 10000), 4);
+}

@@ -11,12 +11,23 @@ using engine::Quaternion;
 using engine::Vector3;
 
 namespace {
+// A behaviour that only follows the car: counts its updates.
+class RestingPart : public engine::Behaviour {
+    ENGINE_COMPONENT(RestingPart, engine::Behaviour)
+public:
+    int fixed = 0, frames = 0;
+    void FixedUpdate() override { ++fixed; }
+    void Update() override { ++frames; }
+};
+
 // Puts a car in motion straight ahead at a speed (m/s), wheels rolling with it.
 void Launch(VehicleController* car, float speed) {
     car->vehicleRigidbody->SetVelocity(car->transform()->forward() * speed);
     for (WheelController* w : car->ActiveWheels()) w->angularVelocity = speed / w->radius;
 }
 } // namespace
+
+ENGINE_REGISTER(RestingPart) {}
 
 TEST_F(CarFixture, AcceleratesChangesUpAndDownAndBrakesToAStop) {
     Ground(8);
@@ -280,11 +291,15 @@ TEST_F(CarFixture, TheBrakeOffThrottleHoldHoldsTheCarUntilTheThrottle) {
 }
 
 TEST_F(CarFixture, AParkedCarSleepsAndWakesWhenDrivenHitOrItsGroundMovesOrGoes) {
-    enum class Wake { Driven, Hit, GroundMoved, GroundGone };
+    enum class Wake { Driven, Hit, GroundMoved, GroundGone, Moved };
     const struct {
         const char* what;
         Wake wake;
-    } cases[] = {{"driven", Wake::Driven}, {"hit", Wake::Hit}, {"ground moved", Wake::GroundMoved}, {"ground gone", Wake::GroundGone}};
+    } cases[] = {{"driven", Wake::Driven},
+                 {"hit", Wake::Hit},
+                 {"ground moved", Wake::GroundMoved},
+                 {"ground gone", Wake::GroundGone},
+                 {"moved by hand", Wake::Moved}};
     engine::PhysicsWorld& world = engine::PhysicsWorld::Get();
     float x = 0;
     for (const auto& c : cases) {
@@ -293,6 +308,8 @@ TEST_F(CarFixture, AParkedCarSleepsAndWakesWhenDrivenHitOrItsGroundMovesOrGoes) 
         ground->transform()->SetPosition({x, -0.5f, 0});
         ground->AddComponent<engine::BoxCollider>()->SetSize({8, 1, 12});
         auto* car = Car("Car", {x, kRideHeight, 0});
+        auto* part = engine::SceneObject::Create("Part", car->transform())->AddComponent<RestingPart>();
+        car->PauseWhileParked(part);
         x += 40;
         Drive(car, 1, 0);
         EXPECT_FALSE(car->IsParkedAsleep()) << "not before it has stood still a while";
@@ -305,6 +322,22 @@ TEST_F(CarFixture, AParkedCarSleepsAndWakesWhenDrivenHitOrItsGroundMovesOrGoes) 
         EXPECT_EQ(world.queryCount(), queries) << "a sleeping car's wheels do not cast";
         EXPECT_EQ(car->transform()->position(), parkedAt);
         for (WheelController* w : car->ActiveWheels()) EXPECT_TRUE(w->isGrounded) << "its wheels keep their contact";
+        EXPECT_TRUE(car->PartsPaused());
+        const int fixed = part->fixed, frames = part->frames;
+        Frames(5);
+        EXPECT_EQ(part->fixed, fixed) << "a resting part gets no updates while the car sleeps";
+        EXPECT_EQ(part->frames, frames);
+        // The game keeps the parts running while it has work for them, and they rest again after.
+        bool busy = true;
+        car->partsBusy = [&busy] { return busy; };
+        Frames(1);
+        EXPECT_FALSE(car->PartsPaused());
+        EXPECT_EQ(part->frames, frames + 1);
+        busy = false;
+        Frames(1);
+        EXPECT_TRUE(car->PartsPaused());
+        car->partsBusy = nullptr;
+        const int fixedBefore = part->fixed;
 
         engine::SceneObject* dropped = nullptr;
         switch (c.wake) {
@@ -325,7 +358,17 @@ TEST_F(CarFixture, AParkedCarSleepsAndWakesWhenDrivenHitOrItsGroundMovesOrGoes) 
                 engine::SceneObject::Destroy(ground);
                 Frames(2);
                 break;
+            case Wake::Moved:
+                car->transform()->SetPosition(parkedAt + Vector3(0, 0.3f, 0));
+                EXPECT_TRUE(car->PartsPaused());
+                Frames(1);
+                EXPECT_GT(part->fixed, fixedBefore) << "resumed before the first step after the move";
+                break;
         }
+        EXPECT_FALSE(car->PartsPaused());
+        const int resumedAt = part->fixed;
+        Frames(1);
+        EXPECT_EQ(part->fixed, resumedAt + 1) << "resumed";
         EXPECT_FALSE(car->IsParkedAsleep());
         EXPECT_FALSE(car->vehicleRigidbody->IsSleeping());
         Frames(25);
@@ -333,8 +376,8 @@ TEST_F(CarFixture, AParkedCarSleepsAndWakesWhenDrivenHitOrItsGroundMovesOrGoes) 
             EXPECT_GT(car->Speed(), 0.5f) << "it drives off";
         } else if (c.wake == Wake::GroundMoved) {
             EXPECT_GT(car->transform()->position().y, parkedAt.y + 0.05f) << "lifted with its ground";
-        } else if (c.wake == Wake::GroundGone) {
-            EXPECT_LT(car->transform()->position().y, parkedAt.y - 0.5f) << "it falls";
+        } else if (c.wake == Wake::GroundGone || c.wake == Wake::Moved) {
+            EXPECT_LT(car->transform()->position().y, parkedAt.y + (c.wake == Wake::Moved ? 0.25f : -0.5f)) << "it falls";
         }
         if (dropped) engine::SceneObject::Destroy(dropped);
         engine::SceneObject::Destroy(car->gameObject());

@@ -1,0 +1,151 @@
+#include "engine/physics/SweepBroadphase.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/PhysicsWorldImpl.h"
+
+namespace engine {
+
+namespace {
+
+// Bullet's search stops as a hit once the gap is below this (m).
+constexpr btScalar kTouch = 0.001f;
+// Room for the search's normal, which its GJK finds only to a tolerance (rad, on the closing speed).
+constexpr btScalar kNormalSlack = 5e-3f;
+// Rotation Bullet reads from comparing a pose with itself, float noise that it still turns into
+// angular motion (rad per step); an exact identity basis gives none.
+constexpr btScalar kSpinSlack = 0.02f;
+
+bool IsIdentity(const btMatrix3x3& m) {
+    return m[0].x() == 1 && m[0].y() == 0 && m[0].z() == 0 && m[1].x() == 0 && m[1].y() == 1 && m[1].z() == 0 &&
+           m[2].x() == 0 && m[2].y() == 0 && m[2].z() == 1;
+}
+
+// Passes a sweep's candidates on, less those it cannot reach.
+struct PruningCallback : btBroadphaseRayCallback {
+    PruningCallback(btBroadphaseRayCallback& inner, SweepBroadphase& owner, const SweepProbe& sweep)
+        : inner(&inner), owner(&owner), sweep(sweep) {}
+    btBroadphaseRayCallback* inner;
+    SweepBroadphase* owner;
+    SweepProbe sweep;
+    bool process(const btBroadphaseProxy* proxy) override {
+        ++owner->candidates;
+        if (owner->prune && SweepCannotReach(sweep, *static_cast<const btCollisionObject*>(proxy->m_clientObject))) {
+            ++owner->pruned;
+            return true;
+        }
+        return inner->process(proxy);
+    }
+};
+
+} // namespace
+
+SweepProbe::SweepProbe(const btVector3& from_, const btVector3& to, btScalar reach_)
+    : from(from_), motion(to - from_), reach(reach_), travel(motion.length()),
+      slack(1e-4f + 2e-6f * (std::fabs(from_.x()) + std::fabs(from_.y()) + std::fabs(from_.z()))) {}
+
+bool SweepCannotReach(const SweepProbe& sweep, const btCollisionObject& object) {
+    const btCollisionShape* shape = object.getCollisionShape();
+    const btTransform& pose = object.getWorldTransform();
+    const btVector3& from = sweep.from;
+    const btVector3& motion = sweep.motion;
+    const btScalar travel = sweep.travel;
+    btScalar gap = 0;           // from the sphere's centre to the object, never more than the truth
+    btScalar closing = travel;  // most the sphere can close that gap along the search's normal
+    const int type = shape->getShapeType();
+    if (type == SPHERE_SHAPE_PROXYTYPE) {
+        const btVector3 d = from - pose.getOrigin();
+        const btScalar len = d.length();
+        if (!(len > 0)) return false;
+        gap = len - static_cast<const btSphereShape*>(shape)->getRadius();
+        closing = -motion.dot(d) / len + kNormalSlack * travel;
+    } else if (type == BOX_SHAPE_PROXYTYPE) {
+        const auto* box = static_cast<const btBoxShape*>(shape);
+        const btVector3 half = box->getHalfExtentsWithMargin();
+        const btVector3 c = pose.invXform(from);
+        btVector3 out(0, 0, 0);
+        int outside = 0, axis = 0;
+        for (int i = 0; i < 3; ++i) {
+            const btScalar e = std::fabs(c[i]) - half[i];
+            if (e > 0) {
+                out[i] = e;
+                ++outside;
+                axis = i;
+            }
+        }
+        gap = out.length();  // to the sharp box, which holds Bullet's rounded one
+        if (outside == 1) {
+            // Over a face and clear of its rounded rim: the search's normal is the face's.
+            const btScalar rim = box->getMargin() + kTouch;
+            bool flat = true;
+            for (int i = 0; i < 3; ++i)
+                if (i != axis && std::fabs(c[i]) > half[i] - rim) flat = false;
+            if (flat) {
+                btVector3 n(0, 0, 0);
+                n[axis] = c[axis] > 0 ? 1 : -1;
+                closing = -motion.dot(pose.getBasis() * n) + kNormalSlack * travel;
+            }
+        }
+    } else if (shape->isConvex() || shape->isCompound()) {
+        btVector3 lo, hi;
+        shape->getAabb(pose, lo, hi);
+        btVector3 out(0, 0, 0);
+        for (int i = 0; i < 3; ++i) out[i] = std::max(btScalar(0), std::max(lo[i] - from[i], from[i] - hi[i]));
+        gap = out.length();
+    } else {
+        return false;  // meshes and the like: left to Bullet
+    }
+    const btScalar slack = sweep.slack;
+    const btScalar room = gap - sweep.reach - slack;
+    if (!(room > std::max(kTouch, closing) * 1.001f + slack)) return false;
+    // Only now the object's share of the angular motion, which costs more to bound.
+    btScalar spin = 0;
+    if (shape->isCompound()) {
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+            const btCollisionShape* child = compound->getChildShape(i);
+            if (!child->isConvex()) return false;
+            spin = std::max(spin, kSpinSlack * child->getAngularMotionDisc());
+        }
+    } else if (!IsIdentity(pose.getBasis())) {
+        spin = kSpinSlack * shape->getAngularMotionDisc();
+    }
+    return room > std::max(kTouch, closing + spin) * 1.001f + slack;
+}
+
+void SweepBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& callback,
+                              const btVector3& aabbMin, const btVector3& aabbMax) {
+    // A sphere's cast box is a cube about its centre; anything else goes through untouched.
+    const btScalar reach = aabbMax.x();
+    if (!sweeping || !(reach >= 0) || aabbMax.y() != reach || aabbMax.z() != reach || aabbMin.x() != -reach ||
+        aabbMin.y() != -reach || aabbMin.z() != -reach) {
+        btDbvtBroadphase::rayTest(rayFrom, rayTo, callback, aabbMin, aabbMax);
+        return;
+    }
+    PruningCallback pruning(callback, *this, SweepProbe(rayFrom, rayTo, reach));
+    for (int i = 0; i < 3; ++i) {
+        pruning.m_rayDirectionInverse[i] = callback.m_rayDirectionInverse[i];
+        pruning.m_signs[i] = callback.m_signs[i];
+    }
+    pruning.m_lambda_max = callback.m_lambda_max;
+    btDbvtBroadphase::rayTest(rayFrom, rayTo, pruning, aabbMin, aabbMax);
+}
+
+// The world's two sweep phases: Bullet sweeps each fast body's sphere before the solve (predictive
+// contacts) and after it (motion clamped at the first hit).
+void SleepAwareWorld::createPredictiveContacts(btScalar timeStep) {
+    auto& sweeps = static_cast<SweepBroadphase&>(*getBroadphase());
+    sweeps.sweeping = true;
+    btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+    sweeps.sweeping = false;
+}
+
+void SleepAwareWorld::integrateTransforms(btScalar timeStep) {
+    auto& sweeps = static_cast<SweepBroadphase&>(*getBroadphase());
+    sweeps.sweeping = true;
+    btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    sweeps.sweeping = false;
+}
+
+} // namespace engine
