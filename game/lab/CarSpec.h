@@ -47,8 +47,8 @@ struct CarSpec {
     int carrierShift = 0;
 
     // Engine: how far (m) the front axle row (the nodes just ahead of the engine) must dent for
-    // the engine to smoke, and to burn. A heavier nose goes in further in the same crash, so each
-    // car sets its own: a 15 m/s wall hit smokes, a 30 m/s one burns.
+    // the engine to smoke, and to burn. Each car's nose gives in its own way (its mass, its
+    // length), so each car sets its own: a 15 m/s wall hit smokes, a 30 m/s one burns.
     float engineSmokeDent = 0.025f;
     float engineFireDent = 0.2f;
 
