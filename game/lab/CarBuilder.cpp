@@ -53,6 +53,8 @@ bool CarBuilder::Preset(const std::string& name, CarSpec& out) {
         s.roofFront = 0.55f;
         s.roofRear = -0.95f;
         s.bodyMass = 1350;
+        // Its axle row goes in a quarter of a metre in a 10 m/s head-on.
+        s.engineFireDent = 0.32f;
         v.peakTorque = 235;
         v.revLimiterRpm = 6200;
         v.wheelRadius = 0.32f;
@@ -75,6 +77,8 @@ bool CarBuilder::Preset(const std::string& name, CarSpec& out) {
         // The long nose folds a node station further than the others' before its parts give.
         s.carrierShift = 1;
         s.wheelTearOffDistance = 0.45f;
+        // The heavy nose drives its axle row in 0.2-0.25 m at 15 m/s, 0.45 m and more at 30 m/s.
+        s.engineFireDent = 0.35f;
         v.drive = vehicle::VehicleSetup::DriveType::AllWheelDrive;
         v.peakTorque = 380;
         v.revLimiterRpm = 5200;
@@ -97,6 +101,7 @@ bool CarBuilder::Preset(const std::string& name, CarSpec& out) {
         s.roofFront = 0.3f;
         s.roofRear = -0.9f;
         s.bodyMass = 1250;
+        s.engineFireDent = 0.26f;
         v.drive = vehicle::VehicleSetup::DriveType::RearWheelDrive;
         v.peakTorque = 330;
         v.revLimiterRpm = 7200;

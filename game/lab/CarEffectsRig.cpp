@@ -1,5 +1,6 @@
 #include "game/lab/CarEffectsRig.h"
 
+#include <cassert>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,12 +25,9 @@ namespace {
 
 // The node station around the engine: the front axle row just ahead of it. The bumper and crush
 // rows ahead of it fold in any real hit (a quarter of a metre at 10 m/s); the axle row moves only
-// once the nose is spent. Its peak dent in a wall hit: under 0.02 m at 5 m/s, 0.03-0.18 m at
-// 15 m/s, 0.25 m and more from 20 m/s on (the Hatch); so a real front crash smokes and only a heavy
-// one burns.
+// once the nose is spent, so a real front crash smokes and only a heavy one burns (the dents that
+// do so are in the car's spec).
 bool AroundTheEngine(const std::string& name) { return name.rfind("FrontAxle_", 0) == 0; }
-constexpr float kSmokeDent = 0.025f;  // m
-constexpr float kFireDent = 0.2f;     // m
 
 SceneObject* Effect(SceneObject& parent, const char* name, const char* material) {
     SceneObject* o = SceneObject::Create(name, parent.transform());
@@ -53,10 +51,11 @@ void AddEngine(const CarSpec& s, SceneObject& car) {
     const std::vector<PostProcessJpint*> nodes = car.GetComponentsInChildren<PostProcessJpint>(true);
     SceneObject* engineBay = SceneObject::Create("Engine", car.transform());
     engineBay->transform()->SetLocalPosition({0, s.beltHeight - s.groundToOrigin, s.length / 2 - 0.75f});
+    assert(s.engineSmokeDent > 0 && s.engineSmokeDent < s.engineFireDent);
     auto* state = engineBay->AddComponent<CarSmoke>();
     state->target = car.transform();
-    state->minCrackDistance = kSmokeDent;
-    state->minCrashDistance = kFireDent;
+    state->minCrackDistance = s.engineSmokeDent;
+    state->minCrashDistance = s.engineFireDent;
     for (PostProcessJpint* n : nodes)
         if (AroundTheEngine(n->gameObject()->name)) state->mySpheres.emplace_back(n);
 

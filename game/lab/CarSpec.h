@@ -46,6 +46,12 @@ struct CarSpec {
     // folds further before its parts give.
     int carrierShift = 0;
 
+    // Engine: how far (m) the front axle row (the nodes just ahead of the engine) must dent for
+    // the engine to smoke, and to burn. Each car's nose gives in its own way (its mass, its
+    // length), so each car sets its own: a 15 m/s wall hit smokes, a 30 m/s one burns.
+    float engineSmokeDent = 0.025f;
+    float engineFireDent = 0.2f;
+
     // Driving: the car stands on four wheels (vehicle package) with its chassis box `clearance`
     // above the ground, the origin still groundToOrigin up. The wheels' places, the suspension's
     // height and the lamps follow from the measurements above; the rest of `vehicle` is tuning.
