@@ -94,24 +94,25 @@ void CarSmoke::ShowStages() {
 void CarSmoke::FixedUpdate() {
     if (const traffic::TrafficVehicle* traffic = vehicleComponent.get(); traffic && traffic->isPlayerFar) return;
     if (initialLocPoses.size() != mySpheres.size()) SetInitialPoses();
+    // Every node is looked at every step: stopping at the first dented one would leave deeper
+    // dents further down the list unseen, so the fire and the damage would hang on node order.
+    float deepest = 0;
+    bool looked = false;
     for (std::size_t i = 0; i < mySpheres.size(); ++i) {
         const PostProcessJpint* node = mySpheres[i].get();
         if (!node) continue;
         const float d2 = (node->transform()->localPosition() - initialLocPoses[i]).sqrMagnitude();
         maxMagnitude = std::max(maxMagnitude, d2);
-        if (vehicle::VehicleController* car = vc.get()) {
-            const float damage = maxMagnitude / (minCrashDistance * minCrashDistance);
-            car->SetPowertrainDamage(damage, damage);
-        }
-        if (d2 > minCrashDistance * minCrashDistance) {
-            CrashMe();
-            return;
-        }
-        if (d2 > minCrackDistance * minCrackDistance) {
-            CrackMe();
-            return;
-        }
+        deepest = std::max(deepest, d2);
+        looked = true;
     }
+    if (!looked) return;
+    if (vehicle::VehicleController* car = vc.get()) {
+        const float damage = maxMagnitude / (minCrashDistance * minCrashDistance);
+        car->SetPowertrainDamage(damage, damage);
+    }
+    if (deepest > minCrashDistance * minCrashDistance) CrashMe();
+    else if (deepest > minCrackDistance * minCrackDistance) CrackMe();
 }
 
 void CarSmoke::CrackMe() {

@@ -86,6 +86,31 @@ TEST_F(EngineState, DentsSmokeThenBurnAndBecomeTheEnginesDamage) {
     }
 }
 
+TEST_F(EngineState, EveryWatchedNodeCountsWhateverItsPlaceInTheList) {
+    // A slight dent ahead of a deep one in the list must not hide the deep one: the engine burns
+    // and takes the deep dent as its damage, the same in either order.
+    for (const bool deepFirst : {false, true}) {
+        SmokyCar car;
+        SceneObject* second = SceneObject::Create("FrontCrush_BeltR", car.node->transform()->parent());
+        second->transform()->SetLocalPosition(car.rest);
+        car.smoke->mySpheres.emplace_back(second->AddComponent<PostProcessJpint>());
+        Frames(15);
+        SceneObject* deep = deepFirst ? car.node : second;
+        SceneObject* slight = deepFirst ? second : car.node;
+        deep->transform()->SetLocalPosition(car.rest + Vector3(0, 0, -0.27f));
+        slight->transform()->SetLocalPosition(car.rest + Vector3(0, 0, -0.15f));  // past the smoke dent
+        Frames(1);
+        EXPECT_TRUE(car.smoke->isCracked || car.smoke->isCrashed) << deepFirst;
+        EXPECT_NEAR(car.vc->powertrain.engine.damage, 0.81f, 1e-3f) << deepFirst;
+        deep->transform()->SetLocalPosition(car.rest + Vector3(0, 0, -0.35f));
+        Frames(1);
+        EXPECT_TRUE(car.smoke->isCrashed) << deepFirst;
+        EXPECT_TRUE(car.smoke->flame->activeSelf()) << deepFirst;
+        SceneObject::Destroy(car.car);
+        Frames(1);
+    }
+}
+
 TEST_F(EngineState, RestPositionsAreTakenAgainAQuarterSecondAfterEnabling) {
     SmokyCar car;
     car.Dent(0.2f);  // the car settling on its wheels in its first moments
