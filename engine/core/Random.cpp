@@ -74,7 +74,7 @@ Quaternion Random::NextRotation() {
 }
 
 Random& Random::Shared() {
-    static Random r(static_cast<std::uint32_t>(0x5eed));
+    static Random r(kSharedStartSeed);
     return r;
 }
 void Random::InitState(std::uint32_t seed) { Shared().Seed(seed); }

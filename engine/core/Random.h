@@ -27,6 +27,7 @@ public:
     Quaternion NextRotation();
 
     // Shared source.
+    static constexpr std::uint32_t kSharedStartSeed = 0x5eed;  // the shared source's seed at start
     static void InitState(std::uint32_t seed);
     static float value();
     static float Range(float min, float max);

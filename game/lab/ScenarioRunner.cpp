@@ -16,6 +16,7 @@
 #include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -410,6 +411,9 @@ ScenarioRunner::CarReport ScenarioRunner::Measure(const engine::SceneObject& car
 
 bool ScenarioRunner::Run(const Scenario& s, Report& report) {
     engine::Engine& eng = engine::Engine::Current();
+    // Sparks and debris draw from the shared random source: each run starts it afresh, so a
+    // scenario reports the same whatever ran before it in this process.
+    engine::Random::InitState(engine::Random::kSharedStartSeed);
     engine::Time::SetFixedDeltaTime(s.fixedStep);
     engine::Physics::SetGravity(s.gravity);
     if (!SolverSettings::Instance) engine::SceneObject::Create("SolverSettings")->AddComponent<SolverSettings>();

@@ -202,6 +202,27 @@ TEST_F(CrashLab, SameScenarioSameReport) {
     EXPECT_EQ(first, second);
 }
 
+TEST_F(CrashLab, SparksDoNotHangOnWhatRanBeforeInTheProcess) {
+    // Sparks draw from the shared random source; a run must not depend on who drew from it last.
+    ScenarioRunner::Scenario s;
+    ASSERT_TRUE(ScenarioRunner::Load((Resources::ContentRoot() / "scenarios" / "wall_scrape.json").string(), s));
+    s.duration = 0.7f;  // while the scrape's sparks still fly
+    auto run = [&] {
+        ScenarioRunner::Report r;
+        EXPECT_TRUE(ScenarioRunner::Run(s, r));
+        nlohmann::json j = ScenarioRunner::ToJson(r);
+        j.erase("wallSeconds");
+        engine.reset();
+        engine = std::make_unique<Engine>();
+        return j;
+    };
+    const nlohmann::json first = run();
+    for (int i = 0; i < 17; ++i) Random::value();
+    const nlohmann::json second = run();
+    EXPECT_GT(first["cars"][0]["effects"]["sparks"]["live"].get<int>(), 0);
+    EXPECT_EQ(first, second);
+}
+
 TEST_F(CrashLab, ShippedCarTemplatesAreWhatTheBuilderMakes) {
     for (const std::string& name : CarBuilder::PresetNames()) {
         CarSpec spec;
