@@ -11,13 +11,6 @@
 
 namespace engine {
 
-namespace {
-// The last engine asked for its audio module, and that module: every source asks each frame, and
-// the engine's module list is a walk of casts. A module forgets itself here when it goes.
-const Engine* g_lastEngine = nullptr;
-AudioModule* g_lastModule = nullptr;
-} // namespace
-
 // Sound stops the moment the app loses the focus or goes to the background, and plays on when it
 // comes back (the game's own pause keeps its sounds muted through its mixers).
 AudioModule::AudioModule() {
@@ -25,27 +18,14 @@ AudioModule::AudioModule() {
 }
 
 AudioModule::~AudioModule() {
-    if (g_lastModule == this) {
-        g_lastEngine = nullptr;
-        g_lastModule = nullptr;
-    }
     Application::focusChanged.RemoveListener(focusListener_);
     CloseDevice();
 }
 
 AudioModule& AudioModule::Get() { return Engine::Current().GetOrAddModule<AudioModule>(); }
 
-AudioModule* AudioModule::Find() {
-    if (!Engine::HasCurrent()) return nullptr;
-    const Engine& e = Engine::Current();
-    if (&e == g_lastEngine) return g_lastModule;
-    AudioModule* m = e.GetModule<AudioModule>();
-    if (m) {
-        g_lastEngine = &e;
-        g_lastModule = m;
-    }
-    return m;
-}
+// Every source asks each frame; the engine's module lookup is cached per type.
+AudioModule* AudioModule::Find() { return Engine::HasCurrent() ? Engine::Current().GetModule<AudioModule>() : nullptr; }
 
 AudioDevice* AudioModule::device() {
     if (!device_ && !triedDefault_) {
