@@ -96,7 +96,7 @@ void OrangeSphere::FindNearestYellow() {
     NewSystem* ns = newSystem.get();
     const int count = ns ? static_cast<int>(ns->yellowSpheres.size()) : 0;
     // The first marker stands in when none is nearer than 100 m.
-    const int index = count > 0 ? std::max(ns->NearestMarker(Local(), 10000), 0) : 0;
+    const int index = count > 0 ? std::max(ns->NearestMarker(Local(), 10000, &nearestMemo_), 0) : 0;
     if (count == 0) {
         engine::Log::Error("WTF with yellosSpheres");
     } else if (YellowSphere* y = ns->yellowSpheres[static_cast<std::size_t>(index)].get()) {

@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
+#include "game/softbody/NewSystem.h"
 
 namespace engine {
 class Transform;
@@ -11,7 +12,6 @@ class Transform;
 namespace traffic {
 class TrafficVehicle;
 }
-class NewSystem;
 class TheSolver;
 
 // A skin point: an invisible object in the node container's frame that carries one bone of the
@@ -98,4 +98,6 @@ private:
     void InterpolatedFollow();
     void PutBaseFirst();
     float Factor(float distance, float previous) const;
+
+    NewSystem::SearchMemo nearestMemo_;  // what the single-mode searches left for the next one
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "engine/core/Log.h"
 #include "game/softbody/OrangeContainer.h"
@@ -24,6 +25,21 @@ std::vector<Vector3> Line(int n = 20) {
     std::vector<Vector3> out;
     for (int i = 0; i < n; ++i) out.push_back({0.5f + static_cast<float>(i), 0, 0});
     return out;
+}
+// The nearest marker by a plain loop over the markers' cached positions.
+int PlainNearestMarker(const NewSystem& markers, const Vector3& at, float limit2) {
+    float best = limit2;
+    int found = -1;
+    for (std::size_t i = 0; i < markers.yellowSpheres.size(); ++i) {
+        const YellowSphere* y = markers.yellowSpheres[i].get();
+        if (!y) continue;
+        const float s = (at - y->localPosition).sqrMagnitude();
+        if (best > s) {
+            best = s;
+            found = static_cast<int>(i);
+        }
+    }
+    return found;
 }
 } // namespace
 
@@ -300,20 +316,7 @@ TEST_F(SkinFollowing, TheNearestMarkerIsThePlainLoopsAnswerWithTiesGapsAndFarNod
     // Seven nodes (a group of four and a partial one), two at the same distance in different
     // groups, a removed one, one moved after the first search and one beyond the limit.
     SkinRig rig = MakeSkinRig({{5, 0, 0}, {3, 0, 0}, {0, 4, 0}, {9, 9, 9}, {0, -3, 0}, {0, 0, 3}, {200, 0, 0}});
-    auto plain = [&](const Vector3& at, float limit2) {
-        float best = limit2;
-        int found = -1;
-        for (std::size_t i = 0; i < rig.markers->yellowSpheres.size(); ++i) {
-            const YellowSphere* y = rig.markers->yellowSpheres[i].get();
-            if (!y) continue;
-            const float s = (at - y->localPosition).sqrMagnitude();
-            if (best > s) {
-                best = s;
-                found = static_cast<int>(i);
-            }
-        }
-        return found;
-    };
+    auto plain = [&](const Vector3& at, float limit2) { return PlainNearestMarker(*rig.markers, at, limit2); };
     struct Case {
         Vector3 at;
         float limit2;
@@ -334,4 +337,42 @@ TEST_F(SkinFollowing, TheNearestMarkerIsThePlainLoopsAnswerWithTiesGapsAndFarNod
     Frames(1);
     check("one gone");
     EXPECT_EQ(rig.markers->NearestMarker({0, 0, 0}, 10000), 4);
+}
+
+TEST_F(SkinFollowing, ARememberedSearchAnswersAsThePlainLoopWhileNodesAndThePointMove) {
+    // Nine nodes on a half-metre grid (exact ties at grid points). Each round moves the point,
+    // the nodes or both, by small steps (the memo's answer) or a jump (a new scan); one node goes
+    // and one comes back in between.
+    std::vector<Vector3> grid;
+    for (int i = 0; i < 9; ++i) grid.push_back({0.5f * static_cast<float>(i % 3), 0.5f * static_cast<float>(i / 3), 0});
+    SkinRig rig = MakeSkinRig(grid);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> step(-0.01f, 0.01f);
+    std::uniform_int_distribution<int> pick(0, 8);
+    NewSystem::SearchMemo memo;
+    Vector3 at{0.2f, 0.3f, 0.1f};
+    std::vector<Transform*> live = rig.nodes;
+    for (int round = 0; round < 600; ++round) {
+        const int phase = round / 100;  // 0: point only, 1: nodes only, 2+: both
+        if (phase != 1) at += Vector3(step(random), step(random), step(random));
+        if (phase >= 1)
+            for (Transform* n : live) n->SetLocalPosition(n->localPosition() + Vector3(step(random), step(random), 0));
+        if (round % 37 == 0)
+            live[static_cast<std::size_t>(pick(random)) % live.size()]->SetLocalPosition(
+                {0.25f * static_cast<float>(pick(random) % 5), 0.25f * static_cast<float>(pick(random) % 5), 0});
+        if (round % 53 == 0) at = {0.5f * static_cast<float>(pick(random) % 3), 0.25f, 0};  // between two rows
+        if (round == 250) {
+            SceneObject::Destroy(live[4]->gameObject());
+            live.erase(live.begin() + 4);
+        }
+        if (round == 400) {
+            SceneObject* n = SceneObject::Create("Late", rig.frame->transform());
+            n->transform()->SetLocalPosition({0.5f, 0.5f, 0});
+            rig.markers->yellowSpheres.emplace_back(n->AddComponent<YellowSphere>());
+            live.push_back(n->transform());
+        }
+        Frames(1);
+        ASSERT_EQ(rig.markers->NearestMarker(at, 10000, &memo), PlainNearestMarker(*rig.markers, at, 10000))
+            << "round " << round << " at " << at;
+    }
 }
