@@ -262,7 +262,9 @@ void Engine::Destroy(Object* target, double delaySeconds) {
         return;
     }
     target->pendingDestroy_ = true;
-    SceneObject::TreeChanged();
+    if (auto* o = dynamic_cast<SceneObject*>(target)) SceneObject::TreeChanged(o);
+    else if (auto* c = dynamic_cast<Component*>(target)) SceneObject::TreeChanged(c->gameObject());
+    else SceneObject::TreeChanged();
     destroyQueue_.push_back(Ref<Object>(target));
 }
 
@@ -304,7 +306,7 @@ void Engine::DestroyComponentNow(Component* c) {
     // Hooks may destroy the component (or its object) themselves: re-check it after each one.
     Ref<Component> guard(c);
     c->pendingDestroy_ = true;
-    SceneObject::TreeChanged();
+    SceneObject::TreeChanged(c->gameObject());
     if (c->enabledCalled_) {
         c->enabledCalled_ = false;
         OnComponentDisabled(c);
@@ -318,10 +320,11 @@ void Engine::DestroyComponentNow(Component* c) {
         if (!guard) return;
     }
     c->StopAllRoutines();
-    auto& list = c->gameObject()->components_;
+    SceneObject* owner = c->gameObject();
+    auto& list = owner->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
     if (it != list.end()) list.erase(it);
-    SceneObject::TreeChanged();
+    SceneObject::TreeChanged(owner);
 }
 
 void Engine::DestroyObjectNow(SceneObject* o) {
@@ -338,10 +341,10 @@ void Engine::DestroyObjectNow(SceneObject* o) {
             SceneObject* n = stack.back();
             stack.pop_back();
             n->pendingDestroy_ = true;
+            SceneObject::TreeChanged(n);
             for (const auto& c : n->components_) components.emplace_back(c.get());
             for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it) stack.push_back(it->get());
         }
-        SceneObject::TreeChanged();
     };
     for (bool again = true; again;) {
         again = false;
@@ -372,8 +375,9 @@ void Engine::DestroyObjectNow(SceneObject* o) {
     }
     if (!guard) return;  // already freed by a nested destroy
     std::unique_ptr<SceneObject> owned;
-    if (SceneObject* p = o->parent_) {
-        auto& list = p->children_;
+    SceneObject* const parent = o->parent_;
+    if (parent) {
+        auto& list = parent->children_;
         auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == o; });
         if (it != list.end()) {
             owned = std::move(*it);
@@ -382,7 +386,7 @@ void Engine::DestroyObjectNow(SceneObject* o) {
     } else if (o->scene_) {
         owned = o->scene_->TakeRoot(o);
     }
-    SceneObject::TreeChanged();
+    SceneObject::TreeChanged(parent);
     // `owned` frees the tree here; objects not held by a scene (prototypes) are freed by their owner.
 }
 

@@ -23,8 +23,9 @@ Scene* Scene::Active() { return &Engine::Current().activeScene(); }
 void Scene::AddRoot(std::unique_ptr<SceneObject> root) {
     root->scene_ = this;
     root->parent_ = nullptr;
+    SceneObject* added = root.get();
     roots_.push_back(std::move(root));
-    SceneObject::TreeChanged();
+    SceneObject::TreeChanged(added);
 }
 
 std::unique_ptr<SceneObject> Scene::TakeRoot(SceneObject* root) {
@@ -33,7 +34,7 @@ std::unique_ptr<SceneObject> Scene::TakeRoot(SceneObject* root) {
     auto owned = std::move(*it);
     roots_.erase(it);
     owned->scene_ = nullptr;
-    SceneObject::TreeChanged();
+    SceneObject::TreeChanged(owned.get());
     return owned;
 }
 

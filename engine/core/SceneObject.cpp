@@ -15,7 +15,7 @@ SceneObject::SceneObject(std::string objectName) : name(std::move(objectName)) {
     t->owner_ = this;
     transform_ = t.get();
     components_.push_back(std::move(t));
-    TreeChanged();
+    TreeChanged(this);
 }
 
 SceneObject::~SceneObject() {
@@ -40,7 +40,7 @@ SceneObject* SceneObject::Create(const std::string& objectName, Transform* paren
     SceneObject* o = owned.get();
     o->parent_ = parent->gameObject();
     parent->gameObject()->children_.push_back(std::move(owned));
-    TreeChanged();
+    TreeChanged(parent->gameObject());
     if (parent->gameObject()->prototype_) o->MarkPrototype();
     o->UpdateActiveInHierarchy(parent->gameObject()->activeInHierarchy());
     return o;
@@ -59,7 +59,7 @@ Scene* SceneObject::scene() const {
 void SceneObject::MarkPrototype() {
     prototype_ = true;
     activeInHierarchy_ = false;
-    TreeChanged();
+    TreeChanged(this);
     for (auto& c : children_) c->MarkPrototype();
 }
 
@@ -68,7 +68,7 @@ Component* SceneObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->owner_ = this;
     components_.push_back(std::move(component));
-    TreeChanged();
+    TreeChanged(this);
     if (activeInHierarchy_) {
         // Awake may destroy the component or this object at once.
         Ref<Component> guard(c);
@@ -113,7 +113,7 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
         const bool now = pa && o->activeSelf_ && !o->prototype_ && !o->pendingDestroy_;
         if (now == o->activeInHierarchy_) continue;  // nothing below changes either
         o->activeInHierarchy_ = now;
-        TreeChanged();
+        TreeChanged(o);
         changed.push_back(o);
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back({it->get(), now});
     }

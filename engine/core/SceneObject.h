@@ -106,6 +106,11 @@ public:
     // place or active state, or is marked for destruction (one check tells a cached list of
     // components it still holds).
     static std::uint64_t treeChangeCount() { return treeChangeCount_; }
+    // The same for this object's subtree: moves whenever this object or one below it gains or
+    // loses a component or child, changes parent, sibling place or active state, or is marked
+    // for destruction, and stays put for changes elsewhere (a list gathered from the subtree
+    // compares it).
+    std::uint64_t subtreeChangeCount() const { return subtreeChanges_; }
 
     // Destroys the object (with its children) or component at the end of this frame, or after
     // the given seconds of game time.
@@ -161,8 +166,13 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool prototype_ = false;
-    static void TreeChanged() { ++treeChangeCount_; }
+    // Moves the tree change count, and the subtree counts of `at` and every object above it.
+    static void TreeChanged(SceneObject* at = nullptr) {
+        const std::uint64_t count = ++treeChangeCount_;
+        for (SceneObject* o = at; o; o = o->parent_) o->subtreeChanges_ = count;
+    }
     static inline std::uint64_t treeChangeCount_ = 0;
+    std::uint64_t subtreeChanges_ = 0;
 };
 
 template <typename T> void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {

@@ -207,7 +207,7 @@ void Transform::SetSiblingIndex(int index) {
     auto item = std::move(list[from]);
     list.erase(list.begin() + from);
     list.insert(list.begin() + index, std::move(item));
-    SceneObject::TreeChanged();
+    SceneObject::TreeChanged(gameObject());
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
@@ -238,7 +238,7 @@ void Transform::SetParentOwnership(SceneObject* newParent, std::unique_ptr<Scene
     owned->parent_ = newParent;
     if (newParent->isPrototype()) owned->MarkPrototype();
     newParent->children_.push_back(std::move(owned));
-    SceneObject::TreeChanged();
+    SceneObject::TreeChanged(newParent);
     MarkDirty(true);
 }
 
@@ -254,8 +254,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
     // Take the object out of its current sibling list.
     Scene* oldScene = self->scene();
+    SceneObject* const oldParent = self->parent_;
     std::unique_ptr<SceneObject> owned;
-    if (SceneObject* p = self->parent_) {
+    if (SceneObject* p = oldParent) {
         auto& list = p->children_;
         auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == self; });
         assert(it != list.end());
@@ -265,7 +266,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         owned = oldScene->TakeRoot(self);
     }
     if (!owned) return;  // detached prototypes are moved by their owner, not here
-    SceneObject::TreeChanged();
+    SceneObject::TreeChanged(oldParent);
 
     self->parent_ = newParent ? newParent->gameObject() : nullptr;
     if (newParent) {
@@ -276,6 +277,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         self->scene_ = target;
         target->AddRoot(std::move(owned));
     }
+    SceneObject::TreeChanged(self);
 
     if (worldPositionStays) {
         if (newParent) {

@@ -25,10 +25,10 @@ void CrashRecorder::FixedUpdate() {
     // Runs before each physics step: the velocities are those the last step left.
     engine::Rigidbody* body = GetComponent<engine::Rigidbody>();
     if (!body) return;
-    if (!bodiesGathered_ || bodiesTree_ != engine::SceneObject::treeChangeCount()) {
+    if (!bodiesGathered_ || bodiesTree_ != gameObject()->subtreeChangeCount()) {
         bodies_.clear();
         for (engine::Rigidbody* rb : gameObject()->GetComponentsInChildren<engine::Rigidbody>()) bodies_.emplace_back(rb);
-        bodiesTree_ = engine::SceneObject::treeChangeCount();
+        bodiesTree_ = gameObject()->subtreeChangeCount();
         bodiesGathered_ = true;
     }
     double e = 0;

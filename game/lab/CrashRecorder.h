@@ -29,7 +29,7 @@ public:
 private:
     engine::Vector3 lastVelocity_{};
     bool seen_ = false;
-    // The car's bodies in hierarchy order, gathered again whenever the scene tree changed.
+    // The car's bodies in hierarchy order, gathered again whenever the car's subtree changed.
     std::vector<engine::Ref<engine::Rigidbody>> bodies_;
     std::uint64_t bodiesTree_ = 0;
     bool bodiesGathered_ = false;

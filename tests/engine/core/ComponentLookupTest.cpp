@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Transform.h"
@@ -106,4 +108,53 @@ TEST_F(ComponentLookup, TheTreeChangeCountMovesWithEveryChangeALookupCanSee) {
     a->transform()->SetPosition({1, 2, 3});
     Frames(1);
     EXPECT_EQ(SceneObject::treeChangeCount(), before) << "a move and a frame";
+}
+
+// A subtree's count moves with every change a lookup below it can see, and with nothing outside it.
+TEST_F(ComponentLookup, ASubtreeCountMovesWithChangesBelowItAndOnlyThen) {
+    SceneObject* root = SceneObject::Create("root");
+    SceneObject* a = SceneObject::Create("a", root->transform());
+    SceneObject* a1 = SceneObject::Create("a1", a->transform());
+    SceneObject* a2 = SceneObject::Create("a2", a1->transform());
+    SceneObject* b = SceneObject::Create("b", root->transform());
+    SceneObject* b1 = SceneObject::Create("b1", b->transform());
+    SceneObject* other = SceneObject::Create("other");
+    Plain* plain = nullptr;
+    std::vector<SceneObject*> all = {root, a, a1, a2, b, b1, other};
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<SceneObject*> moved;  // every other object's count stays
+    };
+    const std::vector<Case> cases = {
+        {"add a component", [&] { plain = a1->AddComponent<Plain>(); }, {a1, a, root}},
+        {"create a child", [&] { SceneObject::Create("a3", a2->transform()); }, {a2, a1, a, root}},
+        {"destroy a component", [&] { SceneObject::Destroy(plain); }, {a1, a, root}},
+        {"the component goes", [&] { Frames(1); }, {a1, a, root}},
+        {"reparent", [&] { b1->transform()->SetParent(a2->transform(), true); }, {b1, b, a2, a1, a, root}},
+        {"move to the root", [&] { b1->transform()->SetParent(nullptr, true); }, {b1, a2, a1, a, root}},
+        {"back under another root", [&] { b1->transform()->SetParent(other->transform(), false); }, {b1, other}},
+        {"reorder siblings", [&] { a->transform()->SetAsLastSibling(); }, {a, root}},
+        {"deactivate", [&] { a1->SetActive(false); }, {a2, a1, a, root}},
+        {"activate", [&] { a1->SetActive(true); }, {a2, a1, a, root}},
+        {"destroy an object", [&] { SceneObject::Destroy(a2); }, {a2, a1, a, root}},
+        {"the object goes", [&] { Frames(1); }, {a1, a, root}},
+        {"a move and a frame",
+         [&] {
+             b->transform()->SetPosition({1, 2, 3});
+             Frames(1);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint64_t> before;
+        for (SceneObject* o : all) before.push_back(o ? o->subtreeChangeCount() : 0);
+        c.change();
+        if (std::string(c.what) == "the object goes") all[3] = nullptr;  // a2 is freed
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (!all[i]) continue;
+            const bool expected = std::find(c.moved.begin(), c.moved.end(), all[i]) != c.moved.end();
+            EXPECT_EQ(all[i]->subtreeChangeCount() != before[i], expected) << c.what << ": " << all[i]->name;
+        }
+    }
 }
