@@ -74,6 +74,7 @@ void OrangeSphere::Start() {
         if (auto* car = GetComponentInParent<vehicle::VehicleController>(true)) car->PauseWhileParked(this);
     yellowTargets.clear();
     if (NewSystem* ns = newSystem.get()) {
+        yellowTargets.reserve(ns->yellowSpheres.size());
         for (const engine::Ref<YellowSphere>& marker : ns->yellowSpheres) {
             YellowSphere* y = marker.get();
             if (!y) continue;
@@ -85,7 +86,8 @@ void OrangeSphere::Start() {
     }
     FindNearestYellow();
     baseYellow = oldYellow;
-    yellowTargetsBuffer.assign(yellowTargets.size(), YellowTarget{});
+    // Nothing to look up in yet: the first search finds the base among the candidates.
+    yellowTargetsBuffer.clear();
     FindNearestYellows();
     yellowTargetsBuffer = yellowTargets;
     // A car with fewer nodes than candidates keeps all of them.
@@ -125,8 +127,7 @@ void OrangeSphere::FindNearestYellows() {
         e.beamCoeff = 0;
         e.weight = 0;
     }
-    std::stable_sort(yellowTargets.begin(), yellowTargets.end(),
-                     [](const YellowTarget& a, const YellowTarget& b) { return a.distance < b.distance; });
+    SortByDistance();
     const int n = nearestYellowAmountToInterpolate;
     if (n < 1 || static_cast<int>(yellowTargets.size()) < n) {
         engine::Log::Warning("WTF NO YELLOWS");
@@ -145,6 +146,31 @@ void OrangeSphere::FindNearestYellows() {
         e.weight = (1 / e.distance) / sum;
     }
     PutBaseFirst();
+}
+
+void OrangeSphere::SortByDistance() {
+    // Nearest first, equal distances in their old order: a stable sort by distance, done on
+    // (distance, place) keys so the candidates themselves move once.
+    const std::size_t n = yellowTargets.size();
+    sortKeys_.clear();
+    sortKeys_.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float d = yellowTargets[i].distance;
+        if (d != d) {
+            // A NaN distance orders nothing: keep the plain stable sort's own answer.
+            std::stable_sort(yellowTargets.begin(), yellowTargets.end(),
+                             [](const YellowTarget& a, const YellowTarget& b) { return a.distance < b.distance; });
+            return;
+        }
+        sortKeys_.push_back({d, static_cast<int>(i)});
+    }
+    std::sort(sortKeys_.begin(), sortKeys_.end(), [](const SortKey& a, const SortKey& b) {
+        return a.distance < b.distance || (a.distance == b.distance && a.place < b.place);
+    });
+    sorted_.clear();
+    sorted_.reserve(n);
+    for (const SortKey& k : sortKeys_) sorted_.push_back(std::move(yellowTargets[static_cast<std::size_t>(k.place)]));
+    yellowTargets.swap(sorted_);
 }
 
 void OrangeSphere::PutBaseFirst() {

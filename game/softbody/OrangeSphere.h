@@ -99,5 +99,14 @@ private:
     void PutBaseFirst();
     float Factor(float distance, float previous) const;
 
+    void SortByDistance();
+
     NewSystem::SearchMemo nearestMemo_;  // what the single-mode searches left for the next one
+    // Scratch of the interpolation-mode sort, kept for its capacity.
+    struct SortKey {
+        float distance;
+        int place;
+    };
+    std::vector<SortKey> sortKeys_;
+    std::vector<YellowTarget> sorted_;
 };

@@ -2,6 +2,7 @@
 // node, small cars, the solver gate, the registry and the tuning and reparenting helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -65,6 +66,28 @@ TEST_F(SkinFollowing, StartKeepsTheFifteenNearestAndTheBaseNode) {
     EXPECT_EQ(s->baseYellow.get(), &rig.N(0));
     for (int i = 0; i < 15; ++i) EXPECT_EQ(s->yellowTargets[static_cast<std::size_t>(i)].myTransform.get(), &rig.N(i));
     EXPECT_EQ(s->yellowTargets[3].awakePos, rig.N(3).localPosition());
+}
+
+TEST_F(SkinFollowing, StartSortsTheCandidatesNearestFirstAndTiesInNodeOrder) {
+    // Thirty nodes at three distances (each sign of the axes), so most distances tie.
+    std::vector<Vector3> at;
+    for (int i = 0; i < 30; ++i) {
+        const float r = static_cast<float>(1 + (i * 7) % 3);
+        const int axis = i % 3;
+        Vector3 p(0, 0, 0);
+        p[axis] = i % 2 == 0 ? r : -r;
+        at.push_back(p);
+    }
+    SkinRig rig = MakeSkinRig(at);
+    OrangeSphere* s = rig.Point({0, 0, 0}, false);
+    Frames(1);
+    std::vector<int> expected(at.size());
+    for (std::size_t i = 0; i < at.size(); ++i) expected[i] = static_cast<int>(i);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](int a, int b) { return at[static_cast<std::size_t>(a)].sqrMagnitude() < at[static_cast<std::size_t>(b)].sqrMagnitude(); });
+    ASSERT_EQ(s->yellowTargetsBuffer.size(), at.size());
+    for (std::size_t i = 0; i < at.size(); ++i)
+        EXPECT_EQ(s->yellowTargetsBuffer[i].myTransform.get(), &rig.N(expected[i])) << "place " << i;
 }
 
 TEST_F(SkinFollowing, FollowFactorFallsWithDistanceAndNeverDecreases) {
