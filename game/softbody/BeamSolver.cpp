@@ -137,9 +137,16 @@ void BeamSolver::RefreshPairs() {
             initialZ_.push_back(v.z);
         }
     }
+    mirrored_ = allPairs_;
+    const std::size_t row = nodes.empty() ? 0 : nodes.size() - 1;
+    for (std::size_t i = 0; mirrored_ && i < nodes.size(); ++i)
+        for (std::size_t k = i + 1; mirrored_ && k < nodes.size(); ++k) {
+            const std::size_t a = i * row + (k - 1), b = k * row + i;  // (i, k) and (k, i)
+            mirrored_ = initialX_[a] == -initialX_[b] && initialY_[a] == -initialY_[b] && initialZ_[a] == -initialZ_[b];
+        }
 }
 
-void BeamSolver::CrossedPairs(std::size_t i, std::size_t first, const Vector3& m) {
+void BeamSolver::CrossedPairs(std::size_t i, std::size_t first, const Vector3& m, bool laterOnly) {
     // Record i against records k = j (j < i) and k = j + 1 (j >= i), four pairs at a time. Each
     // lane does the same float operations as Dot; a pair counts as crossed unless dot >= 0.
     using V4 = float __attribute__((vector_size(16)));
@@ -173,8 +180,37 @@ void BeamSolver::CrossedPairs(std::size_t i, std::size_t first, const Vector3& m
             if (!(d >= 0)) crossed_.push_back(static_cast<int>(j));
         }
     };
-    scan(0, i, 0);
+    if (!laterOnly) scan(0, i, 0);
     scan(i, n, 1);
+}
+
+void BeamSolver::CrossedPairsMirrored() {
+    // Each record against the later ones only; a crossed pair (i, k) goes to both rows. Rows
+    // fill in order: row k gets its earlier records while rows i < k are scanned, then its own.
+    const std::size_t count = nodes.size();
+    const std::size_t row = count - 1;
+    crossedUpper_.clear();
+    crossedFirst_.assign(count + 1, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        crossed_.clear();
+        CrossedPairs(i, i * row, packedPos_[i], true);
+        for (const int j : crossed_) {
+            const std::size_t k = static_cast<std::size_t>(j) + 1;
+            crossedUpper_.push_back(static_cast<int>(i));
+            crossedUpper_.push_back(static_cast<int>(k));
+            ++crossedFirst_[i + 1];
+            ++crossedFirst_[k + 1];
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) crossedFirst_[i + 1] += crossedFirst_[i];
+    crossedRows_.resize(static_cast<std::size_t>(crossedFirst_[count]));
+    std::vector<int>& fill = crossed_;  // next free place of each row
+    fill.assign(crossedFirst_.begin(), crossedFirst_.end() - 1);
+    for (std::size_t p = 0; p < crossedUpper_.size(); p += 2) {
+        const int i = crossedUpper_[p], k = crossedUpper_[p + 1];
+        crossedRows_[static_cast<std::size_t>(fill[static_cast<std::size_t>(k)]++)] = i;      // i < k: row index i
+        crossedRows_[static_cast<std::size_t>(fill[static_cast<std::size_t>(i)]++)] = k - 1;  // k > i: row index k - 1
+    }
 }
 
 void BeamSolver::PassThrough(float dt) {
@@ -198,6 +234,8 @@ void BeamSolver::PassThrough(float dt) {
         packedZ_[k] = p.z;
     }
     const bool fast = allPairs_ && allLive;
+    const bool mirrored = fast && mirrored_;
+    if (mirrored) CrossedPairsMirrored();
     std::size_t first = 0;
     for (std::size_t i = 0; i < count; ++i) {
         Node& r = nodes[i];
@@ -210,8 +248,10 @@ void BeamSolver::PassThrough(float dt) {
         // First the crossed pairs of this record, from the caches alone; then the corrections in
         // the same order (they write placements and anchors, never the caches).
         crossed_.clear();
-        if (fast) {
-            CrossedPairs(i, rowFirst, m);
+        if (mirrored) {
+            crossed_.assign(crossedRows_.begin() + crossedFirst_[i], crossedRows_.begin() + crossedFirst_[i + 1]);
+        } else if (fast) {
+            CrossedPairs(i, rowFirst, m, false);
         } else {
             const Vector3* positions = packedPos_.data();
             const unsigned char* live = packedLive_.data();

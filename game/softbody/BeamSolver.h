@@ -105,7 +105,12 @@ private:
     void PassThrough(float dt);
     void AxisOrder(float dt);
     void RefreshPairs();
-    void CrossedPairs(std::size_t record, std::size_t first, const engine::Vector3& at);
+    // Appends to crossed_ the pairs of `record` (row from `first`) that crossed; with
+    // `laterOnly` only those with later records.
+    void CrossedPairs(std::size_t record, std::size_t first, const engine::Vector3& at, bool laterOnly);
+    // The crossed pairs of every record at once, each pair tested once (see mirrored_): record
+    // i's row indices from crossedFirst_[i] to crossedFirst_[i + 1] in crossedRows_, in order.
+    void CrossedPairsMirrored();
 
     // The pass-through check reads node positions from a packed copy: for every pair, the index
     // of the neighbour's record in `nodes` (-1: read it through its own handles), and per step
@@ -120,6 +125,10 @@ private:
     // scanned four pairs at a time from these: the pairs' initial vectors and the cached
     // positions, one coordinate per list.
     bool allPairs_ = false;
+    // Every pair's initial vector is the exact negative of its mirror's: a pair then crosses
+    // exactly when its mirror does (the same float operations on negated inputs).
+    bool mirrored_ = false;
+    std::vector<int> crossedFirst_, crossedRows_, crossedUpper_;
     std::vector<float> initialX_, initialY_, initialZ_;
     std::vector<float> packedX_, packedY_, packedZ_;
 };

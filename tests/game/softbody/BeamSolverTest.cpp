@@ -2,6 +2,9 @@
 // and the solver clock (idle until hit, one second awake, always on while sphere editing).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -160,6 +163,48 @@ TEST_F(Beams, ANodeThatPassedSeveralNeighboursGoesBackAndTheOthersStay) {
         if (i == 9) continue;
         EXPECT_NEAR(Z(car, i), static_cast<float>(i), kEps) << "node " << i;
     }
+}
+
+TEST_F(Beams, ManyCrossingsInOneStepLandAsWhenEachPairIsTestedFromBothSides) {
+    // Two like cars, nodes shuffled the same way each step. The second's pairs are tested from
+    // both of their sides, because one initial vector is an ulp off its mirror's; every node
+    // must land at the same bits in both.
+    std::vector<Vector3> grid;
+    for (int i = 0; i < 18; ++i)
+        grid.push_back({0.5f * static_cast<float>(i % 3), 0.5f * static_cast<float>((i / 3) % 3), 0.5f * static_cast<float>(i / 9)});
+    TestCar a = MakeTestCar(grid, {}, {.kinematicNodes = true});
+    TestCar b = MakeTestCar(grid, {}, {.at = {50, 0, 0}, .kinematicNodes = true});
+    for (TestCar* car : {&a, &b}) car->rb->SetIsKinematic(true);
+    Vector3& nudged = b.beams->nodes[0].initialVectors.back();
+    nudged.x = std::nextafter(nudged.x, 1e9f);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> jitter(-0.05f, 0.05f);
+    std::uniform_int_distribution<std::size_t> pick(0, grid.size() - 1);
+    std::vector<std::size_t> order(grid.size());
+    std::vector<Vector3> placed(grid.size());
+    int moved = 0;
+    Frames(1);
+    for (int round = 0; round < 20; ++round) {
+        // Two pairs of nodes swap places; the rest only shake a little and cross nothing.
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        for (int swap = 0; swap < 2; ++swap) std::swap(order[pick(random)], order[pick(random)]);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const Vector3 p = grid[order[i]] + Vector3(jitter(random), jitter(random), jitter(random));
+            a.T(static_cast<int>(i)).SetLocalPosition(p);
+            b.T(static_cast<int>(i)).SetLocalPosition(p);
+            placed[i] = p;
+        }
+        a.solver->WakeMeUp();
+        b.solver->WakeMeUp();
+        Frames(1);
+        for (int i = 0; i < static_cast<int>(grid.size()); ++i) {
+            ASSERT_EQ(a.T(i).localPosition(), b.T(i).localPosition()) << "round " << round << " node " << i;
+            ASSERT_EQ(a.J(i).connectedAnchor, b.J(i).connectedAnchor) << "round " << round << " node " << i;
+            if (a.T(i).localPosition() != placed[static_cast<std::size_t>(i)]) ++moved;
+        }
+    }
+    EXPECT_GT(moved, 20) << "the swaps must cross nodes";
+    EXPECT_LT(moved, 200) << "most nodes must cross nothing";
 }
 
 TEST_F(Beams, APassThroughAfterANodeIsGoneStillActsOnTheNodesLeft) {
