@@ -31,12 +31,14 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     m.self = this;
     btDefaultCollisionConstructionInfo configInfo;
-    configInfo.m_customCollisionAlgorithmMaxElementSize = sizeof(SphereConvexAlgorithm);
+    configInfo.m_customCollisionAlgorithmMaxElementSize = sizeof(ConvexPairAlgorithm);
     m.config = std::make_unique<btDefaultCollisionConfiguration>(configInfo);
     m.dispatcher = std::make_unique<btCollisionDispatcher>(m.config.get());
     for (int convex : {BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE}) {
-        m.dispatcher->registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, convex, &m.sphereConvex);
-        m.dispatcher->registerCollisionCreateFunc(convex, SPHERE_SHAPE_PROXYTYPE, &m.sphereConvex);
+        m.dispatcher->registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, convex, &m.convexPairs);
+        m.dispatcher->registerCollisionCreateFunc(convex, SPHERE_SHAPE_PROXYTYPE, &m.convexPairs);
+        m.dispatcher->registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, convex, &m.convexPairs);
+        m.dispatcher->registerCollisionCreateFunc(convex, CONVEX_HULL_SHAPE_PROXYTYPE, &m.convexPairs);
     }
     m.broadphase = std::make_unique<SweepBroadphase>();
     m.solver = MakeJointSolver(m);

@@ -21,7 +21,7 @@
 #include "engine/physics/PhysicMaterial.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/physics/SphereConvexAlgorithm.h"
+#include "engine/physics/ConvexPairAlgorithm.h"
 #include "engine/physics/SweepBroadphase.h"
 
 namespace engine {
@@ -304,7 +304,7 @@ struct PhysicsWorld::Impl {
     // Bullet objects (order of destruction matters: world before its parts).
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
-    SphereConvexAlgorithm::CreateFunc sphereConvex;  // sphere against box or hull, registered on the dispatcher
+    ConvexPairAlgorithm::CreateFunc convexPairs;  // spheres, boxes and hulls, registered on the dispatcher
     std::unique_ptr<SweepBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;

@@ -49,45 +49,68 @@ protected:
     }
 };
 
-TEST_F(NarrowPhaseTests, BallsDroppedOverTurnedBoxesAndHullsRestOnTopOrFallPast) {
+TEST_F(NarrowPhaseTests, BallsBoxesAndHullsDroppedOverTurnedBoxesAndHullsRestOnTopOrFallPast) {
+    enum class Drop { Ball, Cube, HullCube };  // all 0.3 m across
     struct Case {
         const char* name;
+        Drop drop;
         const char* target;  // the child or object it is dropped over
         float x, z;          // in that target's frame
         bool onTop;
     };
     const std::vector<Case> cases = {
-        {"plate middle", "Plate", 0.2f, 0.1f, true},
-        {"plate near its edge", "Plate", 0.95f, 0, true},
-        {"plate near its corner", "Plate", -0.95f, 0.55f, true},
-        {"past the plate's end", "Plate", -1.3f, 0, false},
-        {"slab middle", "Slab", 0, 0, true},
-        {"slab near a flat side", "Slab", 0, 0.66f, true},
-        {"slab near a corner", "Slab", 0.76f, 0, true},
-        {"past a slab corner", "Slab", 1.05f, 0, false},
-        {"past a slab side", "Slab", -0.6f, -0.8f, false},
-        {"step middle", "Step", 0, 0, true},
-        {"step near its corner", "Step", 0.7f, -0.45f, true},
-        {"past the step's side", "Step", 0, 0.75f, false},
+        {"ball on the plate's middle", Drop::Ball, "Plate", 0.2f, 0.1f, true},
+        {"ball near the plate's edge", Drop::Ball, "Plate", 0.95f, 0, true},
+        {"ball near the plate's corner", Drop::Ball, "Plate", -0.95f, 0.55f, true},
+        {"ball past the plate's end", Drop::Ball, "Plate", -1.3f, 0, false},
+        {"ball on the slab's middle", Drop::Ball, "Slab", 0.3f, -0.3f, true},
+        {"ball near a flat side of the slab", Drop::Ball, "Slab", 0, 0.66f, true},
+        {"ball near a slab corner", Drop::Ball, "Slab", 0.76f, 0, true},
+        {"ball past a slab corner", Drop::Ball, "Slab", 1.05f, 0, false},
+        {"ball past a slab side", Drop::Ball, "Slab", -0.6f, -0.8f, false},
+        {"ball on the step's middle", Drop::Ball, "Step", 0.15f, 0.1f, true},
+        {"ball near the step's corner", Drop::Ball, "Step", 0.7f, -0.45f, true},
+        {"ball past the step's side", Drop::Ball, "Step", 0, 0.75f, false},
+        {"cube on the slab", Drop::Cube, "Slab", -0.35f, -0.3f, true},
+        {"cube past the slab", Drop::Cube, "Slab", 0, -1.1f, false},
+        {"hull cube on the plate", Drop::HullCube, "Plate", -0.4f, 0, true},
+        {"hull cube on the slab", Drop::HullCube, "Slab", -0.3f, 0.3f, true},
+        {"hull cube past a slab corner", Drop::HullCube, "Slab", 1.15f, 0, false},
+        {"hull cube on the step", Drop::HullCube, "Step", -0.4f, 0.1f, true},
+        {"hull cube past the step", Drop::HullCube, "Step", 1.1f, 0, false},
+    };
+    const float half = kRadius;
+    auto make = [&](const Case& c) {
+        if (c.drop == Drop::Ball) return Ball(c.name, {0, 10, 0}, half);
+        if (c.drop == Drop::Cube) return Box(c.name, {0, 10, 0}, 1, {2 * half, 2 * half, 2 * half});
+        SceneObject* o = SceneObject::Create(c.name);
+        o->transform()->SetPosition({0, 10, 0});
+        std::vector<Vector3> corners;
+        for (int i = 0; i < 8; ++i) corners.push_back({i & 1 ? half : -half, i & 2 ? half : -half, i & 4 ? half : -half});
+        auto* mesh = o->AddComponent<MeshCollider>();
+        mesh->SetConvex(true);
+        mesh->SetMesh(corners, {});
+        o->AddComponent<Rigidbody>();
+        return o;
     };
     Ground();
-    // Half the balls are made before the targets, half after: each side of a pair comes first once.
-    std::vector<SceneObject*> balls(cases.size());
-    for (std::size_t i = 0; i < cases.size(); i += 2) balls[i] = Ball(cases[i].name, {0, 10, 0}, kRadius);
+    // Half the bodies are made before the targets, half after: each side of a pair comes first once.
+    std::vector<SceneObject*> dropped(cases.size());
+    for (std::size_t i = 0; i < cases.size(); i += 2) dropped[i] = make(cases[i]);
     Target();
     Step();
-    for (std::size_t i = 1; i < cases.size(); i += 2) balls[i] = Ball(cases[i].name, {0, 10, 0}, kRadius);
+    for (std::size_t i = 1; i < cases.size(); i += 2) dropped[i] = make(cases[i]);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Transform* over = SceneObject::Find(cases[i].target)->transform();
-        const Vector3 at = over->TransformPoint({cases[i].x, kTop + kRadius + 0.3f, cases[i].z});
-        balls[i]->GetComponent<Rigidbody>()->SetPosition(at);
-        balls[i]->transform()->SetPosition(at);
+        auto* rb = dropped[i]->GetComponent<Rigidbody>();
+        rb->SetPosition(over->TransformPoint({cases[i].x, kTop + half + 0.3f, cases[i].z}));
+        rb->SetRotation(Quaternion::Euler(-80, 30, 5));  // on its side, square to neither target: it tips and settles
     }
     Frames(120);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
-        const float rest = cases[i].onTop ? 1 + kTop + kRadius : kRadius;
-        EXPECT_NEAR(balls[i]->transform()->position().y, rest, 0.02f);
+        const float rest = cases[i].onTop ? 1 + kTop + half : half;
+        EXPECT_NEAR(dropped[i]->transform()->position().y, rest, 0.02f);
     }
 }
 
