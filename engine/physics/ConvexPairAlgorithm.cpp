@@ -17,20 +17,31 @@ btScalar BoxDistance2(const btVector3& p, const btVector3& lo, const btVector3& 
     return d2;
 }
 
-// How far p lies beyond the shape's supporting plane of unit normal n: a lower bound of its
-// distance to the shape. `s` gets the supporting point.
-btScalar BeyondSupport(const btConvexShape& shape, const btVector3& p, const btVector3& n, btVector3& s) {
-    s = shape.localGetSupportingVertexWithoutMargin(n);
-    return n.dot(p - s);
-}
+// Rounds of the search below before it gives up undecided.
+constexpr int kRounds = 6;
 
-// The gap between a and b along the unit world direction n (from a toward b): a lower bound of
-// their distance. `sa` and `sb` get the two supporting points, in world space.
-btScalar GapAlong(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb, const btVector3& n,
-                  btVector3& sa, btVector3& sb) {
-    sa = ta(a.localGetSupportingVertexWithoutMargin(n * ta.getBasis()));
-    sb = tb(b.localGetSupportingVertexWithoutMargin(-n * tb.getBasis()));
-    return n.dot(sb - sa);
+// GJK over the set D of two convex sets' differences, stopped as soon as it decides whether all of
+// D keeps farther than `reach` from the origin: a supporting plane of D beyond reach proves it
+// (true, that plane's normal in `found`); a point of D within reach disproves it. `lowest(n)` is
+// the point of D lowest along the unit direction n; the search starts along `n`.
+template <class Lowest>
+bool SeparatedBeyond(const Lowest& lowest, btVector3 n, btScalar reach, btVector3& found) {
+    btVoronoiSimplexSolver simplex;
+    simplex.reset();
+    for (int round = 0; round < kRounds; ++round) {
+        const btScalar length2 = n.length2();
+        if (length2 < SIMD_EPSILON) return false;
+        n /= btSqrt(length2);
+        const btVector3 w = lowest(n);
+        if (n.dot(w) > reach) {
+            found = n;
+            return true;
+        }
+        if (simplex.inSimplex(w)) return false;  // no nearer point left to find
+        simplex.addVertex(w, w, btVector3(0, 0, 0));
+        if (!simplex.closest(n) || n.length2() <= reach * reach) return false;
+    }
+    return false;
 }
 
 bool Polytope(const btCollisionShape& s) {
@@ -74,46 +85,31 @@ bool ConvexPairAlgorithm::PointOutOfReach(const btVector3& p, const btConvexShap
     btVector3 lo, hi;
     convex.getAabb(btTransform::getIdentity(), lo, hi);
     if (BoxDistance2(p, lo, hi) > reach * reach) return true;
-    // Supporting planes: the last separating one, then the one facing p from the box's centre.
-    btVector3 s;
-    if (!axis.isZero() && BeyondSupport(convex, p, axis, s) > reach) return true;
-    btVector3 n = p - (lo + hi) * btScalar(0.5);
-    if (n.length2() < SIMD_EPSILON) return false;
-    n.normalize();
-    if (BeyondSupport(convex, p, n, s) > reach) {
-        axis = n;
-        return true;
-    }
-    // Then the one facing p from the point that plane touched.
-    n = p - s;
-    if (n.length2() < SIMD_EPSILON) return false;
-    n.normalize();
-    if (BeyondSupport(convex, p, n, s) > reach) {
-        axis = n;
-        return true;
-    }
-    return false;
+    // The differences between p and the hull's points, searched from the last separating
+    // direction or else from the hull's centre toward p.
+    const auto lowest = [&](const btVector3& n) { return p - convex.localGetSupportingVertexWithoutMargin(n); };
+    return SeparatedBeyond(lowest, axis.isZero() ? p - (lo + hi) * btScalar(0.5) : axis, reach, axis);
 }
 
 bool ConvexPairAlgorithm::ShapesOutOfReach(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb,
                                            btScalar reach, btVector3& axis) {
-    btVector3 sa, sb;
-    if (!axis.isZero() && GapAlong(a, ta, b, tb, ta.getBasis() * axis, sa, sb) > reach) return true;
-    // The direction between the centres of their boxes, then the one between the points it found.
-    btVector3 loA, hiA, loB, hiB;
-    a.getAabb(ta, loA, hiA);
-    b.getAabb(tb, loB, hiB);
-    btVector3 n = (loB + hiB - loA - hiA) * btScalar(0.5);
-    for (int round = 0; round < 2; ++round) {
-        if (n.length2() < SIMD_EPSILON) return false;
-        n.normalize();
-        if (GapAlong(a, ta, b, tb, n, sa, sb) > reach) {
-            axis = n * ta.getBasis();
-            return true;
-        }
-        n = sb - sa;
+    // The differences between b's points and a's (in world space), searched from the last
+    // separating direction or else from the centre of a's box toward b's.
+    const auto lowest = [&](const btVector3& n) {
+        return tb(b.localGetSupportingVertexWithoutMargin(-n * tb.getBasis())) - ta(a.localGetSupportingVertexWithoutMargin(n * ta.getBasis()));
+    };
+    btVector3 n;
+    if (axis.isZero()) {
+        btVector3 loA, hiA, loB, hiB;
+        a.getAabb(ta, loA, hiA);
+        b.getAabb(tb, loB, hiB);
+        n = (loB + hiB - loA - hiA) * btScalar(0.5);
+    } else {
+        n = ta.getBasis() * axis;
     }
-    return false;
+    if (!SeparatedBeyond(lowest, n, reach, n)) return false;
+    axis = n * ta.getBasis();
+    return true;
 }
 
 void ConvexPairAlgorithm::processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
