@@ -18,7 +18,7 @@ btScalar BoxDistance2(const btVector3& p, const btVector3& lo, const btVector3& 
 }
 
 // Rounds of the search below before it gives up undecided.
-constexpr int kRounds = 6;
+constexpr int kRounds = 12;
 
 // GJK over the set D of two convex sets' differences, stopped as soon as it decides whether all of
 // D keeps farther than `reach` from the origin: a supporting plane of D beyond reach proves it
