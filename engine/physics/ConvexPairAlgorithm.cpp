@@ -50,8 +50,8 @@ bool Polytope(const btCollisionShape& s) {
 } // namespace
 
 btCollisionAlgorithm* ConvexPairAlgorithm::CreateFunc::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
-                                                                                  const btCollisionObjectWrapper* body0,
-                                                                                  const btCollisionObjectWrapper* body1) {
+                                                                                const btCollisionObjectWrapper* body0,
+                                                                                const btCollisionObjectWrapper* body1) {
     void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(ConvexPairAlgorithm));
     return new (mem) ConvexPairAlgorithm(ci.m_manifold, ci, body0, body1, &depthSolver);
 }
@@ -59,8 +59,8 @@ btCollisionAlgorithm* ConvexPairAlgorithm::CreateFunc::CreateCollisionAlgorithm(
 // Bullet's algorithm is handed the manifold up front and never owns it: this one does, with the
 // releasing and refreshing that go with owning.
 ConvexPairAlgorithm::ConvexPairAlgorithm(btPersistentManifold* shared, const btCollisionAlgorithmConstructionInfo& ci,
-                                             const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
-                                             btConvexPenetrationDepthSolver* depthSolver)
+                                         const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                                         btConvexPenetrationDepthSolver* depthSolver)
     : btConvexConvexAlgorithm(shared ? shared : ci.m_dispatcher1->getNewManifold(body0->getCollisionObject(), body1->getCollisionObject()), ci,
                               body0, body1, depthSolver, 0, 3),
       manifold_(const_cast<btPersistentManifold*>(getManifold())),
@@ -113,7 +113,7 @@ bool ConvexPairAlgorithm::ShapesOutOfReach(const btConvexShape& a, const btTrans
 }
 
 void ConvexPairAlgorithm::processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
-                                             const btDispatcherInfo& info, btManifoldResult* result) {
+                                           const btDispatcherInfo& info, btManifoldResult* result) {
     const auto& shape0 = *static_cast<const btConvexShape*>(body0->getCollisionShape());
     const auto& shape1 = *static_cast<const btConvexShape*>(body1->getCollisionShape());
     // GJK adds a point only at a distance within the manifold's breaking threshold.

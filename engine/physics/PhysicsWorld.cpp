@@ -31,7 +31,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     m.self = this;
     btDefaultCollisionConstructionInfo configInfo;
-    configInfo.m_customCollisionAlgorithmMaxElementSize = sizeof(ConvexPairAlgorithm);
+    configInfo.m_customCollisionAlgorithmMaxElementSize = static_cast<int>(sizeof(ConvexPairAlgorithm));
     m.config = std::make_unique<btDefaultCollisionConfiguration>(configInfo);
     m.dispatcher = std::make_unique<btCollisionDispatcher>(m.config.get());
     for (int convex : {BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE}) {
