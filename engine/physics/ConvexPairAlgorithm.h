@@ -17,6 +17,8 @@ namespace engine {
 //
 // It makes and owns the manifold itself (Bullet's makes its own on the first call, which this
 // one may skip), at the same moment Bullet would: the call that follows the algorithm's creation.
+// (A compound without its tree of children would make every child's algorithm ahead of time;
+// the world's compounds all have their tree.)
 // For a sphere against a box or a hull, and for boxes and hulls against hulls (two boxes keep
 // Bullet's box algorithm).
 class ConvexPairAlgorithm : public btConvexConvexAlgorithm {
