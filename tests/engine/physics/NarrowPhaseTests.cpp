@@ -11,8 +11,8 @@ using namespace engine;
 
 namespace {
 
-// Small balls against the boxes and hulls of a turned kinematic body (its children) and of a turned
-// static step: where contacts start, last and end.
+// Small balls, boxes and hulls against the box and hull children of a turned kinematic body and a
+// turned static box step: where contacts start, last and end.
 class NarrowPhaseTests : public PhysicsFixture {
 protected:
     static constexpr float kRadius = 0.15f;
