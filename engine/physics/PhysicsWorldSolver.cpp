@@ -24,7 +24,11 @@ inline F4 LoadAligned(const btVector3& v) {
     std::memcpy(&r, __builtin_assume_aligned(v.m_floats, 16), sizeof r);
     return r;
 }
-inline void Store3(btVector3& v, F4 x) { std::memcpy(v.m_floats, &x, 3 * sizeof(float)); }
+// x, y and z only (x and y as one 8-byte store; no round trip through memory for z).
+inline void Store3(btVector3& v, F4 x) {
+    std::memcpy(v.m_floats, &x, 2 * sizeof(float));
+    v.m_floats[2] = x[2];
+}
 inline void Store(btVector3& v, F4 x) { std::memcpy(v.m_floats, &x, sizeof x); }
 inline F4 Splat(float x) { return F4{x, x, x, x}; }
 // btVector3::cross in lanes.
@@ -55,20 +59,22 @@ struct Columns {
     F4 operator*(F4 v) const { return c[0] * Splat(v[0]) + c[1] * Splat(v[1]) + c[2] * Splat(v[2]); }
 };
 
-// The sum of the dot products a.b + c.d + e.f + g.h from their lane products, each dot and the
-// sum in btVector3::dot's order ((x + y) + z, left to right), the four dots side by side.
-inline btScalar SumOfDots(F4 p1, F4 p2, F4 p3, F4 p4) {
+// Four dot products a.b, c.d, e.f, g.h from their lane products p1-p4, side by side, each in
+// btVector3::dot's order ((x + y) + z): lane i holds the dot of p(i+1).
+inline F4 Dots(F4 p1, F4 p2, F4 p3, F4 p4) {
     const F4 lo12 = __builtin_shufflevector(p1, p2, 0, 4, 1, 5);  // x1 x2 y1 y2
     const F4 lo34 = __builtin_shufflevector(p3, p4, 0, 4, 1, 5);
     const F4 hi12 = __builtin_shufflevector(p1, p2, 2, 6, 3, 7);  // z1 z2 . .
     const F4 hi34 = __builtin_shufflevector(p3, p4, 2, 6, 3, 7);
-    const F4 x = __builtin_shufflevector(lo12, lo34, 0, 1, 4, 5);
-    const F4 y = __builtin_shufflevector(lo12, lo34, 2, 3, 6, 7);
-    const F4 z = __builtin_shufflevector(hi12, hi34, 0, 1, 4, 5);
-    const F4 d = x + y + z;
+    return __builtin_shufflevector(lo12, lo34, 0, 1, 4, 5) + __builtin_shufflevector(lo12, lo34, 2, 3, 6, 7) +
+           __builtin_shufflevector(hi12, hi34, 0, 1, 4, 5);
+}
+// Their sum a.b + c.d + e.f + g.h, left to right.
+inline btScalar SumOfDots(F4 p1, F4 p2, F4 p3, F4 p4) {
+    const F4 d = Dots(p1, p2, p3, p4);
     return d[0] + d[1] + d[2] + d[3];
 }
-// The same for two dot products.
+// The sum of two dot products the same way.
 inline btScalar SumOfDots(F4 p1, F4 p2) {
     const F4 lo = __builtin_shufflevector(p1, p2, 0, 4, 1, 5);  // x1 x2 y1 y2
     const F4 hi = __builtin_shufflevector(p1, p2, 2, 6, 3, 7);  // z1 z2 . .
@@ -132,6 +138,7 @@ protected:
             while (block.angularBegin < end && !m_->rows[static_cast<std::size_t>(block.angularBegin)].angular) ++block.angularBegin;
             m_->rowBlocks.push_back(block);
         }
+        laneContacts_ = LaneContacts(info);
         // The pool is complete now: what each block needs of its bodies for the whole solve.
         for (JointRowBlock& block : m_->rowBlocks) {
             const btSolverBody& A = m_tmpSolverBodyPool[block.bodyA];
@@ -170,8 +177,10 @@ protected:
             blocks = run;
         }
         // Our constraints have no rows of Bullet's: its pass over them does nothing.
-        residual += btSequentialImpulseConstraintSolver::solveSingleIteration(
-            iteration, bodies, numBodies, manifolds, numManifolds, constraints, onlyJoints_ ? 0 : numConstraints, info, debug);
+        if (laneContacts_) residual += SolveContactRows(iteration, info);
+        else
+            residual += btSequentialImpulseConstraintSolver::solveSingleIteration(
+                iteration, bodies, numBodies, manifolds, numManifolds, constraints, onlyJoints_ ? 0 : numConstraints, info, debug);
         m_leastSquaresResidual = residual;
         return residual;
     }
@@ -253,6 +262,88 @@ private:
         Store3(B.internalGetDeltaAngularVelocity(), dwB);
     }
 
+    // Whether Bullet's pass over the contact rows may be done here instead: only its contact,
+    // friction and rolling friction rows to solve, with its scalar row solvers (set together with
+    // the split impulse one), in its own order, friction after all the contacts.
+    bool LaneContacts(const btContactSolverInfo& info) {
+        return onlyJoints_ && m_tmpSolverNonContactConstraintPool.size() == 0 &&
+               !(info.m_solverMode & (SOLVER_RANDMIZE_ORDER | SOLVER_INTERLEAVE_CONTACT_AND_FRICTION_CONSTRAINTS)) &&
+               m_resolveSingleConstraintRowGeneric == getScalarConstraintRowSolverGeneric() &&
+               m_resolveSingleConstraintRowLowerLimit == getScalarConstraintRowSolverLowerLimit();
+    }
+
+    // Bullet's solveSingleIteration for contacts only: the contact rows, then the friction rows
+    // bounded by their contact's impulse, then rolling friction; returns the largest squared residual.
+    btScalar SolveContactRows(int iteration, const btContactSolverInfo& info) {
+        btScalar residual = 0;
+        if (iteration >= info.m_numIterations) return residual;
+        btSolverBody* pool = m_tmpSolverBodyPool.size() ? &m_tmpSolverBodyPool[0] : nullptr;
+        const int numContacts = m_tmpSolverContactConstraintPool.size();
+        for (int j = 0; j < numContacts; ++j) {
+            btSolverConstraint& c = m_tmpSolverContactConstraintPool[m_orderTmpConstraintPool[j]];
+            const btScalar r = ContactRow<false>(pool[c.m_solverBodyIdA], pool[c.m_solverBodyIdB], c);
+            residual = btMax(residual, r * r);
+        }
+        const int numFriction = m_tmpSolverContactFrictionConstraintPool.size();
+        for (int j = 0; j < numFriction; ++j) {
+            btSolverConstraint& c = m_tmpSolverContactFrictionConstraintPool[m_orderFrictionConstraintPool[j]];
+            const btScalar total = m_tmpSolverContactConstraintPool[c.m_frictionIndex].m_appliedImpulse;
+            if (!(total > btScalar(0))) continue;
+            c.m_lowerLimit = -(c.m_friction * total);
+            c.m_upperLimit = c.m_friction * total;
+            const btScalar r = ContactRow<true>(pool[c.m_solverBodyIdA], pool[c.m_solverBodyIdB], c);
+            residual = btMax(residual, r * r);
+        }
+        const int numRolling = m_tmpSolverContactRollingFrictionConstraintPool.size();
+        for (int j = 0; j < numRolling; ++j) {
+            btSolverConstraint& c = m_tmpSolverContactRollingFrictionConstraintPool[j];
+            const btScalar total = m_tmpSolverContactConstraintPool[c.m_frictionIndex].m_appliedImpulse;
+            if (!(total > btScalar(0))) continue;
+            btScalar magnitude = c.m_friction * total;
+            if (magnitude > c.m_friction) magnitude = c.m_friction;
+            c.m_lowerLimit = -magnitude;
+            c.m_upperLimit = magnitude;
+            const btScalar r = ContactRow<true>(pool[c.m_solverBodyIdA], pool[c.m_solverBodyIdB], c);
+            residual = btMax(residual, r * r);
+        }
+        return residual;
+    }
+
+    // Bullet's scalar contact row (its lower limit only) or generic row (both limits), the four dot
+    // products side by side, each lane the same float operation; returns the row's residual.
+    template <bool kUpperLimit>
+    static btScalar ContactRow(btSolverBody& A, btSolverBody& B, btSolverConstraint& c) {
+        const F4 n1 = Load(c.m_contactNormal1), n2 = Load(c.m_contactNormal2);
+        const F4 p1 = n1 * Load(A.internalGetDeltaLinearVelocity()), p2 = Load(c.m_relpos1CrossNormal) * Load(A.internalGetDeltaAngularVelocity());
+        const F4 p3 = n2 * Load(B.internalGetDeltaLinearVelocity()), p4 = Load(c.m_relpos2CrossNormal) * Load(B.internalGetDeltaAngularVelocity());
+        const F4 d = Dots(p1, p2, p3, p4);
+        btScalar delta = c.m_rhs - c.m_appliedImpulse * c.m_cfm;
+        delta -= (d[0] + d[1]) * c.m_jacDiagABInv;
+        delta -= (d[2] + d[3]) * c.m_jacDiagABInv;
+        const btScalar sum = c.m_appliedImpulse + delta;
+        if (sum < c.m_lowerLimit) {
+            delta = c.m_lowerLimit - c.m_appliedImpulse;
+            c.m_appliedImpulse = c.m_lowerLimit;
+        } else if (kUpperLimit && sum > c.m_upperLimit) {
+            delta = c.m_upperLimit - c.m_appliedImpulse;
+            c.m_appliedImpulse = c.m_upperLimit;
+        } else {
+            c.m_appliedImpulse = sum;
+        }
+        ApplyContactImpulse(A, n1, c.m_angularComponentA, delta);
+        ApplyContactImpulse(B, n2, c.m_angularComponentB, delta);
+        return btScalar(delta * (1. / c.m_jacDiagABInv));
+    }
+    // btSolverBody::internalApplyImpulse of normal n scaled by the body's inverse mass, in lanes.
+    static void ApplyContactImpulse(btSolverBody& s, F4 n, const btVector3& angular, btScalar impulse) {
+        if (!s.m_originalBody) return;
+        const F4 d = Splat(impulse);
+        Store3(s.internalGetDeltaLinearVelocity(),
+               Load(s.internalGetDeltaLinearVelocity()) + n * Load(s.internalGetInvMass()) * d * Load(s.m_linearFactor));
+        Store3(s.internalGetDeltaAngularVelocity(),
+               Load(s.internalGetDeltaAngularVelocity()) + Load(angular) * (d * Load(s.m_angularFactor)));
+    }
+
     // The row's impulse change for relative velocity jv, within its bounds; adds its share to the residual.
     static btScalar RowImpulse(JointRow& row, btScalar jv, btScalar& residual) {
         btScalar delta = -(jv + row.bias + row.gamma * row.accum) * row.invEffMass;
@@ -265,6 +356,7 @@ private:
 
     PhysicsWorld::Impl* m_;
     bool onlyJoints_ = true;  // every constraint of this solve is one of our joints
+    bool laneContacts_ = false;  // this solve's contact rows are solved here (LaneContacts)
 };
 
 } // namespace
