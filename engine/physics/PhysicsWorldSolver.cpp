@@ -18,12 +18,6 @@ inline F4 Load(const btVector3& v) {
     std::memcpy(&r, v.m_floats, sizeof r);
     return r;
 }
-// The same for a vector known to be 16-byte aligned (JointRow's, JointRowBlock's).
-inline F4 LoadAligned(const btVector3& v) {
-    F4 r;
-    std::memcpy(&r, __builtin_assume_aligned(v.m_floats, 16), sizeof r);
-    return r;
-}
 // x, y and z only (x and y as one 8-byte store; no round trip through memory for z).
 inline void Store3(btVector3& v, F4 x) {
     std::memcpy(v.m_floats, &x, 2 * sizeof(float));
@@ -59,15 +53,39 @@ struct Columns {
     F4 operator*(F4 v) const { return c[0] * Splat(v[0]) + c[1] * Splat(v[1]) + c[2] * Splat(v[2]); }
 };
 
-// Four dot products a.b, c.d, e.f, g.h from their lane products p1-p4, side by side, each in
-// btVector3::dot's order ((x + y) + z): lane i holds the dot of p(i+1).
-inline F4 Dots(F4 p1, F4 p2, F4 p3, F4 p4) {
+// Four vectors by component: x holds their four x components in order, and so on.
+struct Components {
+    F4 x, y, z;
+};
+inline Components Transpose(F4 p1, F4 p2, F4 p3, F4 p4) {
     const F4 lo12 = __builtin_shufflevector(p1, p2, 0, 4, 1, 5);  // x1 x2 y1 y2
     const F4 lo34 = __builtin_shufflevector(p3, p4, 0, 4, 1, 5);
     const F4 hi12 = __builtin_shufflevector(p1, p2, 2, 6, 3, 7);  // z1 z2 . .
     const F4 hi34 = __builtin_shufflevector(p3, p4, 2, 6, 3, 7);
-    return __builtin_shufflevector(lo12, lo34, 0, 1, 4, 5) + __builtin_shufflevector(lo12, lo34, 2, 3, 6, 7) +
-           __builtin_shufflevector(hi12, hi34, 0, 1, 4, 5);
+    return {__builtin_shufflevector(lo12, lo34, 0, 1, 4, 5), __builtin_shufflevector(lo12, lo34, 2, 3, 6, 7),
+            __builtin_shufflevector(hi12, hi34, 0, 1, 4, 5)};
+}
+// Components kept in a row or block (16-byte aligned), and back.
+inline void Store(btScalar (&t)[3][4], const Components& c) {
+    std::memcpy(__builtin_assume_aligned(t[0], 16), &c.x, sizeof c.x);
+    std::memcpy(__builtin_assume_aligned(t[1], 16), &c.y, sizeof c.y);
+    std::memcpy(__builtin_assume_aligned(t[2], 16), &c.z, sizeof c.z);
+}
+inline Components Load(const btScalar (&t)[3][4]) {
+    Components c;
+    std::memcpy(&c.x, __builtin_assume_aligned(t[0], 16), sizeof c.x);
+    std::memcpy(&c.y, __builtin_assume_aligned(t[1], 16), sizeof c.y);
+    std::memcpy(&c.z, __builtin_assume_aligned(t[2], 16), sizeof c.z);
+    return c;
+}
+// Vector k (0-3) of components kept that way.
+inline btVector3 Column(const btScalar (&t)[3][4], int k) { return btVector3(t[0][k], t[1][k], t[2][k]); }
+
+// Four dot products a.b, c.d, e.f, g.h from their lane products p1-p4, side by side, each in
+// btVector3::dot's order ((x + y) + z): lane i holds the dot of p(i+1).
+inline F4 Dots(F4 p1, F4 p2, F4 p3, F4 p4) {
+    const Components t = Transpose(p1, p2, p3, p4);
+    return t.x + t.y + t.z;
 }
 // Their sum a.b + c.d + e.f + g.h, left to right.
 inline btScalar SumOfDots(F4 p1, F4 p2, F4 p3, F4 p4) {
@@ -134,8 +152,6 @@ protected:
             block.bodyB = b;
             block.begin = begin;
             block.end = end;
-            block.angularBegin = begin;
-            while (block.angularBegin < end && !m_->rows[static_cast<std::size_t>(block.angularBegin)].angular) ++block.angularBegin;
             m_->rowBlocks.push_back(block);
         }
         laneContacts_ = LaneContacts(info);
@@ -144,10 +160,11 @@ protected:
             const btSolverBody& A = m_tmpSolverBodyPool[block.bodyA];
             const btSolverBody& B = m_tmpSolverBodyPool[block.bodyB];
             block.plain = block.bodyA != block.bodyB && PlainBody(A) && PlainBody(B);
-            block.baseLinA = A.m_linearVelocity + A.m_externalForceImpulse;
-            block.baseAngA = A.m_angularVelocity + A.m_externalTorqueImpulse;
-            block.baseLinB = B.m_linearVelocity + B.m_externalForceImpulse;
-            block.baseAngB = B.m_angularVelocity + B.m_externalTorqueImpulse;
+            const btVector3 linA = A.m_linearVelocity + A.m_externalForceImpulse;
+            const btVector3 angA = A.m_angularVelocity + A.m_externalTorqueImpulse;
+            const btVector3 linB = B.m_linearVelocity + B.m_externalForceImpulse;
+            const btVector3 angB = B.m_angularVelocity + B.m_externalTorqueImpulse;
+            Store(block.base, Transpose(Load(linA), Load(angA), Load(linB), Load(angB)));
         }
         return r;
     }
@@ -191,8 +208,8 @@ protected:
             std::fill(std::begin(j.warm), std::end(j.warm), btScalar(0));
             for (int i = block.begin; i < block.end; ++i) {
                 const JointRow& row = m_->rows[static_cast<std::size_t>(i)];
-                if (row.angular) j.angularImpulse += row.angA * row.accum;
-                else j.linearImpulse += row.linA * row.accum;
+                if (row.angular) j.angularImpulse += Column(row.j, 1) * row.accum;
+                else j.linearImpulse += Column(row.j, 0) * row.accum;
                 j.warm[row.slot] = row.accum;
             }
         }
@@ -215,51 +232,50 @@ private:
         const btVector3 wA = A.m_angularVelocity + A.m_externalTorqueImpulse + A.internalGetDeltaAngularVelocity();
         const btVector3 vB = B.m_linearVelocity + B.m_externalForceImpulse + B.internalGetDeltaLinearVelocity();
         const btVector3 wB = B.m_angularVelocity + B.m_externalTorqueImpulse + B.internalGetDeltaAngularVelocity();
-        const btScalar jv = row.linA.dot(vA) + row.angA.dot(wA) + row.linB.dot(vB) + row.angB.dot(wB);
+        const btScalar jv = Column(row.j, 0).dot(vA) + Column(row.j, 1).dot(wA) + Column(row.j, 2).dot(vB) + Column(row.j, 3).dot(wB);
         const btScalar delta = RowImpulse(row, jv, residual);
-        A.internalApplyImpulse(row.dLinA, row.dAngA, delta);
-        B.internalApplyImpulse(row.dLinB, row.dAngB, delta);
+        A.internalApplyImpulse(Column(row.m, 0), Column(row.m, 1), delta);
+        B.internalApplyImpulse(Column(row.m, 2), Column(row.m, 3), delta);
     }
 
     // Plain blocks [first, last) on one body B: the same arithmetic as SolveRow with the unit factors
     // and the fixed velocities taken out, done on four lanes at once (each lane the same float
-    // operation as the scalar code), on the bodies' velocity changes held in locals (B's through the
-    // whole run; no block's body A is B). Angular rows have no linear part: its zero products are
-    // left out, which can change only the sign of a zero.
+    // operation as the scalar code), on the bodies' velocity changes held in locals by component
+    // (lanes: linear A, angular A, linear B, angular B), B's through the whole run (no block's body A
+    // is B). An angular row's linear parts are zero: their products can change only the sign of a zero.
     static void SolvePlainRun(const JointRowBlock* first, const JointRowBlock* last, JointRow* rows, btSolverBody* pool,
                               btScalar& residual) {
         btSolverBody& B = pool[first->bodyB];
-        F4 dvB = Load(B.internalGetDeltaLinearVelocity()), dwB = Load(B.internalGetDeltaAngularVelocity());
+        const F4 zero{0, 0, 0, 0};
+        Components dv = Transpose(zero, zero, Load(B.internalGetDeltaLinearVelocity()), Load(B.internalGetDeltaAngularVelocity()));
         btScalar sum = residual;  // kept in a register: the row stores cannot touch it
         for (const JointRowBlock* block = first; block != last; ++block) {
             btSolverBody& A = pool[block->bodyA];
-            const F4 baseLinA = LoadAligned(block->baseLinA), baseAngA = LoadAligned(block->baseAngA);
-            const F4 baseLinB = LoadAligned(block->baseLinB), baseAngB = LoadAligned(block->baseAngB);
-            F4 dvA = Load(A.internalGetDeltaLinearVelocity()), dwA = Load(A.internalGetDeltaAngularVelocity());
-            JointRow* row = rows + block->begin;
-            for (JointRow* end = rows + block->angularBegin; row != end; ++row) {
-                const btScalar jv = SumOfDots(LoadAligned(row->linA) * (baseLinA + dvA), LoadAligned(row->angA) * (baseAngA + dwA),
-                                              LoadAligned(row->linB) * (baseLinB + dvB), LoadAligned(row->angB) * (baseAngB + dwB));
-                const btScalar delta = RowImpulse(*row, jv, sum);
-                const F4 d = {delta, delta, delta, delta};
-                dvA += LoadAligned(row->dLinA) * d;
-                dwA += LoadAligned(row->dAngA) * d;
-                dvB += LoadAligned(row->dLinB) * d;
-                dwB += LoadAligned(row->dAngB) * d;
+            const F4 vA = Load(A.internalGetDeltaLinearVelocity()), wA = Load(A.internalGetDeltaAngularVelocity());
+            const F4 xy = __builtin_shufflevector(vA, wA, 0, 4, 1, 5);  // vx wx vy wy
+            const F4 z = __builtin_shufflevector(vA, wA, 2, 6, 3, 7);   // vz wz . .
+            dv.x = __builtin_shufflevector(xy, dv.x, 0, 1, 6, 7);
+            dv.y = __builtin_shufflevector(xy, dv.y, 2, 3, 6, 7);
+            dv.z = __builtin_shufflevector(z, dv.z, 0, 1, 6, 7);
+            const Components base = Load(block->base);
+            for (JointRow *row = rows + block->begin, *end = rows + block->end; row != end; ++row) {
+                const Components J = Load(row->j);
+                const F4 dots = J.x * (base.x + dv.x) + J.y * (base.y + dv.y) + J.z * (base.z + dv.z);
+                const btScalar delta = RowImpulse(*row, dots[0] + dots[1] + dots[2] + dots[3], sum);
+                const F4 d = Splat(delta);
+                const Components M = Load(row->m);
+                dv.x += M.x * d;
+                dv.y += M.y * d;
+                dv.z += M.z * d;
             }
-            for (JointRow* end = rows + block->end; row != end; ++row) {
-                const btScalar jv = SumOfDots(LoadAligned(row->angA) * (baseAngA + dwA), LoadAligned(row->angB) * (baseAngB + dwB));
-                const btScalar delta = RowImpulse(*row, jv, sum);
-                const F4 d = {delta, delta, delta, delta};
-                dwA += LoadAligned(row->dAngA) * d;
-                dwB += LoadAligned(row->dAngB) * d;
-            }
-            Store3(A.internalGetDeltaLinearVelocity(), dvA);
-            Store3(A.internalGetDeltaAngularVelocity(), dwA);
+            const F4 xyA = __builtin_shufflevector(dv.x, dv.y, 0, 4, 1, 5);  // vx vy wx wy
+            Store3(A.internalGetDeltaLinearVelocity(), __builtin_shufflevector(xyA, dv.z, 0, 1, 4, 4));
+            Store3(A.internalGetDeltaAngularVelocity(), __builtin_shufflevector(xyA, dv.z, 2, 3, 5, 5));
         }
         residual = sum;
-        Store3(B.internalGetDeltaLinearVelocity(), dvB);
-        Store3(B.internalGetDeltaAngularVelocity(), dwB);
+        const F4 xyB = __builtin_shufflevector(dv.x, dv.y, 2, 6, 3, 7);
+        Store3(B.internalGetDeltaLinearVelocity(), __builtin_shufflevector(xyB, dv.z, 0, 1, 6, 6));
+        Store3(B.internalGetDeltaAngularVelocity(), __builtin_shufflevector(xyB, dv.z, 2, 3, 7, 7));
     }
 
     // Whether Bullet's pass over the contact rows may be done here instead: only its contact,
@@ -442,16 +458,10 @@ public:
         const F4 dLinB = linB * Splat(f_.invMB), dAngB = invIB_ * angB;
         const btScalar K = SumOfDots(a * dLinA, angA * dAngA, linB * dLinB, angB * dAngB);
         if (JointRow* r = Push(slot, K, C, vTarget, lo, hi, spring, damper, soft)) {
-            Store(r->linA, a);
-            Store(r->angA, angA);
-            Store(r->linB, linB);
-            Store(r->angB, angB);
-            Store(r->dLinA, dLinA);
-            Store(r->dAngA, dAngA);
-            Store(r->dLinB, dLinB);
-            Store(r->dAngB, dAngB);
+            Store(r->j, Transpose(a, angA, linB, angB));
+            Store(r->m, Transpose(dLinA, dAngA, dLinB, dAngB));
             r->angular = false;
-            WarmStart(*r, false);
+            WarmStart(*r, dLinA, dAngA, dLinB, dAngB, false);
         }
     }
     // A row about a world axis. Its linear part is zero, and so are its products in K.
@@ -462,14 +472,11 @@ public:
         const F4 dAngA = invIA_ * a, dAngB = invIB_ * angB;
         const btScalar K = SumOfDots(a * dAngA, angB * dAngB);
         if (JointRow* r = Push(slot, K, C, vTarget, lo, hi, spring, damper, soft)) {
-            const btVector3 zero(0, 0, 0);
-            r->linA = r->linB = r->dLinA = r->dLinB = zero;
-            Store(r->angA, a);
-            Store(r->angB, angB);
-            Store(r->dAngA, dAngA);
-            Store(r->dAngB, dAngB);
+            const F4 zero{0, 0, 0, 0};
+            Store(r->j, Transpose(zero, a, zero, angB));
+            Store(r->m, Transpose(zero, dAngA, zero, dAngB));
             r->angular = true;
-            WarmStart(*r, true);
+            WarmStart(*r, zero, dAngA, zero, dAngB, true);
         }
     }
 
@@ -493,8 +500,6 @@ private:
         }
         JointRow& r = rows_.emplace_back();
         r.slot = slot;
-        r.bodyA = f_.sa;
-        r.bodyB = f_.sb;
         r.gamma = gamma;
         r.bias = bias;
         r.invEffMass = 1 / (K + gamma);
@@ -507,18 +512,19 @@ private:
     }
     // Applies the row's impulse carried over from the last step: on a PlainBody in lanes, as the
     // iterations do; an angular row has no linear part.
-    void WarmStart(const JointRow& r, bool angular) {
+    void WarmStart(const JointRow& r, F4 dLinA, F4 dAngA, F4 dLinB, F4 dAngB, bool angular) {
         if (r.accum == 0) return;
-        if (plainA_) Apply(*f_.SA, r.dLinA, r.dAngA, r.accum, angular);
-        else f_.SA->internalApplyImpulse(r.dLinA, r.dAngA, r.accum);
-        if (plainB_) Apply(*f_.SB, r.dLinB, r.dAngB, r.accum, angular);
-        else f_.SB->internalApplyImpulse(r.dLinB, r.dAngB, r.accum);
+        if (plainA_) Apply(*f_.SA, dLinA, dAngA, r.accum, angular);
+        else f_.SA->internalApplyImpulse(Vec(dLinA), Vec(dAngA), r.accum);
+        if (plainB_) Apply(*f_.SB, dLinB, dAngB, r.accum, angular);
+        else f_.SB->internalApplyImpulse(Vec(dLinB), Vec(dAngB), r.accum);
     }
-    static void Apply(btSolverBody& s, const btVector3& lin, const btVector3& ang, btScalar impulse, bool angularOnly) {
+    static void Apply(btSolverBody& s, F4 lin, F4 ang, btScalar impulse, bool angularOnly) {
         const F4 d = Splat(impulse);
-        if (!angularOnly) Store3(s.internalGetDeltaLinearVelocity(), Load(s.internalGetDeltaLinearVelocity()) + LoadAligned(lin) * d);
-        Store3(s.internalGetDeltaAngularVelocity(), Load(s.internalGetDeltaAngularVelocity()) + LoadAligned(ang) * d);
+        if (!angularOnly) Store3(s.internalGetDeltaLinearVelocity(), Load(s.internalGetDeltaLinearVelocity()) + lin * d);
+        Store3(s.internalGetDeltaAngularVelocity(), Load(s.internalGetDeltaAngularVelocity()) + ang * d);
     }
+    static btVector3 Vec(F4 v) { return btVector3(v[0], v[1], v[2]); }
 
     const JointFrame& f_;
     std::vector<JointRow>& rows_;
