@@ -272,8 +272,9 @@ struct PhysicsJoint {
 // Its vectors are kept by component, 16-byte aligned, for the solver's four-lane loads: j[c] holds
 // component c (x, y, z) of the Jacobian's linear A, angular A, linear B and angular B parts.
 struct JointRow {
-    alignas(16) btScalar j[3][4] = {};  // Jacobian
-    alignas(16) btScalar m[3][4] = {};  // inverse mass times Jacobian (scaled), the same way
+    JointRow() {}  // j and m are left for the row builder to fill (no zeroing of the whole row first)
+    alignas(16) btScalar j[3][4];  // Jacobian
+    alignas(16) btScalar m[3][4];  // inverse mass times Jacobian (scaled), the same way
     btScalar bias = 0;
     btScalar invEffMass = 0;  // 1 / (J M⁻¹ Jᵀ + gamma)
     btScalar residualWeight = 1;  // 1 / invEffMass (1 when there is none), for the solver's residual
