@@ -568,7 +568,9 @@ struct PhysicsWorld::Impl {
 // sweep phases run.
 class SleepAwareWorld : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    SleepAwareWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                    btCollisionConfiguration* config);
+    ~SleepAwareWorld() override;
     void updateAabbs() override;
     // No body here has a motion state: there is nothing to hand the poses to.
     void synchronizeMotionStates() override {}
@@ -577,6 +579,11 @@ protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
     void createPredictiveContacts(btScalar timeStep) override;
     void integrateTransforms(btScalar timeStep) override;
+    void solveConstraints(btContactSolverInfo& info) override;
+
+private:
+    struct IslandBatches;  // PhysicsWorldIslands.cpp
+    std::unique_ptr<IslandBatches> islandBatches_;
 };
 
 // The solver that runs our joints in Bullet's passes, and the broadphase pair filter.
