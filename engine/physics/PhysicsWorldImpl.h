@@ -583,6 +583,7 @@ protected:
 
 private:
     struct IslandBatches;  // PhysicsWorldIslands.cpp
+    void BuildAndProcessIslands(IslandBatches& batches);
     std::unique_ptr<IslandBatches> islandBatches_;
 };
 

@@ -22,6 +22,18 @@ struct IslandConstraint {
     btTypedConstraint* constraint;
 };
 
+// The island a contact manifold belongs to, picked the same way.
+int ManifoldIsland(const btPersistentManifold& m) {
+    const int a = m.getBody0()->getIslandTag();
+    return a >= 0 ? a : m.getBody1()->getIslandTag();
+}
+
+// A manifold with its island.
+struct IslandManifold {
+    int island;
+    btPersistentManifold* manifold;
+};
+
 } // namespace
 
 // Bullet's island callback, batch for batch: the constraints sorted by island with Bullet's own
@@ -35,6 +47,9 @@ struct SleepAwareWorld::IslandBatches : btSimulationIslandManager::IslandCallbac
     btAlignedObjectArray<IslandConstraint> sorted;
     std::vector<btTypedConstraint*> constraints;  // sorted by island
     std::vector<int> islands;                     // the island of each
+    btAlignedObjectArray<IslandManifold> islandManifolds;  // the manifolds that take part, sorted by island
+    std::vector<btPersistentManifold*> manifoldOrder;     // the same manifolds in that order
+    btAlignedObjectArray<btCollisionObject*> islandBodies;  // the island being handed over
     // The batch being gathered.
     btAlignedObjectArray<btCollisionObject*> bodies;
     btAlignedObjectArray<btPersistentManifold*> manifolds;
@@ -85,6 +100,83 @@ struct SleepAwareWorld::IslandBatches : btSimulationIslandManager::IslandCallbac
     }
 };
 
+// Bullet's buildAndProcessIslands step for step (the islands put to sleep or woken as a whole, the
+// manifolds that take part picked and sorted by island with Bullet's quicksort, each island handed
+// over with its manifolds), with each manifold's island worked out once instead of at every comparison.
+void SleepAwareWorld::BuildAndProcessIslands(IslandBatches& b) {
+    btCollisionWorld* world = getCollisionWorld();
+    btDispatcher* dispatcher = world->getDispatcher();
+    btSimulationIslandManager& manager = *m_islandManager;
+    if (world->getDispatchInfo().m_deterministicOverlappingPairs) {  // another manifold order: Bullet's own
+        manager.buildAndProcessIslands(dispatcher, world, &b);
+        return;
+    }
+    btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    btUnionFind& find = manager.getUnionFind();
+    find.sortIslands();
+    const int numElements = find.getNumElements();
+    for (int start = 0, end = 0; start < numElements; start = end) {
+        const int island = find.getElement(start).m_id;
+        for (end = start + 1; end < numElements && find.getElement(end).m_id == island; ++end) {
+        }
+        bool allSleeping = true;
+        for (int k = start; k < end && allSleeping; ++k) {
+            const btCollisionObject& o = *objects[find.getElement(k).m_sz];
+            if (o.getIslandTag() == island && (o.getActivationState() == ACTIVE_TAG || o.getActivationState() == DISABLE_DEACTIVATION))
+                allSleeping = false;
+        }
+        for (int k = start; k < end; ++k) {
+            btCollisionObject& o = *objects[find.getElement(k).m_sz];
+            if (o.getIslandTag() != island) continue;
+            if (allSleeping) {
+                o.setActivationState(ISLAND_SLEEPING);
+            } else if (o.getActivationState() == ISLAND_SLEEPING) {
+                o.setActivationState(WANTS_DEACTIVATION);
+                o.setDeactivationTime(0.f);
+            }
+        }
+    }
+    // Manifolds with an awake body take part; a kinematic body wakes what it touches.
+    b.islandManifolds.resize(0);
+    const int numManifolds = dispatcher->getNumManifolds();
+    for (int i = 0; i < numManifolds; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        if (!((o0 && o0->getActivationState() != ISLAND_SLEEPING) || (o1 && o1->getActivationState() != ISLAND_SLEEPING))) continue;
+        if (o0->isKinematicObject() && o0->getActivationState() != ISLAND_SLEEPING && o0->hasContactResponse()) o1->activate();
+        if (o1->isKinematicObject() && o1->getActivationState() != ISLAND_SLEEPING && o1->hasContactResponse()) o0->activate();
+        if (manager.getSplitIslands() && dispatcher->needsResponse(o0, o1)) b.islandManifolds.push_back({ManifoldIsland(*m), m});
+    }
+    if (!manager.getSplitIslands()) {
+        b.processIsland(objects.size() ? &objects[0] : nullptr, objects.size(), dispatcher->getInternalManifoldPointer(), numManifolds, -1);
+        return;
+    }
+    b.islandManifolds.quickSort([](const IslandManifold& x, const IslandManifold& y) { return x.island < y.island; });
+    const int numIslandManifolds = b.islandManifolds.size();
+    b.manifoldOrder.resize(static_cast<std::size_t>(numIslandManifolds));
+    for (int i = 0; i < numIslandManifolds; ++i) b.manifoldOrder[static_cast<std::size_t>(i)] = b.islandManifolds[i].manifold;
+    int firstManifold = 0;
+    for (int start = 0, end = 0; start < numElements; start = end) {
+        const int island = find.getElement(start).m_id;
+        bool sleeping = true;
+        b.islandBodies.resize(0);
+        for (end = start; end < numElements && find.getElement(end).m_id == island; ++end) {
+            btCollisionObject* o = objects[find.getElement(end).m_sz];
+            b.islandBodies.push_back(o);
+            if (o->isActive()) sleeping = false;
+        }
+        int count = 0;
+        if (firstManifold < numIslandManifolds && b.islandManifolds[firstManifold].island == island) {
+            count = 1;
+            while (firstManifold + count < numIslandManifolds && b.islandManifolds[firstManifold + count].island == island) ++count;
+        }
+        btPersistentManifold** manifolds = count ? &b.manifoldOrder[static_cast<std::size_t>(firstManifold)] : nullptr;
+        if (!sleeping) b.processIsland(&b.islandBodies[0], b.islandBodies.size(), manifolds, count, island);
+        firstManifold += count;
+    }
+}
+
 SleepAwareWorld::SleepAwareWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
                                  btCollisionConfiguration* config)
     : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), islandBatches_(std::make_unique<IslandBatches>()) {}
@@ -102,7 +194,7 @@ void SleepAwareWorld::solveConstraints(btContactSolverInfo& info) {
     b.manifolds.resize(0);
     b.batch.resize(0);
     m_constraintSolver->prepareSolve(getCollisionWorld()->getNumCollisionObjects(), getCollisionWorld()->getDispatcher()->getNumManifolds());
-    m_islandManager->buildAndProcessIslands(getCollisionWorld()->getDispatcher(), getCollisionWorld(), &b);
+    BuildAndProcessIslands(b);
     b.Flush();
     m_constraintSolver->allSolved(info, m_debugDrawer);
 }
