@@ -288,6 +288,31 @@ private:
                m_resolveSingleConstraintRowLowerLimit == getScalarConstraintRowSolverLowerLimit();
     }
 
+    // Bullet's split impulse passes (the contacts' push out of penetration, on the bodies' push and
+    // turn velocities) done the same way when the contact rows are ours (Bullet's debug count of
+    // these pushes is not kept).
+    void solveGroupCacheFriendlySplitImpulseIterations(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                                       int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                                                       const btContactSolverInfo& info, btIDebugDraw* debug) override {
+        if (!laneContacts_) {
+            btSequentialImpulseConstraintSolver::solveGroupCacheFriendlySplitImpulseIterations(
+                bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debug);
+            return;
+        }
+        if (!info.m_splitImpulse) return;
+        btSolverBody* pool = m_tmpSolverBodyPool.size() ? &m_tmpSolverBodyPool[0] : nullptr;
+        const int numContacts = m_tmpSolverContactConstraintPool.size();
+        for (int iteration = 0; iteration < info.m_numIterations; ++iteration) {
+            btScalar residual = 0;
+            for (int j = 0; j < numContacts; ++j) {
+                btSolverConstraint& c = m_tmpSolverContactConstraintPool[m_orderTmpConstraintPool[j]];
+                const btScalar r = PushRow(pool[c.m_solverBodyIdA], pool[c.m_solverBodyIdB], c);
+                residual = btMax(residual, r * r);
+            }
+            if (residual <= info.m_leastSquaresResidualThreshold || iteration >= info.m_numIterations - 1) break;
+        }
+    }
+
     // Bullet's solveSingleIteration for contacts only: the contact rows, then the friction rows
     // bounded by their contact's impulse, then rolling friction; returns the largest squared residual.
     btScalar SolveContactRows(int iteration, const btContactSolverInfo& info) {
@@ -349,6 +374,36 @@ private:
         ApplyContactImpulse(A, n1, c.m_angularComponentA, delta);
         ApplyContactImpulse(B, n2, c.m_angularComponentB, delta);
         return btScalar(delta * (1. / c.m_jacDiagABInv));
+    }
+    // Bullet's scalar split impulse row: a contact still sinking in pushes its bodies apart, the
+    // same way on the push and turn velocities; returns the row's residual.
+    static btScalar PushRow(btSolverBody& A, btSolverBody& B, btSolverConstraint& c) {
+        btScalar delta = 0;
+        if (c.m_rhsPenetration) {
+            const F4 n1 = Load(c.m_contactNormal1), n2 = Load(c.m_contactNormal2);
+            const F4 d = Dots(n1 * Load(A.internalGetPushVelocity()), Load(c.m_relpos1CrossNormal) * Load(A.internalGetTurnVelocity()),
+                              n2 * Load(B.internalGetPushVelocity()), Load(c.m_relpos2CrossNormal) * Load(B.internalGetTurnVelocity()));
+            delta = c.m_rhsPenetration - c.m_appliedPushImpulse * c.m_cfm;
+            delta -= (d[0] + d[1]) * c.m_jacDiagABInv;
+            delta -= (d[2] + d[3]) * c.m_jacDiagABInv;
+            const btScalar sum = c.m_appliedPushImpulse + delta;
+            if (sum < c.m_lowerLimit) {
+                delta = c.m_lowerLimit - c.m_appliedPushImpulse;
+                c.m_appliedPushImpulse = c.m_lowerLimit;
+            } else {
+                c.m_appliedPushImpulse = sum;
+            }
+            ApplyPushImpulse(A, n1, c.m_angularComponentA, delta);
+            ApplyPushImpulse(B, n2, c.m_angularComponentB, delta);
+        }
+        return btScalar(delta * (1. / c.m_jacDiagABInv));
+    }
+    // btSolverBody::internalApplyPushImpulse, in lanes as ApplyContactImpulse.
+    static void ApplyPushImpulse(btSolverBody& s, F4 n, const btVector3& angular, btScalar impulse) {
+        if (!s.m_originalBody) return;
+        const F4 d = Splat(impulse);
+        Store3(s.internalGetPushVelocity(), Load(s.internalGetPushVelocity()) + n * Load(s.internalGetInvMass()) * d * Load(s.m_linearFactor));
+        Store3(s.internalGetTurnVelocity(), Load(s.internalGetTurnVelocity()) + Load(angular) * (d * Load(s.m_angularFactor)));
     }
     // btSolverBody::internalApplyImpulse of normal n scaled by the body's inverse mass, in lanes.
     static void ApplyContactImpulse(btSolverBody& s, F4 n, const btVector3& angular, btScalar impulse) {
