@@ -44,6 +44,8 @@ struct SleepAwareWorld::IslandBatches : btSimulationIslandManager::IslandCallbac
     btConstraintSolver* solver = nullptr;
     btIDebugDraw* debug = nullptr;
     btDispatcher* dispatcher = nullptr;
+    const btAlignedObjectArray<btTypedConstraint*>* all = nullptr;  // the world's constraints
+    bool sortedThisStep = false;  // sorted when the first island needs them (islands are fixed by then)
     btAlignedObjectArray<IslandConstraint> sorted;
     std::vector<btTypedConstraint*> constraints;  // sorted by island
     std::vector<int> islands;                     // the island of each
@@ -70,15 +72,19 @@ struct SleepAwareWorld::IslandBatches : btSimulationIslandManager::IslandCallbac
 
     void processIsland(btCollisionObject** islandBodies, int numBodies, btPersistentManifold** islandManifolds, int numManifolds,
                        int islandId) override {
-        btTypedConstraint** all = constraints.empty() ? nullptr : constraints.data();
+        if (!sortedThisStep) {
+            Sort(*all);
+            sortedThisStep = true;
+        }
+        btTypedConstraint** everything = constraints.empty() ? nullptr : constraints.data();
         if (islandId < 0) {  // islands not split: everything in one solve
-            solver->solveGroup(islandBodies, numBodies, islandManifolds, numManifolds, all, static_cast<int>(constraints.size()),
+            solver->solveGroup(islandBodies, numBodies, islandManifolds, numManifolds, everything, static_cast<int>(constraints.size()),
                                *info, debug, dispatcher);
             return;
         }
         const auto first = std::lower_bound(islands.begin(), islands.end(), islandId);
         const auto last = std::upper_bound(first, islands.end(), islandId);
-        btTypedConstraint** start = first == last ? nullptr : all + (first - islands.begin());
+        btTypedConstraint** start = first == last ? nullptr : everything + (first - islands.begin());
         const int count = static_cast<int>(last - first);
         if (info->m_minimumSolverBatchSize <= 1) {
             solver->solveGroup(islandBodies, numBodies, islandManifolds, numManifolds, start, count, *info, debug, dispatcher);
@@ -100,6 +106,19 @@ struct SleepAwareWorld::IslandBatches : btSimulationIslandManager::IslandCallbac
     }
 };
 
+namespace {
+
+// Whether every body that could stir is asleep (static ones aside): then Bullet's island pass
+// would keep every island asleep, wake nothing and solve nothing (and the island grouping it
+// sorts is built afresh next step), so it can be left out.
+bool AllAsleep(const btCollisionObjectArray& objects) {
+    for (int i = 0; i < objects.size(); ++i)
+        if (!objects[i]->isStaticObject() && objects[i]->getActivationState() != ISLAND_SLEEPING) return false;
+    return true;
+}
+
+} // namespace
+
 // Bullet's buildAndProcessIslands step for step (the islands put to sleep or woken as a whole, the
 // manifolds that take part picked and sorted by island with Bullet's quicksort, each island handed
 // over with its manifolds), with each manifold's island worked out once instead of at every comparison.
@@ -112,6 +131,7 @@ void SleepAwareWorld::BuildAndProcessIslands(IslandBatches& b) {
         return;
     }
     btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    if (manager.getSplitIslands() && AllAsleep(objects)) return;
     btUnionFind& find = manager.getUnionFind();
     find.sortIslands();
     const int numElements = find.getNumElements();
@@ -185,7 +205,8 @@ SleepAwareWorld::~SleepAwareWorld() = default;
 
 void SleepAwareWorld::solveConstraints(btContactSolverInfo& info) {
     IslandBatches& b = *islandBatches_;
-    b.Sort(m_constraints);
+    b.all = &m_constraints;
+    b.sortedThisStep = false;
     b.info = &info;
     b.solver = m_constraintSolver;
     b.debug = getDebugDrawer();
