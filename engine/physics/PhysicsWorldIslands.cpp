@@ -108,12 +108,14 @@ struct SleepAwareWorld::IslandBatches : btSimulationIslandManager::IslandCallbac
 
 namespace {
 
-// Whether every body that could stir is asleep (static ones aside): then Bullet's island pass
-// would keep every island asleep, wake nothing and solve nothing (and the island grouping it
-// sorts is built afresh next step), so it can be left out.
+// Whether every body that could stir is asleep, kinematic ones included (Bullet marks those static
+// too): then Bullet's island pass would keep every island asleep, wake nothing and solve nothing
+// (and the island grouping it sorts is built afresh next step), so it can be left out.
 bool AllAsleep(const btCollisionObjectArray& objects) {
-    for (int i = 0; i < objects.size(); ++i)
-        if (!objects[i]->isStaticObject() && objects[i]->getActivationState() != ISLAND_SLEEPING) return false;
+    for (int i = 0; i < objects.size(); ++i) {
+        const btCollisionObject& o = *objects[i];
+        if ((!o.isStaticObject() || o.isKinematicObject()) && o.getActivationState() != ISLAND_SLEEPING) return false;
+    }
     return true;
 }
 
