@@ -579,12 +579,14 @@ protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
     void createPredictiveContacts(btScalar timeStep) override;
     void integrateTransforms(btScalar timeStep) override;
+    void calculateSimulationIslands() override;
     void solveConstraints(btContactSolverInfo& info) override;
 
 private:
     struct IslandBatches;  // PhysicsWorldIslands.cpp
     void BuildAndProcessIslands(IslandBatches& batches);
     std::unique_ptr<IslandBatches> islandBatches_;
+    bool islandsLeftOut_ = false;  // this step's islands were not worked out: everything slept
 };
 
 // The solver that runs our joints in Bullet's passes, and the broadphase pair filter.

@@ -134,6 +134,7 @@ void SleepAwareWorld::BuildAndProcessIslands(IslandBatches& b) {
     }
     btCollisionObjectArray& objects = world->getCollisionObjectArray();
     if (manager.getSplitIslands() && AllAsleep(objects)) return;
+    if (islandsLeftOut_) btDiscreteDynamicsWorld::calculateSimulationIslands();  // something woke since
     btUnionFind& find = manager.getUnionFind();
     find.sortIslands();
     const int numElements = find.getNumElements();
@@ -197,6 +198,15 @@ void SleepAwareWorld::BuildAndProcessIslands(IslandBatches& b) {
         if (!sleeping) b.processIsland(&b.islandBodies[0], b.islandBodies.size(), manifolds, count, island);
         firstManifold += count;
     }
+}
+
+// The islands of a world where everything sleeps are left unbuilt: nothing reads them before the
+// next step that has a body awake, which builds them afresh (and the solve builds them if a body
+// woke in between). Each body's tags and hit fraction stay as the last build left them.
+void SleepAwareWorld::calculateSimulationIslands() {
+    islandsLeftOut_ = m_islandManager->getSplitIslands() && !getDispatchInfo().m_deterministicOverlappingPairs &&
+                      AllAsleep(getCollisionObjectArray());
+    if (!islandsLeftOut_) btDiscreteDynamicsWorld::calculateSimulationIslands();
 }
 
 SleepAwareWorld::SleepAwareWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
