@@ -293,6 +293,7 @@ struct JointRowBlock {
     // Two distinct bodies of the world (not Bullet's fixed body), both with linear and angular
     // factors 1: the rows run on local copies of the bodies' velocity changes.
     bool plain = false;
+    int run = 1;  // plain blocks from this one on in a row on the same body B (this one included)
     // Each body's velocity plus its external impulse, fixed for the whole solve, by component as
     // in JointRow (linear A, angular A, linear B, angular B).
     alignas(16) btScalar base[3][4] = {};

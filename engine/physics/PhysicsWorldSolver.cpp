@@ -68,6 +68,12 @@ protected:
             const btVector3 angB = B.m_angularVelocity + B.m_externalTorqueImpulse;
             Store(block.base, Transpose(Load(linA), Load(angA), Load(linB), Load(angB)));
         }
+        // The runs of plain blocks on one body B, counted from the back.
+        for (std::size_t i = m_->rowBlocks.size(); i-- > 0;) {
+            JointRowBlock& block = m_->rowBlocks[i];
+            const JointRowBlock* next = i + 1 < m_->rowBlocks.size() ? &m_->rowBlocks[i + 1] : nullptr;
+            block.run = next && block.plain && next->plain && next->bodyB == block.bodyB ? next->run + 1 : 1;
+        }
         return r;
     }
 
@@ -90,8 +96,7 @@ protected:
                 continue;
             }
             // Plain joints in a row on the same body B (a car's nodes on its body).
-            const JointRowBlock* run = blocks + 1;
-            while (run != blocksEnd && run->plain && run->bodyB == blocks->bodyB) ++run;
+            const JointRowBlock* run = blocks + blocks->run;
             SolvePlainRun(blocks, run, rows, pool, residual);
             blocks = run;
         }
