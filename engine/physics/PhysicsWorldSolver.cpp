@@ -257,69 +257,54 @@ private:
         return residual;
     }
 
-    // Bullet's scalar contact row (its lower limit only) or generic row (both limits), the four dot
-    // products side by side, each lane the same float operation; returns the row's residual.
+    // Bullet's scalar contact row (its lower limit only) or generic row (both limits); returns the
+    // row's residual.
     template <bool kUpperLimit>
     static btScalar ContactRow(btSolverBody& A, btSolverBody& B, btSolverConstraint& c) {
+        return BulletRow<kUpperLimit>(A.internalGetDeltaLinearVelocity(), A.internalGetDeltaAngularVelocity(), A,
+                                      B.internalGetDeltaLinearVelocity(), B.internalGetDeltaAngularVelocity(), B, c, c.m_rhs,
+                                      c.m_appliedImpulse);
+    }
+    // Bullet's scalar split impulse row: a contact still sinking in pushes its bodies apart, on
+    // their push and turn velocities; returns the row's residual.
+    static btScalar PushRow(btSolverBody& A, btSolverBody& B, btSolverConstraint& c) {
+        if (!c.m_rhsPenetration) return btScalar(btScalar(0) * (1. / c.m_jacDiagABInv));
+        return BulletRow<false>(A.internalGetPushVelocity(), A.internalGetTurnVelocity(), A, B.internalGetPushVelocity(),
+                                B.internalGetTurnVelocity(), B, c, c.m_rhsPenetration, c.m_appliedPushImpulse);
+    }
+    // One of Bullet's scalar rows on the bodies' velocities vA, wA and vB, wB (their velocity
+    // changes, or their push and turn velocities), toward rhs with the impulse so far in applied:
+    // the four dot products side by side, each lane the same float operation, the residual as
+    // Bullet works it out.
+    template <bool kUpperLimit>
+    static btScalar BulletRow(btVector3& vA, btVector3& wA, const btSolverBody& A, btVector3& vB, btVector3& wB,
+                              const btSolverBody& B, const btSolverConstraint& c, btScalar rhs, btScalar& applied) {
         const F4 n1 = Load(c.m_contactNormal1), n2 = Load(c.m_contactNormal2);
-        const F4 p1 = n1 * Load(A.internalGetDeltaLinearVelocity()), p2 = Load(c.m_relpos1CrossNormal) * Load(A.internalGetDeltaAngularVelocity());
-        const F4 p3 = n2 * Load(B.internalGetDeltaLinearVelocity()), p4 = Load(c.m_relpos2CrossNormal) * Load(B.internalGetDeltaAngularVelocity());
-        const F4 d = Dots(p1, p2, p3, p4);
-        btScalar delta = c.m_rhs - c.m_appliedImpulse * c.m_cfm;
+        const F4 d = Dots(n1 * Load(vA), Load(c.m_relpos1CrossNormal) * Load(wA), n2 * Load(vB), Load(c.m_relpos2CrossNormal) * Load(wB));
+        btScalar delta = rhs - applied * c.m_cfm;
         delta -= (d[0] + d[1]) * c.m_jacDiagABInv;
         delta -= (d[2] + d[3]) * c.m_jacDiagABInv;
-        const btScalar sum = c.m_appliedImpulse + delta;
+        const btScalar sum = applied + delta;
         if (sum < c.m_lowerLimit) {
-            delta = c.m_lowerLimit - c.m_appliedImpulse;
-            c.m_appliedImpulse = c.m_lowerLimit;
+            delta = c.m_lowerLimit - applied;
+            applied = c.m_lowerLimit;
         } else if (kUpperLimit && sum > c.m_upperLimit) {
-            delta = c.m_upperLimit - c.m_appliedImpulse;
-            c.m_appliedImpulse = c.m_upperLimit;
+            delta = c.m_upperLimit - applied;
+            applied = c.m_upperLimit;
         } else {
-            c.m_appliedImpulse = sum;
+            applied = sum;
         }
-        ApplyContactImpulse(A, n1, c.m_angularComponentA, delta);
-        ApplyContactImpulse(B, n2, c.m_angularComponentB, delta);
+        ApplyImpulse(vA, wA, A, n1, c.m_angularComponentA, delta);
+        ApplyImpulse(vB, wB, B, n2, c.m_angularComponentB, delta);
         return btScalar(delta * (1. / c.m_jacDiagABInv));
     }
-    // Bullet's scalar split impulse row: a contact still sinking in pushes its bodies apart, the
-    // same way on the push and turn velocities; returns the row's residual.
-    static btScalar PushRow(btSolverBody& A, btSolverBody& B, btSolverConstraint& c) {
-        btScalar delta = 0;
-        if (c.m_rhsPenetration) {
-            const F4 n1 = Load(c.m_contactNormal1), n2 = Load(c.m_contactNormal2);
-            const F4 d = Dots(n1 * Load(A.internalGetPushVelocity()), Load(c.m_relpos1CrossNormal) * Load(A.internalGetTurnVelocity()),
-                              n2 * Load(B.internalGetPushVelocity()), Load(c.m_relpos2CrossNormal) * Load(B.internalGetTurnVelocity()));
-            delta = c.m_rhsPenetration - c.m_appliedPushImpulse * c.m_cfm;
-            delta -= (d[0] + d[1]) * c.m_jacDiagABInv;
-            delta -= (d[2] + d[3]) * c.m_jacDiagABInv;
-            const btScalar sum = c.m_appliedPushImpulse + delta;
-            if (sum < c.m_lowerLimit) {
-                delta = c.m_lowerLimit - c.m_appliedPushImpulse;
-                c.m_appliedPushImpulse = c.m_lowerLimit;
-            } else {
-                c.m_appliedPushImpulse = sum;
-            }
-            ApplyPushImpulse(A, n1, c.m_angularComponentA, delta);
-            ApplyPushImpulse(B, n2, c.m_angularComponentB, delta);
-        }
-        return btScalar(delta * (1. / c.m_jacDiagABInv));
-    }
-    // btSolverBody::internalApplyPushImpulse, in lanes as ApplyContactImpulse.
-    static void ApplyPushImpulse(btSolverBody& s, F4 n, const btVector3& angular, btScalar impulse) {
+    // btSolverBody::internalApplyImpulse (or internalApplyPushImpulse) on v and w of normal n scaled
+    // by the body's inverse mass, in lanes.
+    static void ApplyImpulse(btVector3& v, btVector3& w, const btSolverBody& s, F4 n, const btVector3& angular, btScalar impulse) {
         if (!s.m_originalBody) return;
         const F4 d = Splat(impulse);
-        Store3(s.internalGetPushVelocity(), Load(s.internalGetPushVelocity()) + n * Load(s.internalGetInvMass()) * d * Load(s.m_linearFactor));
-        Store3(s.internalGetTurnVelocity(), Load(s.internalGetTurnVelocity()) + Load(angular) * (d * Load(s.m_angularFactor)));
-    }
-    // btSolverBody::internalApplyImpulse of normal n scaled by the body's inverse mass, in lanes.
-    static void ApplyContactImpulse(btSolverBody& s, F4 n, const btVector3& angular, btScalar impulse) {
-        if (!s.m_originalBody) return;
-        const F4 d = Splat(impulse);
-        Store3(s.internalGetDeltaLinearVelocity(),
-               Load(s.internalGetDeltaLinearVelocity()) + n * Load(s.internalGetInvMass()) * d * Load(s.m_linearFactor));
-        Store3(s.internalGetDeltaAngularVelocity(),
-               Load(s.internalGetDeltaAngularVelocity()) + Load(angular) * (d * Load(s.m_angularFactor)));
+        Store3(v, Load(v) + n * Load(s.internalGetInvMass()) * d * Load(s.m_linearFactor));
+        Store3(w, Load(w) + Load(angular) * (d * Load(s.m_angularFactor)));
     }
 
     // The row's impulse change for relative velocity jv, within its bounds; adds its share to the residual.
