@@ -565,8 +565,9 @@ struct PhysicsWorld::Impl {
 };
 
 // Bullet's world, minus the per-step work it does for sleeping bodies: it integrates and re-boxes
-// every body every step, asleep or not. Its broadphase must be a SweepBroadphase, told when the
-// sweep phases run.
+// every body every step, asleep or not, and builds islands when nothing is awake. Its broadphase
+// must be a SweepBroadphase, told when the sweep phases run. Its island pass hands the solver the
+// same batches in the same order as Bullet's (PhysicsWorldIslands.cpp).
 class SleepAwareWorld : public btDiscreteDynamicsWorld {
 public:
     SleepAwareWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
