@@ -14,17 +14,20 @@ static_assert(sizeof(btScalar) == sizeof(float) && sizeof(btVector3) == 4 * size
 // sit in lanes 0-2 (Bullet does not align its vectors on every platform: loads are unaligned).
 using F4 = float __attribute__((vector_size(16)));
 
+// A vector's four floats (w included).
 inline F4 Load(const btVector3& v) {
     F4 r;
     std::memcpy(&r, v.m_floats, sizeof r);
     return r;
 }
-// x, y and z only (x and y as one 8-byte store; no round trip through memory for z).
+// Stores x, y and z only (x and y as one 8-byte store; no round trip through memory for z).
 inline void Store3(btVector3& v, F4 x) {
     std::memcpy(v.m_floats, &x, 2 * sizeof(float));
     v.m_floats[2] = x[2];
 }
+// Stores all four lanes.
 inline void Store(btVector3& v, F4 x) { std::memcpy(v.m_floats, &x, sizeof x); }
+// x in every lane.
 inline F4 Splat(float x) { return F4{x, x, x, x}; }
 // btVector3::cross in lanes.
 inline F4 Cross(F4 a, F4 b) {
