@@ -32,7 +32,8 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     m.self = this;
     m.config = std::make_unique<btDefaultCollisionConfiguration>();
     m.dispatcher = std::make_unique<btCollisionDispatcher>(m.config.get());
-    m.broadphase = std::make_unique<SweepBroadphase>();
+    m.pairCache = std::make_unique<IndexedPairCache>();
+    m.broadphase = std::make_unique<SweepBroadphase>(m.pairCache.get());
     m.solver = MakeJointSolver(m);
     m.world = std::make_unique<SleepAwareWorld>(m.dispatcher.get(), m.broadphase.get(), m.solver.get(), m.config.get());
     m.world->setGravity(Bt(gravity_));

@@ -13,6 +13,8 @@ namespace engine {
 // margins that keep every answer of the search the same.
 class SweepBroadphase : public btDbvtBroadphase {
 public:
+    // The pair cache stays the caller's and must outlive the broadphase.
+    explicit SweepBroadphase(btOverlappingPairCache* pairCache) : btDbvtBroadphase(pairCache) {}
     void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& callback,
                  const btVector3& aabbMin, const btVector3& aabbMax) override;
 
