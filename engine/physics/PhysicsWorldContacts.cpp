@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorldImpl.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/physics/RefusedPairs.h"
 
 namespace engine {
 
@@ -21,12 +22,17 @@ public:
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
             return false;
-        return m_->ObjectsMayInteract(static_cast<const btCollisionObject*>(p0->m_clientObject),
-                                      static_cast<const btCollisionObject*>(p1->m_clientObject));
+        if (refused_.Contains(p0->m_uniqueId, p1->m_uniqueId)) return false;
+        if (m_->ObjectsMayInteract(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                                   static_cast<const btCollisionObject*>(p1->m_clientObject)))
+            return true;
+        refused_.Insert(p0->m_uniqueId, p1->m_uniqueId);
+        return false;
     }
 
 private:
     PhysicsWorld::Impl* m_;
+    mutable RefusedPairs refused_;
 };
 
 } // namespace
