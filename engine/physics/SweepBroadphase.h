@@ -3,6 +3,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -14,9 +15,12 @@ namespace engine {
 class SweepBroadphase : public btDbvtBroadphase {
 public:
     // The pair cache stays the caller's and must outlive the broadphase.
-    explicit SweepBroadphase(btOverlappingPairCache* pairCache) : btDbvtBroadphase(pairCache) {}
+    explicit SweepBroadphase(btOverlappingPairCache* pairCache) : btDbvtBroadphase(pairCache) { stack_.reserve(128); }
     void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& callback,
                  const btVector3& aabbMin, const btVector3& aabbMax) override;
+    // Bullet's update of a moved box, step for step, with a leaner walk of the trees for the
+    // overlaps of a box that left its fattened leaf (the same overlaps, met in the same order).
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax, btDispatcher* dispatcher) override;
 
     // True while the world runs its sweeps (set by SleepAwareWorld).
     bool sweeping = false;
@@ -24,6 +28,12 @@ public:
     bool prune = true;
     std::int64_t candidates = 0;  // sweep candidates seen
     std::int64_t pruned = 0;      // of which left out
+
+private:
+    // Offers the cache every leaf of the tree whose box meets the leaf's, as Bullet's tree-against-
+    // tree walk does when one side is a single leaf: depth first, second child first.
+    void CollideLeaf(const btDbvtNode* root, const btDbvtNode* leaf);
+    std::vector<const btDbvtNode*> stack_;
 };
 
 // One sweep: a sphere moving from `from` to `to` whose cast box is ±reach (the sphere's radius plus
