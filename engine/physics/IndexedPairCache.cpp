@@ -30,7 +30,11 @@ void* IndexedPairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroad
 void IndexedPairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
     const int list = Find(proxy);
     if (list < 0) return;
-    Positions(proxy, list);
+    if (!Positions(proxy, list)) {
+        btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
+        Forget(proxy);
+        return;
+    }
     // Bullet walks the array from the front and removes each pair naming the proxy; a removal moves
     // the last pair into the hole, and the walk looks at that place again. The proxy's pairs ahead
     // of the walk keep their places, but for the last one of the array, which comes to the hole.
@@ -50,7 +54,10 @@ void IndexedPairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* 
 void IndexedPairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
     const int list = Find(proxy);
     if (list < 0) return;
-    Positions(proxy, list);
+    if (!Positions(proxy, list)) {
+        btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, dispatcher);
+        return;
+    }
     btBroadphasePairArray& pairs = getOverlappingPairArray();
     for (int at : positions_) cleanOverlappingPair(pairs[at], dispatcher);
 }
@@ -60,16 +67,18 @@ int IndexedPairCache::partnerCount(const btBroadphaseProxy* proxy) const {
     return list < 0 ? 0 : static_cast<int>(partners_[static_cast<std::size_t>(list)].size());
 }
 
-void IndexedPairCache::Positions(btBroadphaseProxy* p, int list) {
+bool IndexedPairCache::Positions(btBroadphaseProxy* p, int list) {
     positions_.clear();
-    if (partners_[static_cast<std::size_t>(list)].empty()) return;
+    if (partners_[static_cast<std::size_t>(list)].empty()) return true;
     const btBroadphasePair* first = &getOverlappingPairArray()[0];
     for (btBroadphaseProxy* partner : partners_[static_cast<std::size_t>(list)]) {
         const btBroadphasePair* pair = findPair(p, partner);
         assert(pair && "a listed partner has no pair");
+        if (!pair) return false;
         positions_.push_back(static_cast<int>(pair - first));
     }
     std::sort(positions_.begin(), positions_.end());
+    return true;
 }
 
 std::size_t IndexedPairCache::Home(const btBroadphaseProxy* p) const {

@@ -31,8 +31,9 @@ private:
     void Forget(const btBroadphaseProxy* p);
     void Grow();
     void Unlink(const btBroadphaseProxy* p, const btBroadphaseProxy* partner);
-    // Where the proxy's pairs stand in the pair array, in ascending order (into positions_).
-    void Positions(btBroadphaseProxy* p, int list);
+    // Where the proxy's pairs stand in the pair array, in ascending order (into positions_);
+    // false if a listed partner has no pair (then the callers walk the array as Bullet does).
+    bool Positions(btBroadphaseProxy* p, int list);
 
     // Open addressing from proxy to its list: keys_[i] == nullptr is an empty slot.
     std::vector<const btBroadphaseProxy*> keys_;
