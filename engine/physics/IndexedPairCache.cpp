@@ -7,6 +7,7 @@
 namespace engine {
 
 btBroadphasePair* IndexedPairCache::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
+    if (refused_.Contains(proxy0->m_uniqueId, proxy1->m_uniqueId)) return nullptr;
     if (btBroadphasePair* cached = findPair(proxy0, proxy1)) return cached;
     const int before = getNumOverlappingPairs();
     btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);

@@ -8,12 +8,15 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/physics/RefusedPairs.h"
+
 namespace engine {
 
 class IndexedPairCache : public btHashedOverlappingPairCache {
 public:
     // A pair that is already cached is returned as it is, without asking the filter again: the
-    // broadphase asks for every overlap it meets, and Bullet keeps such a pair either way.
+    // broadphase asks for every overlap it meets, and Bullet keeps such a pair either way. A pair
+    // the filter turned down before (see refused()) is turned down at once.
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override;
     void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) override;
     // Removes the proxy's pairs in the order Bullet's walk from the front of the pair array would.
@@ -23,6 +26,9 @@ public:
 
     // How many cached pairs name the proxy.
     int partnerCount(const btBroadphaseProxy* proxy) const;
+    // The pairs the overlap filter turned down, which it fills itself: its answer for two proxies
+    // must hold for as long as both live.
+    RefusedPairs& refused() { return refused_; }
 
 private:
     std::size_t Home(const btBroadphaseProxy* p) const;
@@ -44,6 +50,7 @@ private:
     std::vector<std::vector<btBroadphaseProxy*>> partners_;
     std::vector<int> freeLists_;
     std::vector<int> positions_;
+    RefusedPairs refused_;
 };
 
 } // namespace engine

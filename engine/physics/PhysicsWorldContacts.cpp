@@ -1,7 +1,6 @@
 #include "engine/physics/PhysicsWorldImpl.h"
 
 #include "engine/core/SceneObject.h"
-#include "engine/physics/RefusedPairs.h"
 
 namespace engine {
 
@@ -22,17 +21,17 @@ public:
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
             return false;
-        if (refused_.Contains(p0->m_uniqueId, p1->m_uniqueId)) return false;
+        RefusedPairs& refused = m_->pairCache->refused();
+        if (refused.Contains(p0->m_uniqueId, p1->m_uniqueId)) return false;
         if (m_->ObjectsMayInteract(static_cast<const btCollisionObject*>(p0->m_clientObject),
                                    static_cast<const btCollisionObject*>(p1->m_clientObject)))
             return true;
-        refused_.Insert(p0->m_uniqueId, p1->m_uniqueId);
+        refused.Insert(p0->m_uniqueId, p1->m_uniqueId);
         return false;
     }
 
 private:
     PhysicsWorld::Impl* m_;
-    mutable RefusedPairs refused_;
 };
 
 } // namespace
