@@ -1,5 +1,6 @@
 #pragma once
-// Bullet's dynamic-tree broadphase with cheaper continuous-collision sweeps (engine/physics only).
+// Bullet's dynamic-tree broadphase with cheaper continuous-collision sweeps and box updates
+// (engine/physics only).
 #include <btBulletCollisionCommon.h>
 
 #include <cstdint>
@@ -11,7 +12,8 @@ namespace engine {
 // body's sphere, and every candidate it finds goes to Bullet's time-of-impact search: a GJK run
 // that, for most candidates, only learns that the sphere cannot get there within the step. This
 // broadphase leaves out, before that search, the candidates that provably stay out of reach, with
-// margins that keep every answer of the search the same.
+// margins that keep every answer of the search the same. Moved boxes are refitted as Bullet does,
+// with a leaner walk for their new overlaps.
 class SweepBroadphase : public btDbvtBroadphase {
 public:
     // The pair cache stays the caller's and must outlive the broadphase.
