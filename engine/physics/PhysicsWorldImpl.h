@@ -15,13 +15,13 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/IgnoredPairs.h"
+#include "engine/physics/IndexedPairCache.h"
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PairKey.h"
 #include "engine/physics/PhysicMaterial.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/physics/IndexedPairCache.h"
 #include "engine/physics/SweepBroadphase.h"
 
 namespace engine {
