@@ -199,11 +199,11 @@ void SweepBroadphase::CollideLeaf(const btDbvtNode* root, const btDbvtNode* leaf
     auto* leafProxy = static_cast<btBroadphaseProxy*>(leaf->data);
     // Children are tested before they go on the stack, first then second, so the second is
     // walked first as in Bullet's walk; only nodes that meet the box are stacked.
-    stack_.clear();
-    stack_.push_back(root);
-    while (!stack_.empty()) {
-        const btDbvtNode* n = stack_.back();
-        stack_.pop_back();
+    leafStack_.clear();
+    leafStack_.push_back(root);
+    while (!leafStack_.empty()) {
+        const btDbvtNode* n = leafStack_.back();
+        leafStack_.pop_back();
         if (n->isleaf()) {
             m_paircache->addOverlappingPair(static_cast<btBroadphaseProxy*>(n->data), leafProxy);
             ++m_newpairs;
@@ -211,8 +211,8 @@ void SweepBroadphase::CollideLeaf(const btDbvtNode* root, const btDbvtNode* leaf
         }
         const btDbvtNode* first = n->childs[0];
         const btDbvtNode* second = n->childs[1];
-        if (first != leaf && Intersect(first->volume, box)) stack_.push_back(first);
-        if (second != leaf && Intersect(second->volume, box)) stack_.push_back(second);
+        if (first != leaf && Intersect(first->volume, box)) leafStack_.push_back(first);
+        if (second != leaf && Intersect(second->volume, box)) leafStack_.push_back(second);
     }
 }
 

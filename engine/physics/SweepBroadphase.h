@@ -17,7 +17,7 @@ namespace engine {
 class SweepBroadphase : public btDbvtBroadphase {
 public:
     // The pair cache stays the caller's and must outlive the broadphase.
-    explicit SweepBroadphase(btOverlappingPairCache* pairCache) : btDbvtBroadphase(pairCache) { stack_.reserve(128); }
+    explicit SweepBroadphase(btOverlappingPairCache* pairCache) : btDbvtBroadphase(pairCache) { leafStack_.reserve(128); }
     void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& callback,
                  const btVector3& aabbMin, const btVector3& aabbMax) override;
     // Bullet's update of a moved box, step for step, with a leaner walk of the trees for the
@@ -35,7 +35,7 @@ private:
     // Offers the cache every leaf of the tree whose box meets the leaf's, as Bullet's tree-against-
     // tree walk does when one side is a single leaf: depth first, second child first.
     void CollideLeaf(const btDbvtNode* root, const btDbvtNode* leaf);
-    std::vector<const btDbvtNode*> stack_;
+    std::vector<const btDbvtNode*> leafStack_;
 };
 
 // One sweep: a sphere moving from `from` to `to` whose cast box is ±reach (the sphere's radius plus
