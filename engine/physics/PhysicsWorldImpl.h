@@ -17,6 +17,7 @@
 #include "engine/physics/IgnoredPairs.h"
 #include "engine/physics/IndexedPairCache.h"
 #include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/ConvexPairAlgorithm.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PairKey.h"
 #include "engine/physics/PhysicMaterial.h"
@@ -304,6 +305,7 @@ struct PhysicsWorld::Impl {
     // Bullet objects (order of destruction matters: world before its parts).
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
+    ConvexPairAlgorithm::CreateFunc convexPairs;  // spheres, boxes and hulls, registered on the dispatcher
     std::unique_ptr<IndexedPairCache> pairCache;
     std::unique_ptr<SweepBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
