@@ -50,8 +50,7 @@ static_assert(ClassBytes(1) == 48 && ClassBytes(2) == 64 && ClassBytes(3) == 96 
 // Plain data with no destructor: Bullet's own statics may free blocks while the process exits.
 struct Heap {
     std::atomic_flag lock = ATOMIC_FLAG_INIT;
-    BlockHeader* free[kClasses] = {};
-    long systemRequests = 0;
+    BlockHeader* lists[kClasses] = {};  // free blocks of each class
 };
 constinit Heap g_heap;
 
@@ -67,10 +66,6 @@ public:
 
 void* AllocateDirect(std::size_t size, std::size_t alignment) {
     const std::size_t align = alignment > kHeader ? alignment : kHeader;
-    {
-        Guard g;
-        ++g_heap.systemRequests;
-    }
     // The system's blocks are 16-byte aligned: the header and the alignment fit in front.
     auto* raw = static_cast<unsigned char*>(std::malloc(size + kHeader + align));
     if (!raw) return nullptr;
@@ -88,21 +83,24 @@ bool Refill(int c) {
     const std::size_t bytes = ClassBytes(c);
     const std::size_t count = bytes <= kSlab / 8 ? kSlab / bytes : 1;
     auto* slab = static_cast<unsigned char*>(std::malloc(bytes * count));
-    ++g_heap.systemRequests;
     if (!slab) return false;
     for (std::size_t i = count; i-- > 0;) {
         auto* h = reinterpret_cast<BlockHeader*>(slab + i * bytes);
-        h->next = g_heap.free[c];
+        h->next = g_heap.lists[c];
         h->size = static_cast<std::uint32_t>(c);
         h->magic = kMagic;
-        g_heap.free[c] = h;
+        g_heap.lists[c] = h;
     }
     return true;
 }
 
+// Under the address sanitizer Bullet's blocks stay on the system's heap, where it watches them.
+#if !defined(__SANITIZE_ADDRESS__)
+#define PHYSICS_HEAP_SERVES_BULLET 1
 void* BulletAlignedAllocate(size_t size, int alignment) { return PhysicsHeap::Allocate(size, alignment); }
 void* BulletAllocate(size_t size) { return PhysicsHeap::Allocate(size, 16); }
 void BulletFree(void* block) { PhysicsHeap::Free(block); }
+#endif
 
 // Before main: Bullet's first block already comes from here.
 const bool g_installed = (PhysicsHeap::Install(), true);
@@ -114,9 +112,9 @@ void* PhysicsHeap::Allocate(std::size_t size, int alignment) {
     const int c = static_cast<std::size_t>(alignment) <= kHeader ? ClassOf(size + kHeader) : -1;
     if (c < 0) return AllocateDirect(size, static_cast<std::size_t>(alignment));
     Guard g;
-    if (!g_heap.free[c] && !Refill(c)) return nullptr;
-    BlockHeader* h = g_heap.free[c];
-    g_heap.free[c] = h->next;
+    if (!g_heap.lists[c] && !Refill(c)) return nullptr;
+    BlockHeader* h = g_heap.lists[c];
+    g_heap.lists[c] = h->next;
     return reinterpret_cast<unsigned char*>(h) + kHeader;
 }
 
@@ -129,22 +127,19 @@ void PhysicsHeap::Free(void* block) {
         return;
     }
     Guard g;
-    h->next = g_heap.free[h->size];
-    g_heap.free[h->size] = h;
-}
-
-long PhysicsHeap::systemRequests() {
-    Guard g;
-    return g_heap.systemRequests;
+    h->next = g_heap.lists[h->size];
+    g_heap.lists[h->size] = h;
 }
 
 void PhysicsHeap::Install() {
+#if defined(PHYSICS_HEAP_SERVES_BULLET)
     static const bool once = [] {
         btAlignedAllocSetCustom(&BulletAllocate, &BulletFree);
         btAlignedAllocSetCustomAligned(&BulletAlignedAllocate, &BulletFree);
         return true;
     }();
     (void)once;
+#endif
     (void)g_installed;
 }
 

@@ -7,11 +7,12 @@ namespace engine {
 // Bullet allocates and frees small blocks all through a step: the compound algorithm's local
 // manifold arrays on every call, child algorithms and tree nodes when pairs appear, arrays that
 // grow in the solver. Here those blocks come from free lists kept per size class (two classes per
-// power of two, 32 bytes to 6 MB), refilled from the system in slabs and never handed back, so a
+// power of two, 32 bytes to 4 MB), refilled from the system in slabs and never handed back, so a
 // world that has warmed up steps without touching the system's allocator. Larger blocks, and blocks
 // aligned to more than 16 bytes, go to the system directly. It serves Bullet for the whole process:
 // it is installed before main runs, so no Bullet block is ever freed to an allocator other than
-// the one it came from. Thread-safe.
+// the one it came from. Thread-safe. (Sanitizer builds leave Bullet on the system's heap, where
+// the address sanitizer watches its blocks.)
 class PhysicsHeap {
 public:
     // A block of at least `size` bytes aligned to `alignment` (a power of two); null when the
@@ -19,8 +20,6 @@ public:
     static void* Allocate(std::size_t size, int alignment);
     // Gives back a block from Allocate (null is ignored).
     static void Free(void* block);
-    // How many times the heap has asked the system for memory since the process started.
-    static long systemRequests();
     // Routes Bullet's allocations here; runs once before main, later calls change nothing.
     static void Install();
 };
