@@ -18,6 +18,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderModule.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -132,10 +133,23 @@ public:
         }
     }
 };
+// Starts its car's smoke (a system with a child) on one step and stops it on the next, as
+// effects that follow the engine's state do.
+class Smoker : public Behaviour {
+    ENGINE_COMPONENT(Smoker, Behaviour)
+public:
+    int steps = 0;
+    void FixedUpdate() override {
+        auto* smoke = GetComponent<ParticleSystem>();
+        if (++steps % 2) smoke->Play(true);
+        else smoke->Stop(true);
+    }
+};
 } // namespace
 
 ENGINE_REGISTER(Ticker) {}
 ENGINE_REGISTER(Restarter) {}
+ENGINE_REGISTER(Smoker) {}
 
 using IdleFrame = EngineFixture;
 
@@ -201,6 +215,10 @@ vehicle::VehicleController* CarWithNodes(const char* name, const Vector3& at, fl
     rb->SetMass(1200);
     body->AddComponent<MeshFilter>()->SetSharedMesh(MeshPrimitives::Box());
     body->AddComponent<MeshRenderer>();
+    SceneObject* smoke = SceneObject::Create("Smoke", body->transform());
+    smoke->AddComponent<ParticleSystem>()->main.maxParticles = 50;
+    SceneObject::Create("Sparks", smoke->transform())->AddComponent<ParticleSystem>()->main.maxParticles = 50;
+    smoke->AddComponent<Smoker>();
     for (int i = 0; i < 4; ++i) {
         SceneObject* node = SceneObject::Create("Node", body->transform());
         node->transform()->SetLocalPosition({i % 2 ? 0.6f : -0.6f, 0.3f, i < 2 ? 1.6f : -1.6f});
