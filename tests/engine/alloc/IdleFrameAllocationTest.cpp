@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <cerrno>
+#include <cstdlib>
 #include <new>
 
 #include "engine/physics/BoxCollider.h"
@@ -285,7 +285,7 @@ TEST_F(IdleFrame, DrivingAndCrashingCarsUnderACameraAndAUIMakeNoHeapAllocation) 
         const long counted = g_allocations.load() - before;
         heldAfter = 0;
         for (int k = 0; k < 2; ++k)
-            for (ConfigurableJoint* j : cars[k]->gameObject()->GetComponentsInChildren<ConfigurableJoint>()) heldAfter += j != nullptr;
+            heldAfter += static_cast<int>(cars[k]->gameObject()->GetComponentsInChildren<ConfigurableJoint>().size());
         return counted;
     };
     run();
