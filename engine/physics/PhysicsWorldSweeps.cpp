@@ -1,5 +1,4 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
-#include <LinearMath/btTransformUtil.h>
 
 #include "engine/physics/PhysicsWorldImpl.h"
 
@@ -42,23 +41,29 @@ bool SleepAwareWorld::Sweep(btRigidBody& body, const btTransform& predicted, Swe
     const btTransform& from = body.getWorldTransform();
     btTransform to = predicted;
     to.setBasis(from.getBasis());
-    btSphereShape sphere(body.getCcdSweptSphereRadius());
+    const btScalar radius = body.getCcdSweptSphereRadius();
     const btScalar allowed = getDispatchInfo().m_allowedCcdPenetration;
-    // The cast box as Bullet's sweep makes it: the sphere's box, with room for the rotation it
-    // reads from the two poses.
-    btVector3 linear, angular, lo, hi;
-    btTransformUtil::calculateVelocity(from, to, 1, linear, angular);
-    btTransform turn = btTransform::getIdentity();
-    turn.setRotation(from.getRotation());
-    sphere.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1, lo, hi);
+    // Nothing the sphere reaches lies outside its box: a hit needs the centre nearer than the radius.
+    btSphereShape sphere(radius);
+    const btVector3 hi(radius, radius, radius), lo = -hi;
+
+    SweepHit best;
+    // One shape of another object: Bullet's time-of-impact search.
+    auto test = [&](const btCollisionObject* other, const btCollisionShape& shape, const btTransform& pose) {
+        ClosestApproach closest(from.getOrigin(), to.getOrigin(), allowed);
+        closest.m_closestHitFraction = best.fraction;
+        btCollisionWorld::objectQuerySingle(&sphere, from, to, const_cast<btCollisionObject*>(other), &shape, pose, closest,
+                                            allowed);
+        if (closest.hasHit() && closest.m_closestHitFraction < best.fraction)
+            best = SweepHit{closest.m_closestHitFraction, other, closest.m_hitNormalWorld, closest.m_hitPointWorld};
+    };
 
     const btBroadphaseProxy* me = body.getBroadphaseHandle();
     const int mySlot = body.getCollisionShape()->getUserIndex();
     const SweepProbe probe(from.getOrigin(), to.getOrigin(), hi.x());
-    ClosestApproach closest(from.getOrigin(), to.getOrigin(), allowed);
     btDispatcher& dispatcher = *getDispatcher();
     broadphase.ForEachOnSweep(from.getOrigin(), to.getOrigin(), lo, hi, [&](btBroadphaseProxy* proxy) {
-        if (closest.m_closestHitFraction == 0) return false;
+        if (best.fraction == 0) return false;
         auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (other == &body || !(proxy->m_collisionFilterGroup & me->m_collisionFilterMask) ||
             !(me->m_collisionFilterGroup & proxy->m_collisionFilterMask) || !dispatcher.needsCollision(&body, other) ||
@@ -76,20 +81,15 @@ bool SleepAwareWorld::Sweep(btRigidBody& body, const btTransform& predicted, Swe
             const auto* compound = static_cast<const btCompoundShape*>(shape);
             for (int i = 0; i < compound->getNumChildShapes(); ++i) {
                 const btCollisionShape* child = compound->getChildShape(i);
-                if (!Collide(*owner_, mySlot, child->getUserIndex())) continue;
-                btCollisionWorld::objectQuerySingle(&sphere, from, to, other, child, pose * compound->getChildTransform(i),
-                                                    closest, allowed);
+                if (Collide(*owner_, mySlot, child->getUserIndex())) test(other, *child, pose * compound->getChildTransform(i));
             }
         } else if (Collide(*owner_, mySlot, shape->getUserIndex())) {
-            btCollisionWorld::objectQuerySingle(&sphere, from, to, other, shape, pose, closest, allowed);
+            test(other, *shape, pose);
         }
         return true;
     });
-    if (!closest.hasHit() || !(closest.m_closestHitFraction < 1)) return false;
-    hit.fraction = closest.m_closestHitFraction;
-    hit.object = closest.m_hitCollisionObject;
-    hit.normal = closest.m_hitNormalWorld;
-    hit.point = closest.m_hitPointWorld;
+    if (!best.object || !(best.fraction < 1)) return false;
+    hit = best;
     return true;
 }
 

@@ -9,15 +9,15 @@
 namespace engine {
 
 // The world's own sweep phases (see SleepAwareWorld) ask this broadphase for the objects a moving
-// sphere may meet in its step: the tree leaves its cast box crosses, walked as Bullet's own ray test
-// walks them, without a callback object per sweep.
+// sphere may meet in its step: the tree leaves its cast box meets on the way, without a callback
+// object per sweep.
 class SweepBroadphase : public btDbvtBroadphase {
 public:
-    SweepBroadphase() { stack_.reserve(256); }
+    SweepBroadphase() : stack_(256) {}
 
-    // Calls visit(proxy) for every leaf whose box, grown by the cast box [lo, hi] (about the
-    // centre), the segment from → to crosses; both trees, in Bullet's order. visit returns false to
-    // end the walk.
+    // Calls visit(proxy) for every leaf whose box meets the box that the cast box [lo, hi] (about
+    // the centre) sweeps out from `from` to `to`; both trees, in Bullet's order. visit returns false
+    // to end the walk.
     template <class Visit>
     void ForEachOnSweep(const btVector3& from, const btVector3& to, const btVector3& lo, const btVector3& hi, Visit&& visit);
 
@@ -46,29 +46,22 @@ bool SweepCannotReach(const SweepProbe& sweep, const btCollisionObject& object);
 template <class Visit>
 void SweepBroadphase::ForEachOnSweep(const btVector3& from, const btVector3& to, const btVector3& lo, const btVector3& hi,
                                      Visit&& visit) {
-    // The ray's numbers as Bullet's sweep callback sets them up.
-    const btVector3 path = to - from;
-    const btVector3 dir = path.fuzzyZero() ? btVector3(0, 0, 0) : path.normalized();
-    btVector3 inverse;
-    unsigned signs[3];
-    for (int i = 0; i < 3; ++i) {
-        inverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-        signs[i] = inverse[i] < 0;
-    }
-    const btScalar lambdaMax = dir.dot(path);
+    // The box the cast box sweeps out: a plain box test per tree node, cheaper than a ray's.
+    btVector3 boxLo = from, boxHi = from;
+    boxLo.setMin(to);
+    boxHi.setMax(to);
+    const btDbvtVolume box = btDbvtVolume::FromMM(boxLo + lo, boxHi + hi);
     for (btDbvt& set : m_sets) {
         if (!set.m_root) continue;
-        stack_.clear();
-        stack_.push_back(set.m_root);
-        while (!stack_.empty()) {
-            const btDbvtNode* node = stack_.back();
-            stack_.pop_back();
-            const btVector3 bounds[2] = {node->volume.Mins() - hi, node->volume.Maxs() - lo};
-            btScalar tmin = 1;
-            if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
+        std::size_t depth = 0;
+        stack_[depth++] = set.m_root;
+        while (depth) {
+            const btDbvtNode* node = stack_[--depth];
+            if (!Intersect(node->volume, box)) continue;
             if (node->isinternal()) {
-                stack_.push_back(node->childs[0]);
-                stack_.push_back(node->childs[1]);
+                if (depth + 2 > stack_.size()) stack_.resize(stack_.size() * 2);
+                stack_[depth++] = node->childs[0];
+                stack_[depth++] = node->childs[1];
             } else if (!visit(static_cast<btBroadphaseProxy*>(node->data))) {
                 return;
             }

@@ -2,6 +2,8 @@
 
 #include "PhysicsFixture.h"
 #include "engine/core/LayerMask.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/MeshCollider.h"
 
 using namespace engine;
 
@@ -66,6 +68,74 @@ TEST_F(ContinuousSweepTests, ABodysChildTheBallIgnoresNeitherStopsNorSlowsIt) {
         Physics::IgnoreLayerCollision(0, sphereLayer, false);
         SceneObject::Destroy(ball);
         SceneObject::Destroy(body);
+        Frames(1);
+    }
+}
+
+// Small fast balls fired at thin walls of each kind, head-on and slantwise, at up to 6 m a step:
+// every ball stays on its own side. A ball flying past, close but clear, keeps its speed.
+TEST_F(ContinuousSweepTests, FastBallsNeverPassThroughThinWallsOfAnyShape) {
+    Physics::SetGravity(Vector3::zero());
+    enum class Wall { Box, Mesh, Hull, Capsule, Ball };
+    const struct {
+        const char* name;
+        Wall wall;
+    } walls[] = {{"a 2 cm box", Wall::Box},
+                 {"a two-triangle mesh", Wall::Mesh},
+                 {"a convex hull", Wall::Hull},
+                 {"a capsule", Wall::Capsule},
+                 {"a ball", Wall::Ball}};
+    for (const auto& w : walls) {
+        SCOPED_TRACE(w.name);
+        // The wall's face lies in the plane z = 5 (the capsule's and ball's nearest point on the
+        // path), turned a little so that nothing lines up with the axes.
+        SceneObject* wall = SceneObject::Create("Wall");
+        wall->transform()->SetPosition({0, 0, 5});
+        wall->transform()->SetRotation(Quaternion::Euler(7, 11, 0));
+        switch (w.wall) {
+            case Wall::Box: wall->AddComponent<BoxCollider>()->SetSize({6, 6, 0.02f}); break;
+            case Wall::Mesh:
+                wall->AddComponent<MeshCollider>()->SetMesh({{-3, -3, 0}, {3, -3, 0}, {3, 3, 0}, {-3, 3, 0}}, {0, 1, 2, 0, 2, 3});
+                break;
+            case Wall::Hull: {
+                auto* hull = wall->AddComponent<MeshCollider>();
+                hull->SetConvex(true);
+                hull->SetMesh({{-3, -3, 0}, {3, -3, 0}, {3, 3, 0}, {-3, 3, 0}, {0, 0, 0.05f}}, {0, 1, 2, 0, 2, 3, 0, 4, 1, 1, 4, 2, 2, 4, 3, 3, 4, 0});
+                break;
+            }
+            case Wall::Capsule: {
+                auto* capsule = wall->AddComponent<CapsuleCollider>();
+                capsule->SetRadius(0.05f);
+                capsule->SetHeight(6);
+                capsule->SetDirection(0);
+                break;
+            }
+            case Wall::Ball: wall->AddComponent<SphereCollider>()->SetRadius(0.05f); break;
+        }
+        const bool narrow = w.wall == Wall::Ball;
+        std::vector<SceneObject*> balls;
+        for (float speed : {300.f, 150.f, 60.f}) {
+            for (float slant : {0.f, 0.3f, -0.5f}) {
+                const float row = speed == 300 ? 0.f : (speed == 150 ? 1.5f : -1.5f);
+                if (narrow && slant != 0) continue;                 // one ball at the small ball,
+                if (w.wall >= Wall::Capsule && row != 0) continue;  // one row at it and at the rod
+                SceneObject* ball = Shot({narrow ? 0.f : slant * -2, row, 1.3f}, speed);
+                ball->GetComponent<Rigidbody>()->SetVelocity(Vector3(narrow ? 0 : slant, 0, 1).normalized() * speed);
+                balls.push_back(ball);
+            }
+        }
+        // Past it: 15 cm clear of the wall's edge (or of the ball), along it.
+        SceneObject* past = Shot({narrow ? 0.f : -2.f, narrow ? 0.3f : 3.4f, 3}, 100);
+        Frames(8);
+        const Vector3 normal = wall->transform()->rotation() * Vector3(0, 0, 1);
+        for (SceneObject* ball : balls) {
+            const float side = Vector3::Dot(ball->transform()->position() - wall->transform()->position(), normal);
+            EXPECT_LT(side, 0.f) << ball->GetComponent<Rigidbody>()->velocity().magnitude();
+        }
+        EXPECT_EQ(past->GetComponent<Rigidbody>()->velocity().z, 100.f);
+        for (SceneObject* ball : balls) SceneObject::Destroy(ball);
+        SceneObject::Destroy(past);
+        SceneObject::Destroy(wall);
         Frames(1);
     }
 }
