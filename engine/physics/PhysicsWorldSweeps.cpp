@@ -1,12 +1,16 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/SphereSweep.h"
 
 namespace engine {
 
 // ======================= Continuous collision =======================
 
 namespace {
+
+// Bullet's time-of-impact search stops this close to where it counts a hit (m).
+constexpr btScalar kSearchStop = 0.001f;
 
 // Keeps the closest hit the sphere closes on by more than the allowed penetration (a graze or a
 // hit while moving away is no hit), as Bullet's own sweeps do.
@@ -43,13 +47,28 @@ bool SleepAwareWorld::Sweep(btRigidBody& body, const btTransform& predicted, Swe
     to.setBasis(from.getBasis());
     const btScalar radius = body.getCcdSweptSphereRadius();
     const btScalar allowed = getDispatchInfo().m_allowedCcdPenetration;
+    // A hit where Bullet's search lands: the sphere sunk by the allowed penetration.
+    const SphereSweep sweep{from.getOrigin(), to.getOrigin() - from.getOrigin(), radius - allowed, allowed};
     // Nothing the sphere reaches lies outside its box: a hit needs the centre nearer than the radius.
     btSphereShape sphere(radius);
     const btVector3 hi(radius, radius, radius), lo = -hi;
 
     SweepHit best;
-    // One shape of another object: Bullet's time-of-impact search.
+    // One shape of another object: ours where we have a test for it, else Bullet's search where
+    // the shape's box comes within reach of the path.
     auto test = [&](const btCollisionObject* other, const btCollisionShape& shape, const btTransform& pose) {
+        SphereSweep::Hit h;
+        bool tested;
+        if (sweep.Shape(shape, pose, best.fraction, h, tested)) {
+            best = SweepHit{h.t, other, h.normal, h.point};
+            return;
+        }
+        if (tested || !shape.isConvex()) return;
+        btVector3 boxLo, boxHi;
+        shape.getAabb(pose, boxLo, boxHi);
+        // (Its search stops as a hit up to a millimetre short of the reach.)
+        const btVector3 stop(kSearchStop, kSearchStop, kSearchStop);
+        if (!sweep.MayReach(boxLo - stop, boxHi + stop, best.fraction)) return;
         ClosestApproach closest(from.getOrigin(), to.getOrigin(), allowed);
         closest.m_closestHitFraction = best.fraction;
         btCollisionWorld::objectQuerySingle(&sphere, from, to, const_cast<btCollisionObject*>(other), &shape, pose, closest,

@@ -77,7 +77,7 @@ bool SweepCannotReach(const SweepProbe& sweep, const btCollisionObject& object) 
         for (int i = 0; i < 3; ++i) out[i] = std::max(btScalar(0), std::max(lo[i] - from[i], from[i] - hi[i]));
         gap = out.length();
     } else {
-        return false;  // meshes and the like: left to Bullet
+        return false;  // meshes and the like: no cheap bound
     }
     const btScalar slack = sweep.slack;
     const btScalar room = gap - sweep.reach - slack;

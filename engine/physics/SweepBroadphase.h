@@ -30,8 +30,8 @@ private:
     std::vector<const btDbvtNode*> stack_;
 };
 
-// One sweep: a sphere moving from `from` to `to` whose cast box is ±reach (the sphere's radius plus
-// the room Bullet gives its rotation), with what every candidate's test needs worked out once.
+// One sweep: a sphere of radius `reach` moving from `from` to `to`, with what every candidate's
+// bound needs worked out once.
 struct SweepProbe {
     SweepProbe(const btVector3& from, const btVector3& to, btScalar reach);
     btVector3 from, motion;
@@ -39,8 +39,8 @@ struct SweepProbe {
     btScalar slack;  // float room for our numbers and Bullet's, growing with the distance from the origin
 };
 
-// True when the swept sphere cannot come within touching distance of the object in Bullet's
-// conservative-advancement search, so the search would report no hit.
+// True when the swept sphere cannot come within touching distance of the object in its step, so
+// no test of its shapes, ours or Bullet's time-of-impact search, would report a hit.
 bool SweepCannotReach(const SweepProbe& sweep, const btCollisionObject& object);
 
 template <class Visit>
