@@ -63,12 +63,14 @@ bool SleepAwareWorld::Sweep(btRigidBody& body, const btTransform& predicted, Swe
             best = SweepHit{h.t, other, h.normal, h.point};
             return;
         }
-        if (tested || !shape.isConvex()) return;
-        btVector3 boxLo, boxHi;
-        shape.getAabb(pose, boxLo, boxHi);
-        // (Its search stops as a hit up to a millimetre short of the reach.)
-        const btVector3 stop(kSearchStop, kSearchStop, kSearchStop);
-        if (!sweep.MayReach(boxLo - stop, boxHi + stop, best.fraction)) return;
+        if (tested) return;
+        if (shape.isConvex()) {
+            btVector3 boxLo, boxHi;
+            shape.getAabb(pose, boxLo, boxHi);
+            // (Its search stops as a hit up to a millimetre short of the reach.)
+            const btVector3 stop(kSearchStop, kSearchStop, kSearchStop);
+            if (!sweep.MayReach(boxLo - stop, boxHi + stop, best.fraction)) return;
+        }
         ClosestApproach closest(from.getOrigin(), to.getOrigin(), allowed);
         closest.m_closestHitFraction = best.fraction;
         btCollisionWorld::objectQuerySingle(&sphere, from, to, const_cast<btCollisionObject*>(other), &shape, pose, closest,
