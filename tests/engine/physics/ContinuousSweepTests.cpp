@@ -14,7 +14,7 @@ protected:
     // A small continuous ball at 100 m/s along +z, 2 m a step: discrete steps alone skip anything
     // thinner than that.
     SceneObject* Shot(const Vector3& at, float speed = 100) {
-        SceneObject* ball = Ball("Bullet", at, 0.1f);
+        SceneObject* ball = Ball("Shot", at, 0.1f);
         auto* rb = ball->GetComponent<Rigidbody>();
         rb->SetCollisionDetectionMode(CollisionDetectionMode::ContinuousDynamic);
         rb->SetVelocity({0, 0, speed});
