@@ -1,5 +1,6 @@
 #pragma once
-// Bullet's dynamic-tree broadphase with the candidate walk of our continuous-collision sweeps
+// Bullet's dynamic-tree broadphase with the candidate walk of our continuous-collision sweeps and
+// leaner box updates
 // (engine/physics only).
 #include <btBulletCollisionCommon.h>
 
@@ -10,10 +11,17 @@ namespace engine {
 
 // The world's own sweep phases (see SleepAwareWorld) ask this broadphase for the objects a moving
 // sphere may meet in its step: the tree leaves its cast box meets on the way, without a callback
-// object per sweep.
+// object per sweep. Moved boxes are refitted as Bullet does, with a leaner walk for their new
+// overlaps.
 class SweepBroadphase : public btDbvtBroadphase {
 public:
-    SweepBroadphase() : stack_(256) {}
+    // The pair cache stays the caller's and must outlive the broadphase.
+    explicit SweepBroadphase(btOverlappingPairCache* pairCache) : btDbvtBroadphase(pairCache), stack_(256) {
+        leafStack_.reserve(128);
+    }
+    // Bullet's update of a moved box, step for step, with a leaner walk of the trees for the
+    // overlaps of a box that left its fattened leaf (the same overlaps, met in the same order).
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax, btDispatcher* dispatcher) override;
 
     // Calls visit(proxy) for every leaf whose box meets the box that the cast box [lo, hi] (about
     // the centre) sweeps out from `from` to `to`; both trees, in Bullet's order. visit returns false
@@ -27,7 +35,11 @@ public:
     std::int64_t pruned = 0;      // of which left out
 
 private:
-    std::vector<const btDbvtNode*> stack_;
+    std::vector<const btDbvtNode*> stack_;  // the sweeps' walk
+    // Offers the cache every leaf of the tree whose box meets the leaf's, as Bullet's tree-against-
+    // tree walk does when one side is a single leaf: depth first, second child first.
+    void CollideLeaf(const btDbvtNode* root, const btDbvtNode* leaf);
+    std::vector<const btDbvtNode*> leafStack_;
 };
 
 // One sweep: a sphere of radius `reach` moving from `from` to `to`, with what every candidate's
