@@ -23,17 +23,17 @@ ENGINE_REGISTER(Transform) {
 
 void Transform::MarkDirty(bool whole) {
     ++anyChangeCount_;
-    if (!whole && dirty_ && !countRead_) return;
+    if (!whole && stale_ == kStaleAll && !countRead_) return;
     MarkSubtreeDirty(whole);
 }
 
 void Transform::MarkSubtreeDirty(bool whole) {
     ++changeCount_;
-    dirty_ = true;
+    stale_ = kStaleAll;
     countRead_ = false;
     for (const auto& child : gameObject()->children_) {
         Transform* t = child->transform();
-        if (whole || !t->dirty_ || t->countRead_) t->MarkSubtreeDirty(whole);
+        if (whole || t->stale_ != kStaleAll || t->countRead_) t->MarkSubtreeDirty(whole);
     }
 }
 
@@ -41,17 +41,27 @@ void Transform::NoteCountRead() const {
     for (const Transform* t = this; t && !t->countRead_; t = t->parent()) t->countRead_ = true;
 }
 
-void Transform::UpdateWorld() const {
-    if (!dirty_) return;
+void Transform::UpdateMatrix() const {
     const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    if (Transform* p = parent()) {
-        world_ = p->localToWorldMatrix() * local;
-        worldRotation_ = p->rotation() * localRotation_;
-    } else {
-        world_ = local;
-        worldRotation_ = localRotation_;
-    }
-    dirty_ = false;
+    if (Transform* p = parent()) world_ = p->localToWorldMatrix() * local;
+    else world_ = local;
+    // The product's translation column is the position, bit for bit (see UpdatePosition).
+    worldPosition_ = world_.GetPosition();
+    stale_ &= static_cast<std::uint8_t>(~(kStaleMatrix | kStalePosition));
+}
+
+void Transform::UpdatePosition() const {
+    // The same sums, in the same order, as the translation column of parent matrix * TRS (whose
+    // last row is 0 0 0 1), so the position never differs from the matrix's.
+    if (Transform* p = parent()) worldPosition_ = p->localToWorldMatrix().MultiplyPoint3x4(localPosition_);
+    else worldPosition_ = localPosition_;
+    stale_ &= static_cast<std::uint8_t>(~kStalePosition);
+}
+
+void Transform::UpdateRotation() const {
+    if (Transform* p = parent()) worldRotation_ = p->rotation() * localRotation_;
+    else worldRotation_ = localRotation_;
+    stale_ &= static_cast<std::uint8_t>(~kStaleRotation);
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
@@ -82,14 +92,6 @@ void Transform::SetLocal(const Vector3& p, const Quaternion& r) {
 Vector3 Transform::localEulerAngles() const { return localRotation_.eulerAngles(); }
 void Transform::SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
 
-Vector3 Transform::position() const {
-    UpdateWorld();
-    return world_.GetPosition();
-}
-Quaternion Transform::rotation() const {
-    UpdateWorld();
-    return worldRotation_;
-}
 Vector3 Transform::lossyScale() const {
     Vector3 s = localScale_;
     for (Transform* p = parent(); p; p = p->parent()) s = Vector3::Scale(s, p->localScale_);
@@ -117,7 +119,7 @@ Vector3 Transform::up() const { return rotation() * Vector3::up(); }
 Vector3 Transform::right() const { return rotation() * Vector3::right(); }
 
 const Matrix4x4& Transform::localToWorldMatrix() const {
-    UpdateWorld();
+    if (stale_ & kStaleMatrix) UpdateMatrix();
     return world_;
 }
 Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }

@@ -29,8 +29,14 @@ public:
     void SetLocalEulerAngles(const Vector3& degrees);
 
     // --- World placement ---
-    Vector3 position() const;
-    Quaternion rotation() const;
+    Vector3 position() const {
+        if (stale_ & kStalePosition) UpdatePosition();
+        return worldPosition_;
+    }
+    Quaternion rotation() const {
+        if (stale_ & kStaleRotation) UpdateRotation();
+        return worldRotation_;
+    }
     // World scale ignoring skew.
     Vector3 lossyScale() const;
     void SetPosition(const Vector3& p);
@@ -95,13 +101,16 @@ public:
 
 private:
     friend class SceneObject;
-    // The world placement changed here and below. A child still dirty whose count nobody has read
-    // since (nor any count below it) is skipped: its world is recomputed on use anyway, and no
-    // cache holds its count. Re-parenting passes whole = true (the read marks follow the tree).
+    // The world placement changed here and below. A child still wholly stale whose count nobody
+    // has read since (nor any count below it) is skipped: its world is recomputed on use anyway,
+    // and no cache holds its count. Re-parenting passes whole = true (the read marks follow the tree).
     void MarkDirty(bool whole = false);
     void MarkSubtreeDirty(bool whole);
     void NoteCountRead() const;
-    void UpdateWorld() const;
+    // Each brings one part of the cached world placement up to date (and what it needs above).
+    void UpdateMatrix() const;
+    void UpdatePosition() const;
+    void UpdateRotation() const;
     // Takes the local pose (rotation already normalized); nothing happens when it is the same.
     void SetLocal(const Vector3& p, const Quaternion& r);
 
@@ -109,9 +118,16 @@ private:
     Quaternion localRotation_ = Quaternion::identity();
     Vector3 localScale_ = Vector3::one();
 
+    // The world placement, cached in three parts that are each worked out only when asked: the
+    // matrix, the position (its translation, read without building the matrix) and the rotation.
+    static constexpr std::uint8_t kStaleMatrix = 1, kStalePosition = 2, kStaleRotation = 4;
+    static constexpr std::uint8_t kStaleAll = kStaleMatrix | kStalePosition | kStaleRotation;
     mutable Matrix4x4 world_ = Matrix4x4::identity();
+    mutable Vector3 worldPosition_{};
     mutable Quaternion worldRotation_ = Quaternion::identity();
-    mutable bool dirty_ = true;
+    // The parts out of date. Only a transform with every part stale can stand for its whole
+    // subtree being stale: each part below is worked out from parts above.
+    mutable std::uint8_t stale_ = kStaleAll;
     // This count, or one below, may have been read since it was last bumped (then so do the
     // marks of every transform above).
     mutable bool countRead_ = false;
