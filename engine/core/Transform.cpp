@@ -13,6 +13,9 @@ namespace {
 // Bit for bit (a write of the same numbers changes nothing; -0 and 0 differ).
 bool Same(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
 bool Same(const Quaternion& a, const Quaternion& b) { return std::memcmp(&a, &b, sizeof(Quaternion)) == 0; }
+// v / s per axis, 0 where s is 0 (no division by exactly 1: it would give v's own bits anyway).
+float Unscale(float v, float s) { return s == 1.0f ? v : s != 0 ? v / s : 0.0f; }
+Vector3 Unscale(const Vector3& v, const Vector3& s) { return {Unscale(v.x, s.x), Unscale(v.y, s.y), Unscale(v.z, s.z)}; }
 } // namespace
 
 ENGINE_REGISTER(Transform) {
@@ -33,7 +36,15 @@ void Transform::MarkSubtreeDirty(bool whole) {
     countRead_ = false;
     for (const auto& child : gameObject()->children_) {
         Transform* t = child->transform();
-        if (whole || t->stale_ != kStaleAll || t->countRead_) t->MarkSubtreeDirty(whole);
+        if (!whole && t->stale_ == kStaleAll && !t->countRead_) continue;
+        if (child->children_.empty()) {
+            // Most transforms are leaves: marked here, without a call.
+            ++t->changeCount_;
+            t->stale_ = kStaleAll;
+            t->countRead_ = false;
+        } else {
+            t->MarkSubtreeDirty(whole);
+        }
     }
 }
 
@@ -106,10 +117,13 @@ void Transform::SetRotation(const Quaternion& r) {
     SetLocalRotation(par ? Quaternion::Inverse(par->rotation()) * r : r);
 }
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& r) {
-    if (const Transform* par = parent())
-        SetLocal(par->InverseTransformPoint(p), (Quaternion::Inverse(par->rotation()) * r).normalized());
-    else
+    if (const Transform* par = parent()) {
+        // InverseTransformPoint's numbers, with the parent's inverse rotation worked out once.
+        const Quaternion undo = Quaternion::Inverse(par->rotation());
+        SetLocal(Unscale(undo * (p - par->position()), par->lossyScale()), (undo * r).normalized());
+    } else {
         SetLocal(p, r.normalized());
+    }
 }
 Vector3 Transform::eulerAngles() const { return rotation().eulerAngles(); }
 void Transform::SetEulerAngles(const Vector3& degrees) { SetRotation(Quaternion::Euler(degrees)); }
@@ -127,17 +141,13 @@ Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().in
 Vector3 Transform::TransformPoint(const Vector3& p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
     // Undo translation, rotation and scale in turn: cheaper and steadier than a general inverse.
-    const Vector3 local = Quaternion::Inverse(rotation()) * (p - position());
-    const Vector3 s = lossyScale();
-    return {s.x != 0 ? local.x / s.x : 0.f, s.y != 0 ? local.y / s.y : 0.f, s.z != 0 ? local.z / s.z : 0.f};
+    return Unscale(Quaternion::Inverse(rotation()) * (p - position()), lossyScale());
 }
 Vector3 Transform::TransformDirection(const Vector3& d) const { return rotation() * d; }
 Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return Quaternion::Inverse(rotation()) * d; }
 Vector3 Transform::TransformVector(const Vector3& v) const { return localToWorldMatrix().MultiplyVector(v); }
 Vector3 Transform::InverseTransformVector(const Vector3& v) const {
-    const Vector3 local = Quaternion::Inverse(rotation()) * v;
-    const Vector3 s = lossyScale();
-    return {s.x != 0 ? local.x / s.x : 0.f, s.y != 0 ? local.y / s.y : 0.f, s.z != 0 ? local.z / s.z : 0.f};
+    return Unscale(Quaternion::Inverse(rotation()) * v, lossyScale());
 }
 
 void Transform::Translate(const Vector3& delta, Space relativeTo) {
