@@ -24,41 +24,13 @@ ENGINE_REGISTER(Transform) {
     t.Property("localScale", &Transform::localScale, &Transform::SetLocalScale);
 }
 
-void Transform::MarkDirty(bool whole) {
-    ++anyChangeCount_;
-    if (!whole && stale_ == kStaleAll && !countRead_) return;
-    MarkSubtreeDirty(whole);
-}
-
-void Transform::MarkSubtreeDirty(bool whole) {
-    ++changeCount_;
-    stale_ = kStaleAll;
-    countRead_ = false;
-    for (const auto& child : gameObject()->children_) {
-        Transform* t = child->transform();
-        if (!whole && t->stale_ == kStaleAll && !t->countRead_) continue;
-        if (child->children_.empty()) {
-            // Most transforms are leaves: marked here, without a call.
-            ++t->changeCount_;
-            t->stale_ = kStaleAll;
-            t->countRead_ = false;
-        } else {
-            t->MarkSubtreeDirty(whole);
-        }
-    }
-}
-
-void Transform::NoteCountRead() const {
-    for (const Transform* t = this; t && !t->countRead_; t = t->parent()) t->countRead_ = true;
-}
-
 void Transform::UpdateMatrix() const {
     const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
     if (Transform* p = parent()) world_ = p->localToWorldMatrix() * local;
     else world_ = local;
     // The product's translation column is the position, bit for bit (see UpdatePosition).
     worldPosition_ = world_.GetPosition();
-    stale_ &= static_cast<std::uint8_t>(~(kStaleMatrix | kStalePosition));
+    matrixTick_ = positionTick_ = tick_;
 }
 
 void Transform::UpdatePosition() const {
@@ -66,30 +38,30 @@ void Transform::UpdatePosition() const {
     // last row is 0 0 0 1), so the position never differs from the matrix's.
     if (Transform* p = parent()) worldPosition_ = p->localToWorldMatrix().MultiplyPoint3x4(localPosition_);
     else worldPosition_ = localPosition_;
-    stale_ &= static_cast<std::uint8_t>(~kStalePosition);
+    positionTick_ = tick_;
 }
 
 void Transform::UpdateRotation() const {
     if (Transform* p = parent()) worldRotation_ = p->rotation() * localRotation_;
     else worldRotation_ = localRotation_;
-    stale_ &= static_cast<std::uint8_t>(~kStaleRotation);
+    rotationTick_ = tick_;
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
     if (Same(localPosition_, p)) return;
     localPosition_ = p;
-    MarkDirty();
+    Touch();
 }
 void Transform::SetLocalRotation(const Quaternion& r) {
     const Quaternion n = r.normalized();
     if (Same(localRotation_, n)) return;
     localRotation_ = n;
-    MarkDirty();
+    Touch();
 }
 void Transform::SetLocalScale(const Vector3& s) {
     if (Same(localScale_, s)) return;
     localScale_ = s;
-    MarkDirty();
+    Touch();
 }
 void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& r) {
     SetLocal(p, r.normalized());
@@ -98,7 +70,7 @@ void Transform::SetLocal(const Vector3& p, const Quaternion& r) {
     if (Same(localPosition_, p) && Same(localRotation_, r)) return;
     localPosition_ = p;
     localRotation_ = r;
-    MarkDirty();
+    Touch();
 }
 Vector3 Transform::localEulerAngles() const { return localRotation_.eulerAngles(); }
 void Transform::SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
@@ -133,7 +105,7 @@ Vector3 Transform::up() const { return rotation() * Vector3::up(); }
 Vector3 Transform::right() const { return rotation() * Vector3::right(); }
 
 const Matrix4x4& Transform::localToWorldMatrix() const {
-    if (stale_ & kStaleMatrix) UpdateMatrix();
+    if (matrixTick_ < ChainTick()) UpdateMatrix();
     return world_;
 }
 Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
@@ -251,7 +223,7 @@ void Transform::SetParentOwnership(SceneObject* newParent, std::unique_ptr<Scene
     if (newParent->isPrototype()) owned->MarkPrototype();
     newParent->children_.push_back(std::move(owned));
     SceneObject::TreeChanged();
-    MarkDirty(true);
+    Touch();
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -302,7 +274,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             localScale_ = worldScale;
         }
     }
-    MarkDirty(true);
+    Touch();
     self->RefreshActive();
 }
 
