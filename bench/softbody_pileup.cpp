@@ -96,6 +96,7 @@ ScenarioRunner::Scenario MakeScenario(Layout layout, int cars, const std::string
         c.templatePath = templatePath;
         c.position = p.position;
         c.velocity = {0, 0, p.speed};
+        c.plainBody = templatePath.rfind("CarTemplates/", 0) != 0;
         // Moving cars are driven on into the wall; parked ones have nobody at the controls.
         if (p.speed > 0 && templatePath.rfind("CarTemplates/", 0) == 0) c.inputs = nlohmann::json::array({{{"t", 0}, {"throttle", 0.5}}});
         s.cars.push_back(c);

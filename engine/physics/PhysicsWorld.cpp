@@ -30,8 +30,16 @@ PhysicsWorld::Impl* g_impl = nullptr;
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     m.self = this;
-    m.config = std::make_unique<btDefaultCollisionConfiguration>();
+    btDefaultCollisionConstructionInfo configInfo;
+    configInfo.m_customCollisionAlgorithmMaxElementSize = static_cast<int>(sizeof(ConvexPairAlgorithm));
+    m.config = std::make_unique<btDefaultCollisionConfiguration>(configInfo);
     m.dispatcher = std::make_unique<btCollisionDispatcher>(m.config.get());
+    for (int convex : {BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE}) {
+        m.dispatcher->registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, convex, &m.convexPairs);
+        m.dispatcher->registerCollisionCreateFunc(convex, SPHERE_SHAPE_PROXYTYPE, &m.convexPairs);
+        m.dispatcher->registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, convex, &m.convexPairs);
+        m.dispatcher->registerCollisionCreateFunc(convex, CONVEX_HULL_SHAPE_PROXYTYPE, &m.convexPairs);
+    }
     m.broadphase = std::make_unique<SweepBroadphase>();
     m.solver = MakeJointSolver(m);
     m.world = std::make_unique<SleepAwareWorld>(m.dispatcher.get(), m.broadphase.get(), m.solver.get(), m.config.get());

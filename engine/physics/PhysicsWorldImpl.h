@@ -16,6 +16,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/IgnoredPairs.h"
 #include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/ConvexPairAlgorithm.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PairKey.h"
 #include "engine/physics/PhysicMaterial.h"
@@ -303,6 +304,7 @@ struct PhysicsWorld::Impl {
     // Bullet objects (order of destruction matters: world before its parts).
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
+    ConvexPairAlgorithm::CreateFunc convexPairs;  // spheres, boxes and hulls, registered on the dispatcher
     std::unique_ptr<SweepBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;

@@ -431,10 +431,13 @@ bool ScenarioRunner::Run(const Scenario& s, Report& report) {
             engine::Log::Error("scenario ", s.name, ": car \"", c.name, "\": template \"", c.templatePath, "\" did not load");
             return false;
         }
-        // Any JSON loads as a template; only one with nodes is a car.
-        if (!tmpl->root() || !tmpl->root()->GetComponentInChildren<PostProcessJpint>(true)) {
+        // Any JSON loads as a template; only one with nodes is a car (or, when code asks for a
+        // plain body, one with a rigid body at its root).
+        const bool isCar = tmpl->root() && (c.plainBody ? tmpl->root()->GetComponent<engine::Rigidbody>() != nullptr
+                                                        : tmpl->root()->GetComponentInChildren<PostProcessJpint>(true) != nullptr);
+        if (!isCar) {
             engine::Log::Error("scenario ", s.name, ": car \"", c.name, "\": template \"", c.templatePath,
-                               "\" is not a car (it has no nodes)");
+                               c.plainBody ? "\" is not a rigid body" : "\" is not a car (it has no nodes)");
             return false;
         }
         engine::SceneObject* car =

@@ -59,6 +59,9 @@ public:
         engine::Vector3 velocity{};  // world m/s at the start
         nlohmann::json inputs = nlohmann::json::array();  // the driver's script, as in the file
         bool manualGearbox = false;
+        // Set by code only, never read from a file: a bare rigid body without nodes may stand in
+        // for a car (the benchmarks' reference for what the nodes cost).
+        bool plainBody = false;
     };
     struct Scenario {
         std::string name;
