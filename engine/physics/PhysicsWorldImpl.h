@@ -270,11 +270,12 @@ struct PhysicsJoint {
 };
 
 // One solver row of a joint: J·v driven toward -bias within [lo, hi] (impulses), softened by gamma.
-// Its vectors are 16-byte aligned (Bullet's are not everywhere), for the solver's four-lane loads.
+// Its vectors are kept by component, 16-byte aligned, for the solver's four-lane loads: j[c] holds
+// component c (x, y, z) of the Jacobian's linear A, angular A, linear B and angular B parts.
 struct JointRow {
-    alignas(16) btVector3 linA, angA, linB, angB;  // Jacobian
-    alignas(16) btVector3 dLinA, dAngA, dLinB, dAngB;  // inverse mass times Jacobian (scaled)
-    int bodyA = 0, bodyB = 0;  // solver body indices
+    JointRow() {}  // j and m are left for the row builder to fill (no zeroing of the whole row first)
+    alignas(16) btScalar j[3][4];  // Jacobian
+    alignas(16) btScalar m[3][4];  // inverse mass times Jacobian (scaled), the same way
     btScalar bias = 0;
     btScalar invEffMass = 0;  // 1 / (J M⁻¹ Jᵀ + gamma)
     btScalar residualWeight = 1;  // 1 / invEffMass (1 when there is none), for the solver's residual
@@ -286,16 +287,17 @@ struct JointRow {
     int slot = 0;  // which row of the joint, for warm starting
 };
 
-// One joint's rows in this step's solve: its linear rows [begin, angularBegin), then its angular
-// rows [angularBegin, end), all on the same two solver bodies.
+// One joint's rows [begin, end) in this step's solve, all on the same two solver bodies.
 struct JointRowBlock {
     int bodyA = 0, bodyB = 0;  // solver body indices
-    int begin = 0, angularBegin = 0, end = 0;
+    int begin = 0, end = 0;
     // Two distinct bodies of the world (not Bullet's fixed body), both with linear and angular
     // factors 1: the rows run on local copies of the bodies' velocity changes.
     bool plain = false;
-    // Each body's velocity plus its external impulse, fixed for the whole solve (aligned as in JointRow).
-    alignas(16) btVector3 baseLinA, baseAngA, baseLinB, baseAngB;
+    int run = 1;  // plain blocks from this one on in a row on the same body B (this one included)
+    // Each body's velocity plus its external impulse, fixed for the whole solve, by component as
+    // in JointRow (linear A, angular A, linear B, angular B).
+    alignas(16) btScalar base[3][4] = {};
 };
 
 struct PhysicsWorld::Impl {
@@ -565,11 +567,14 @@ struct PhysicsWorld::Impl {
 };
 
 // Bullet's world, minus the per-step work it does for sleeping bodies: it integrates and re-boxes
-// every body every step, asleep or not. Its broadphase must be a SweepBroadphase, told when the
-// sweep phases run.
+// every body every step, asleep or not, and builds islands when nothing is awake. Its broadphase
+// must be a SweepBroadphase, told when the sweep phases run. Its island pass hands the solver the
+// same batches in the same order as Bullet's (PhysicsWorldIslands.cpp).
 class SleepAwareWorld : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    SleepAwareWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                    btCollisionConfiguration* config);
+    ~SleepAwareWorld() override;
     void updateAabbs() override;
     // No body here has a motion state: there is nothing to hand the poses to.
     void synchronizeMotionStates() override {}
@@ -578,6 +583,14 @@ protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
     void createPredictiveContacts(btScalar timeStep) override;
     void integrateTransforms(btScalar timeStep) override;
+    void calculateSimulationIslands() override;
+    void solveConstraints(btContactSolverInfo& info) override;
+
+private:
+    struct IslandBatches;  // PhysicsWorldIslands.cpp
+    void BuildAndProcessIslands(IslandBatches& batches);
+    std::unique_ptr<IslandBatches> islandBatches_;
+    bool islandsLeftOut_ = false;  // this step's islands were not worked out: everything slept
 };
 
 // The solver that runs our joints in Bullet's passes, and the broadphase pair filter.

@@ -1,87 +1,13 @@
 #include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/PhysicsWorldLanes.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace engine {
 
 namespace {
 
-static_assert(sizeof(btScalar) == sizeof(float) && sizeof(btVector3) == 4 * sizeof(float), "rows are solved in float lanes");
-
-// Four float lanes (the compiler's vector type: SSE, NEON or plain floats); a vector's x, y, z
-// sit in lanes 0-2 (Bullet does not align its vectors on every platform: loads are unaligned).
-using F4 = float __attribute__((vector_size(16)));
-
-inline F4 Load(const btVector3& v) {
-    F4 r;
-    std::memcpy(&r, v.m_floats, sizeof r);
-    return r;
-}
-// The same for a vector known to be 16-byte aligned (JointRow's, JointRowBlock's).
-inline F4 LoadAligned(const btVector3& v) {
-    F4 r;
-    std::memcpy(&r, __builtin_assume_aligned(v.m_floats, 16), sizeof r);
-    return r;
-}
-inline void Store3(btVector3& v, F4 x) { std::memcpy(v.m_floats, &x, 3 * sizeof(float)); }
-inline void Store(btVector3& v, F4 x) { std::memcpy(v.m_floats, &x, sizeof x); }
-inline F4 Splat(float x) { return F4{x, x, x, x}; }
-// btVector3::cross in lanes.
-inline F4 Cross(F4 a, F4 b) {
-    return __builtin_shufflevector(a, a, 1, 2, 0, 3) * __builtin_shufflevector(b, b, 2, 0, 1, 3) -
-           __builtin_shufflevector(a, a, 2, 0, 1, 3) * __builtin_shufflevector(b, b, 1, 2, 0, 3);
-}
-// btQuaternion's product a * b in lanes: x, y, z are ((p + q) + r) - s as in Bullet, and w's
-// ((p - q) - r) - s is the same with q and r negated (exact).
-inline btQuaternion QMul(const btQuaternion& a, const btQuaternion& b) {
-    F4 qa, qb;
-    std::memcpy(&qa, static_cast<const btScalar*>(a), sizeof qa);
-    std::memcpy(&qb, static_cast<const btScalar*>(b), sizeof qb);
-    const F4 wFlip{1, 1, 1, -1};
-    const F4 p = Splat(qa[3]) * qb;
-    const F4 q = __builtin_shufflevector(qa, qa, 0, 1, 2, 0) * __builtin_shufflevector(qb, qb, 3, 3, 3, 0) * wFlip;
-    const F4 r = __builtin_shufflevector(qa, qa, 1, 2, 0, 1) * __builtin_shufflevector(qb, qb, 2, 0, 1, 1) * wFlip;
-    const F4 t = __builtin_shufflevector(qa, qa, 2, 0, 1, 2) * __builtin_shufflevector(qb, qb, 1, 2, 0, 2);
-    const F4 m = p + q + r - t;
-    return btQuaternion(m[0], m[1], m[2], m[3]);
-}
-// A 3x3 matrix as its columns (lane 3 zero), and its product with a vector in btMatrix3x3's order.
-struct Columns {
-    F4 c[3];
-    explicit Columns(const btMatrix3x3& m) {
-        for (int j = 0; j < 3; ++j) c[j] = F4{m[0][j], m[1][j], m[2][j], 0};
-    }
-    F4 operator*(F4 v) const { return c[0] * Splat(v[0]) + c[1] * Splat(v[1]) + c[2] * Splat(v[2]); }
-};
-
-// The sum of the dot products a.b + c.d + e.f + g.h from their lane products, each dot and the
-// sum in btVector3::dot's order ((x + y) + z, left to right), the four dots side by side.
-inline btScalar SumOfDots(F4 p1, F4 p2, F4 p3, F4 p4) {
-    const F4 lo12 = __builtin_shufflevector(p1, p2, 0, 4, 1, 5);  // x1 x2 y1 y2
-    const F4 lo34 = __builtin_shufflevector(p3, p4, 0, 4, 1, 5);
-    const F4 hi12 = __builtin_shufflevector(p1, p2, 2, 6, 3, 7);  // z1 z2 . .
-    const F4 hi34 = __builtin_shufflevector(p3, p4, 2, 6, 3, 7);
-    const F4 x = __builtin_shufflevector(lo12, lo34, 0, 1, 4, 5);
-    const F4 y = __builtin_shufflevector(lo12, lo34, 2, 3, 6, 7);
-    const F4 z = __builtin_shufflevector(hi12, hi34, 0, 1, 4, 5);
-    const F4 d = x + y + z;
-    return d[0] + d[1] + d[2] + d[3];
-}
-// The same for two dot products.
-inline btScalar SumOfDots(F4 p1, F4 p2) {
-    const F4 lo = __builtin_shufflevector(p1, p2, 0, 4, 1, 5);  // x1 x2 y1 y2
-    const F4 hi = __builtin_shufflevector(p1, p2, 2, 6, 3, 7);  // z1 z2 . .
-    const F4 d = lo + __builtin_shufflevector(lo, lo, 2, 3, 0, 1) + hi;
-    return d[0] + d[1];
-}
-
-// A body the fast row paths may take: one of the world's (not Bullet's fixed body), free on every
-// axis (linear and angular factors 1, so Bullet's factor multiplies change nothing).
-inline bool PlainBody(const btSolverBody& s) {
-    const btVector3 one(1, 1, 1);
-    return s.m_originalBody && s.m_linearFactor == one && s.m_angularFactor == one;
-}
+using namespace lanes;
 
 // Bullet's sequential impulse solver plus our joints, solved in the same passes as the contacts,
 // with per-joint mass scales; and the per-point contact filter (layers, ignored pairs, triggers
@@ -128,19 +54,25 @@ protected:
             block.bodyB = b;
             block.begin = begin;
             block.end = end;
-            block.angularBegin = begin;
-            while (block.angularBegin < end && !m_->rows[static_cast<std::size_t>(block.angularBegin)].angular) ++block.angularBegin;
             m_->rowBlocks.push_back(block);
         }
+        laneContacts_ = LaneContacts(info);
         // The pool is complete now: what each block needs of its bodies for the whole solve.
         for (JointRowBlock& block : m_->rowBlocks) {
             const btSolverBody& A = m_tmpSolverBodyPool[block.bodyA];
             const btSolverBody& B = m_tmpSolverBodyPool[block.bodyB];
             block.plain = block.bodyA != block.bodyB && PlainBody(A) && PlainBody(B);
-            block.baseLinA = A.m_linearVelocity + A.m_externalForceImpulse;
-            block.baseAngA = A.m_angularVelocity + A.m_externalTorqueImpulse;
-            block.baseLinB = B.m_linearVelocity + B.m_externalForceImpulse;
-            block.baseAngB = B.m_angularVelocity + B.m_externalTorqueImpulse;
+            const btVector3 linA = A.m_linearVelocity + A.m_externalForceImpulse;
+            const btVector3 angA = A.m_angularVelocity + A.m_externalTorqueImpulse;
+            const btVector3 linB = B.m_linearVelocity + B.m_externalForceImpulse;
+            const btVector3 angB = B.m_angularVelocity + B.m_externalTorqueImpulse;
+            Store(block.base, Transpose(Load(linA), Load(angA), Load(linB), Load(angB)));
+        }
+        // The runs of plain blocks on one body B, counted from the back.
+        for (std::size_t i = m_->rowBlocks.size(); i-- > 0;) {
+            JointRowBlock& block = m_->rowBlocks[i];
+            const JointRowBlock* next = i + 1 < m_->rowBlocks.size() ? &m_->rowBlocks[i + 1] : nullptr;
+            block.run = next && block.plain && next->plain && next->bodyB == block.bodyB ? next->run + 1 : 1;
         }
         return r;
     }
@@ -164,14 +96,15 @@ protected:
                 continue;
             }
             // Plain joints in a row on the same body B (a car's nodes on its body).
-            const JointRowBlock* run = blocks + 1;
-            while (run != blocksEnd && run->plain && run->bodyB == blocks->bodyB) ++run;
+            const JointRowBlock* run = blocks + blocks->run;
             SolvePlainRun(blocks, run, rows, pool, residual);
             blocks = run;
         }
         // Our constraints have no rows of Bullet's: its pass over them does nothing.
-        residual += btSequentialImpulseConstraintSolver::solveSingleIteration(
-            iteration, bodies, numBodies, manifolds, numManifolds, constraints, onlyJoints_ ? 0 : numConstraints, info, debug);
+        if (laneContacts_) residual += SolveContactRows(iteration, info);
+        else
+            residual += btSequentialImpulseConstraintSolver::solveSingleIteration(
+                iteration, bodies, numBodies, manifolds, numManifolds, constraints, onlyJoints_ ? 0 : numConstraints, info, debug);
         m_leastSquaresResidual = residual;
         return residual;
     }
@@ -182,8 +115,8 @@ protected:
             std::fill(std::begin(j.warm), std::end(j.warm), btScalar(0));
             for (int i = block.begin; i < block.end; ++i) {
                 const JointRow& row = m_->rows[static_cast<std::size_t>(i)];
-                if (row.angular) j.angularImpulse += row.angA * row.accum;
-                else j.linearImpulse += row.linA * row.accum;
+                if (row.angular) j.angularImpulse += Column(row.j, 1) * row.accum;
+                else j.linearImpulse += Column(row.j, 0) * row.accum;
                 j.warm[row.slot] = row.accum;
             }
         }
@@ -206,51 +139,172 @@ private:
         const btVector3 wA = A.m_angularVelocity + A.m_externalTorqueImpulse + A.internalGetDeltaAngularVelocity();
         const btVector3 vB = B.m_linearVelocity + B.m_externalForceImpulse + B.internalGetDeltaLinearVelocity();
         const btVector3 wB = B.m_angularVelocity + B.m_externalTorqueImpulse + B.internalGetDeltaAngularVelocity();
-        const btScalar jv = row.linA.dot(vA) + row.angA.dot(wA) + row.linB.dot(vB) + row.angB.dot(wB);
+        const btScalar jv = Column(row.j, 0).dot(vA) + Column(row.j, 1).dot(wA) + Column(row.j, 2).dot(vB) + Column(row.j, 3).dot(wB);
         const btScalar delta = RowImpulse(row, jv, residual);
-        A.internalApplyImpulse(row.dLinA, row.dAngA, delta);
-        B.internalApplyImpulse(row.dLinB, row.dAngB, delta);
+        A.internalApplyImpulse(Column(row.m, 0), Column(row.m, 1), delta);
+        B.internalApplyImpulse(Column(row.m, 2), Column(row.m, 3), delta);
     }
 
     // Plain blocks [first, last) on one body B: the same arithmetic as SolveRow with the unit factors
     // and the fixed velocities taken out, done on four lanes at once (each lane the same float
-    // operation as the scalar code), on the bodies' velocity changes held in locals (B's through the
-    // whole run; no block's body A is B). Angular rows have no linear part: its zero products are
-    // left out, which can change only the sign of a zero.
+    // operation as the scalar code), on the bodies' velocity changes held in locals by component
+    // (lanes: linear A, angular A, linear B, angular B), B's through the whole run (no block's body A
+    // is B). An angular row's linear parts are zero: their products can change only the sign of a zero.
     static void SolvePlainRun(const JointRowBlock* first, const JointRowBlock* last, JointRow* rows, btSolverBody* pool,
                               btScalar& residual) {
         btSolverBody& B = pool[first->bodyB];
-        F4 dvB = Load(B.internalGetDeltaLinearVelocity()), dwB = Load(B.internalGetDeltaAngularVelocity());
+        const F4 zero{0, 0, 0, 0};
+        Components dv = Transpose(zero, zero, Load(B.internalGetDeltaLinearVelocity()), Load(B.internalGetDeltaAngularVelocity()));
         btScalar sum = residual;  // kept in a register: the row stores cannot touch it
         for (const JointRowBlock* block = first; block != last; ++block) {
             btSolverBody& A = pool[block->bodyA];
-            const F4 baseLinA = LoadAligned(block->baseLinA), baseAngA = LoadAligned(block->baseAngA);
-            const F4 baseLinB = LoadAligned(block->baseLinB), baseAngB = LoadAligned(block->baseAngB);
-            F4 dvA = Load(A.internalGetDeltaLinearVelocity()), dwA = Load(A.internalGetDeltaAngularVelocity());
-            JointRow* row = rows + block->begin;
-            for (JointRow* end = rows + block->angularBegin; row != end; ++row) {
-                const btScalar jv = SumOfDots(LoadAligned(row->linA) * (baseLinA + dvA), LoadAligned(row->angA) * (baseAngA + dwA),
-                                              LoadAligned(row->linB) * (baseLinB + dvB), LoadAligned(row->angB) * (baseAngB + dwB));
-                const btScalar delta = RowImpulse(*row, jv, sum);
-                const F4 d = {delta, delta, delta, delta};
-                dvA += LoadAligned(row->dLinA) * d;
-                dwA += LoadAligned(row->dAngA) * d;
-                dvB += LoadAligned(row->dLinB) * d;
-                dwB += LoadAligned(row->dAngB) * d;
+            const F4 vA = Load(A.internalGetDeltaLinearVelocity()), wA = Load(A.internalGetDeltaAngularVelocity());
+            const F4 xy = __builtin_shufflevector(vA, wA, 0, 4, 1, 5);  // vx wx vy wy
+            const F4 z = __builtin_shufflevector(vA, wA, 2, 6, 3, 7);   // vz wz . .
+            dv.x = __builtin_shufflevector(xy, dv.x, 0, 1, 6, 7);
+            dv.y = __builtin_shufflevector(xy, dv.y, 2, 3, 6, 7);
+            dv.z = __builtin_shufflevector(z, dv.z, 0, 1, 6, 7);
+            const Components base = Load(block->base);
+            for (JointRow *row = rows + block->begin, *end = rows + block->end; row != end; ++row) {
+                const Components J = Load(row->j);
+                const F4 dots = J.x * (base.x + dv.x) + J.y * (base.y + dv.y) + J.z * (base.z + dv.z);
+                const btScalar delta = RowImpulse(*row, dots[0] + dots[1] + dots[2] + dots[3], sum);
+                const F4 d = Splat(delta);
+                const Components M = Load(row->m);
+                dv.x += M.x * d;
+                dv.y += M.y * d;
+                dv.z += M.z * d;
             }
-            for (JointRow* end = rows + block->end; row != end; ++row) {
-                const btScalar jv = SumOfDots(LoadAligned(row->angA) * (baseAngA + dwA), LoadAligned(row->angB) * (baseAngB + dwB));
-                const btScalar delta = RowImpulse(*row, jv, sum);
-                const F4 d = {delta, delta, delta, delta};
-                dwA += LoadAligned(row->dAngA) * d;
-                dwB += LoadAligned(row->dAngB) * d;
-            }
-            Store3(A.internalGetDeltaLinearVelocity(), dvA);
-            Store3(A.internalGetDeltaAngularVelocity(), dwA);
+            const F4 xyA = __builtin_shufflevector(dv.x, dv.y, 0, 4, 1, 5);  // vx vy wx wy
+            Store3(A.internalGetDeltaLinearVelocity(), __builtin_shufflevector(xyA, dv.z, 0, 1, 4, 4));
+            Store3(A.internalGetDeltaAngularVelocity(), __builtin_shufflevector(xyA, dv.z, 2, 3, 5, 5));
         }
         residual = sum;
-        Store3(B.internalGetDeltaLinearVelocity(), dvB);
-        Store3(B.internalGetDeltaAngularVelocity(), dwB);
+        const F4 xyB = __builtin_shufflevector(dv.x, dv.y, 2, 6, 3, 7);
+        Store3(B.internalGetDeltaLinearVelocity(), __builtin_shufflevector(xyB, dv.z, 0, 1, 6, 6));
+        Store3(B.internalGetDeltaAngularVelocity(), __builtin_shufflevector(xyB, dv.z, 2, 3, 7, 7));
+    }
+
+    // Whether Bullet's pass over the contact rows may be done here instead: only its contact,
+    // friction and rolling friction rows to solve, with its scalar row solvers (set together with
+    // the split impulse one), in its own order, friction after all the contacts.
+    bool LaneContacts(const btContactSolverInfo& info) {
+        return onlyJoints_ && m_tmpSolverNonContactConstraintPool.size() == 0 &&
+               !(info.m_solverMode & (SOLVER_RANDMIZE_ORDER | SOLVER_INTERLEAVE_CONTACT_AND_FRICTION_CONSTRAINTS)) &&
+               m_resolveSingleConstraintRowGeneric == getScalarConstraintRowSolverGeneric() &&
+               m_resolveSingleConstraintRowLowerLimit == getScalarConstraintRowSolverLowerLimit();
+    }
+
+    // Bullet's split impulse passes (the contacts' push out of penetration, on the bodies' push and
+    // turn velocities) done the same way when the contact rows are ours (Bullet's debug count of
+    // these pushes is not kept).
+    void solveGroupCacheFriendlySplitImpulseIterations(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                                       int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                                                       const btContactSolverInfo& info, btIDebugDraw* debug) override {
+        if (!laneContacts_) {
+            btSequentialImpulseConstraintSolver::solveGroupCacheFriendlySplitImpulseIterations(
+                bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debug);
+            return;
+        }
+        if (!info.m_splitImpulse) return;
+        btSolverBody* pool = m_tmpSolverBodyPool.size() ? &m_tmpSolverBodyPool[0] : nullptr;
+        const int numContacts = m_tmpSolverContactConstraintPool.size();
+        for (int iteration = 0; iteration < info.m_numIterations; ++iteration) {
+            btScalar residual = 0;
+            for (int j = 0; j < numContacts; ++j) {
+                btSolverConstraint& c = m_tmpSolverContactConstraintPool[m_orderTmpConstraintPool[j]];
+                const btScalar r = PushRow(pool[c.m_solverBodyIdA], pool[c.m_solverBodyIdB], c);
+                residual = btMax(residual, r * r);
+            }
+            if (residual <= info.m_leastSquaresResidualThreshold || iteration >= info.m_numIterations - 1) break;
+        }
+    }
+
+    // Bullet's solveSingleIteration for contacts only: the contact rows, then the friction rows
+    // bounded by their contact's impulse, then rolling friction; returns the largest squared residual.
+    btScalar SolveContactRows(int iteration, const btContactSolverInfo& info) {
+        btScalar residual = 0;
+        if (iteration >= info.m_numIterations) return residual;
+        btSolverBody* pool = m_tmpSolverBodyPool.size() ? &m_tmpSolverBodyPool[0] : nullptr;
+        const int numContacts = m_tmpSolverContactConstraintPool.size();
+        for (int j = 0; j < numContacts; ++j) {
+            btSolverConstraint& c = m_tmpSolverContactConstraintPool[m_orderTmpConstraintPool[j]];
+            const btScalar r = ContactRow<false>(pool[c.m_solverBodyIdA], pool[c.m_solverBodyIdB], c);
+            residual = btMax(residual, r * r);
+        }
+        const int numFriction = m_tmpSolverContactFrictionConstraintPool.size();
+        for (int j = 0; j < numFriction; ++j) {
+            btSolverConstraint& c = m_tmpSolverContactFrictionConstraintPool[m_orderFrictionConstraintPool[j]];
+            const btScalar total = m_tmpSolverContactConstraintPool[c.m_frictionIndex].m_appliedImpulse;
+            if (!(total > btScalar(0))) continue;
+            c.m_lowerLimit = -(c.m_friction * total);
+            c.m_upperLimit = c.m_friction * total;
+            const btScalar r = ContactRow<true>(pool[c.m_solverBodyIdA], pool[c.m_solverBodyIdB], c);
+            residual = btMax(residual, r * r);
+        }
+        const int numRolling = m_tmpSolverContactRollingFrictionConstraintPool.size();
+        for (int j = 0; j < numRolling; ++j) {
+            btSolverConstraint& c = m_tmpSolverContactRollingFrictionConstraintPool[j];
+            const btScalar total = m_tmpSolverContactConstraintPool[c.m_frictionIndex].m_appliedImpulse;
+            if (!(total > btScalar(0))) continue;
+            btScalar magnitude = c.m_friction * total;
+            if (magnitude > c.m_friction) magnitude = c.m_friction;
+            c.m_lowerLimit = -magnitude;
+            c.m_upperLimit = magnitude;
+            const btScalar r = ContactRow<true>(pool[c.m_solverBodyIdA], pool[c.m_solverBodyIdB], c);
+            residual = btMax(residual, r * r);
+        }
+        return residual;
+    }
+
+    // Bullet's scalar contact row (its lower limit only) or generic row (both limits); returns the
+    // row's residual.
+    template <bool kUpperLimit>
+    static btScalar ContactRow(btSolverBody& A, btSolverBody& B, btSolverConstraint& c) {
+        return BulletRow<kUpperLimit>(A.internalGetDeltaLinearVelocity(), A.internalGetDeltaAngularVelocity(), A,
+                                      B.internalGetDeltaLinearVelocity(), B.internalGetDeltaAngularVelocity(), B, c, c.m_rhs,
+                                      c.m_appliedImpulse);
+    }
+    // Bullet's scalar split impulse row: a contact still sinking in pushes its bodies apart, on
+    // their push and turn velocities; returns the row's residual.
+    static btScalar PushRow(btSolverBody& A, btSolverBody& B, btSolverConstraint& c) {
+        if (!c.m_rhsPenetration) return btScalar(btScalar(0) * (1. / c.m_jacDiagABInv));
+        return BulletRow<false>(A.internalGetPushVelocity(), A.internalGetTurnVelocity(), A, B.internalGetPushVelocity(),
+                                B.internalGetTurnVelocity(), B, c, c.m_rhsPenetration, c.m_appliedPushImpulse);
+    }
+    // One of Bullet's scalar rows on the bodies' velocities vA, wA and vB, wB (their velocity
+    // changes, or their push and turn velocities), toward rhs with the impulse so far in applied:
+    // the four dot products side by side, each lane the same float operation, the residual as
+    // Bullet works it out.
+    template <bool kUpperLimit>
+    static btScalar BulletRow(btVector3& vA, btVector3& wA, const btSolverBody& A, btVector3& vB, btVector3& wB,
+                              const btSolverBody& B, const btSolverConstraint& c, btScalar rhs, btScalar& applied) {
+        const F4 n1 = Load(c.m_contactNormal1), n2 = Load(c.m_contactNormal2);
+        const F4 d = Dots(n1 * Load(vA), Load(c.m_relpos1CrossNormal) * Load(wA), n2 * Load(vB), Load(c.m_relpos2CrossNormal) * Load(wB));
+        btScalar delta = rhs - applied * c.m_cfm;
+        delta -= (d[0] + d[1]) * c.m_jacDiagABInv;
+        delta -= (d[2] + d[3]) * c.m_jacDiagABInv;
+        const btScalar sum = applied + delta;
+        if (sum < c.m_lowerLimit) {
+            delta = c.m_lowerLimit - applied;
+            applied = c.m_lowerLimit;
+        } else if (kUpperLimit && sum > c.m_upperLimit) {
+            delta = c.m_upperLimit - applied;
+            applied = c.m_upperLimit;
+        } else {
+            applied = sum;
+        }
+        ApplyImpulse(vA, wA, A, n1, c.m_angularComponentA, delta);
+        ApplyImpulse(vB, wB, B, n2, c.m_angularComponentB, delta);
+        return btScalar(delta * (1. / c.m_jacDiagABInv));
+    }
+    // btSolverBody::internalApplyImpulse (or internalApplyPushImpulse) on v and w of normal n scaled
+    // by the body's inverse mass, in lanes.
+    static void ApplyImpulse(btVector3& v, btVector3& w, const btSolverBody& s, F4 n, const btVector3& angular, btScalar impulse) {
+        if (!s.m_originalBody) return;
+        const F4 d = Splat(impulse);
+        Store3(v, Load(v) + n * Load(s.internalGetInvMass()) * d * Load(s.m_linearFactor));
+        Store3(w, Load(w) + Load(angular) * (d * Load(s.m_angularFactor)));
     }
 
     // The row's impulse change for relative velocity jv, within its bounds; adds its share to the residual.
@@ -265,364 +319,12 @@ private:
 
     PhysicsWorld::Impl* m_;
     bool onlyJoints_ = true;  // every constraint of this solve is one of our joints
+    bool laneContacts_ = false;  // this solve's contact rows are solved here (LaneContacts)
 };
 
 } // namespace
 
 std::unique_ptr<btSequentialImpulseConstraintSolver> MakeJointSolver(PhysicsWorld::Impl& m) { return std::make_unique<Solver>(&m); }
-
-// ======================= Joint rows =======================
-
-namespace {
-
-// Rotation q split into a twist about x and a swing about y and z (radians), q taken with w >= 0.
-void TwistSwing(btQuaternion q, btScalar& twist, btScalar& swingY, btScalar& swingZ) {
-    if (q.w() < 0) q = -q;
-    const btScalar tl = std::sqrt(q.x() * q.x() + q.w() * q.w());
-    btQuaternion t = tl > 1e-9f ? btQuaternion(q.x() / tl, 0, 0, q.w() / tl) : btQuaternion::getIdentity();
-    twist = 2 * std::atan2(t.x(), t.w());
-    btQuaternion s = QMul(q, t.inverse());
-    if (s.w() < 0) s = -s;
-    const btScalar n = std::sqrt(s.y() * s.y() + s.z() * s.z());
-    const btScalar angle = 2 * std::atan2(n, s.w());
-    if (n > 1e-9f) {
-        swingY = angle * s.y() / n;
-        swingZ = angle * s.z() / n;
-    } else {
-        swingY = 2 * s.y();
-        swingZ = 2 * s.z();
-    }
-}
-
-constexpr btScalar kJointErp = 0.2f;
-constexpr btScalar kJointWarmStart = 0.85f;
-constexpr btScalar kLimitSlop = 0.02f;
-constexpr btScalar kDegToRad = 0.017453292519943295f;
-
-} // namespace
-
-
-void JointAxes(const ConfigurableJoint& cj, btVector3& X, btVector3& Y) {
-    X = Bt(cj.axis);
-    Y = Bt(cj.secondaryAxis);
-    if (X.length2() < 1e-12f) X = btVector3(1, 0, 0);
-    X.normalize();
-    Y -= X * X.dot(Y);
-    if (Y.length2() < 1e-12f) {
-        btVector3 q;
-        btPlaneSpace1(X, Y, q);
-    }
-    Y.normalize();
-}
-
-namespace {
-
-// One joint in this step as its rows see it: the two solver bodies with the inverse masses the
-// joint's mass scales give them, the anchors, and the joint's axes in the world.
-struct JointFrame {
-    PhysicsJoint* joint = nullptr;
-    int sa = 0, sb = 0;
-    btSolverBody* SA = nullptr;
-    btSolverBody* SB = nullptr;
-    btScalar h = 0;
-    btScalar invMA = 0, invMB = 0;
-    btMatrix3x3 invIA, invIB;
-    btTransform objA, objB;
-    btVector3 pA, pB, rA, rB;  // anchors and their arms from each centre of mass (world)
-    btVector3 ax[3];           // the joint's axes in the world
-};
-
-// Appends the rows of one joint to the solver's list, each warm started from the same row's
-// impulse of the last step. Slots name the rows (see PhysicsJoint::warm).
-class JointRowBuilder {
-public:
-    JointRowBuilder(const JointFrame& f, std::vector<JointRow>& rows)
-        : f_(f), rows_(rows), rA_(Load(f.rA)), rB_(Load(f.rB)), invIA_(f.invIA), invIB_(f.invIB), plainA_(PlainBody(*f.SA)),
-          plainB_(PlainBody(*f.SB)) {}
-
-    // A row along a world axis through both anchors (in lanes, each the same float operations as
-    // btVector3's and btMatrix3x3's).
-    void Linear(int slot, const btVector3& axis, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring,
-                btScalar damper, bool soft) {
-        const F4 a = Load(axis);
-        const F4 angA = Cross(rA_, a), linB = -a, angB = -Cross(rB_, a);
-        const F4 dLinA = a * Splat(f_.invMA), dAngA = invIA_ * angA;
-        const F4 dLinB = linB * Splat(f_.invMB), dAngB = invIB_ * angB;
-        const btScalar K = SumOfDots(a * dLinA, angA * dAngA, linB * dLinB, angB * dAngB);
-        if (JointRow* r = Push(slot, K, C, vTarget, lo, hi, spring, damper, soft)) {
-            Store(r->linA, a);
-            Store(r->angA, angA);
-            Store(r->linB, linB);
-            Store(r->angB, angB);
-            Store(r->dLinA, dLinA);
-            Store(r->dAngA, dAngA);
-            Store(r->dLinB, dLinB);
-            Store(r->dAngB, dAngB);
-            r->angular = false;
-            WarmStart(*r, false);
-        }
-    }
-    // A row about a world axis. Its linear part is zero, and so are its products in K.
-    void Angular(int slot, const btVector3& axis, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring,
-                 btScalar damper, bool soft) {
-        const F4 a = Load(axis);
-        const F4 angB = -a;
-        const F4 dAngA = invIA_ * a, dAngB = invIB_ * angB;
-        const btScalar K = SumOfDots(a * dAngA, angB * dAngB);
-        if (JointRow* r = Push(slot, K, C, vTarget, lo, hi, spring, damper, soft)) {
-            const btVector3 zero(0, 0, 0);
-            r->linA = r->linB = r->dLinA = r->dLinB = zero;
-            Store(r->angA, a);
-            Store(r->angB, angB);
-            Store(r->dAngA, dAngA);
-            Store(r->dAngB, dAngB);
-            r->angular = true;
-            WarmStart(*r, true);
-        }
-    }
-
-private:
-    // A new row with effective mass K (its Jacobian is the caller's to fill), or null when it has
-    // no mass to act on or a soft row has neither spring nor damper.
-    JointRow* Push(int slot, btScalar K, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring, btScalar damper,
-                   bool soft) {
-        const btScalar h = f_.h;
-        if (K < 1e-12f) return nullptr;
-        btScalar gamma = 0, bias;
-        if (soft) {
-            const btScalar denom = damper + h * spring;
-            if (denom <= 0) return nullptr;
-            gamma = 1 / (h * denom);
-            bias = spring / denom * C - vTarget;
-        } else {
-            const bool oneSided = lo >= 0 || hi <= 0;
-            // One-sided rows keep C <= 0 and may close a remaining gap within the step.
-            bias = (oneSided && C < 0 ? C : kJointErp * C) / h - vTarget;
-        }
-        JointRow& r = rows_.emplace_back();
-        r.slot = slot;
-        r.bodyA = f_.sa;
-        r.bodyB = f_.sb;
-        r.gamma = gamma;
-        r.bias = bias;
-        r.invEffMass = 1 / (K + gamma);
-        r.residualWeight = r.invEffMass > 0 ? 1 / r.invEffMass : 1;
-        r.lo = lo;
-        r.hi = hi;
-        r.joint = f_.joint;
-        r.accum = btClamped(f_.joint->warm[slot] * kJointWarmStart, lo, hi);
-        return &r;
-    }
-    // Applies the row's impulse carried over from the last step: on a PlainBody in lanes, as the
-    // iterations do; an angular row has no linear part.
-    void WarmStart(const JointRow& r, bool angular) {
-        if (r.accum == 0) return;
-        if (plainA_) Apply(*f_.SA, r.dLinA, r.dAngA, r.accum, angular);
-        else f_.SA->internalApplyImpulse(r.dLinA, r.dAngA, r.accum);
-        if (plainB_) Apply(*f_.SB, r.dLinB, r.dAngB, r.accum, angular);
-        else f_.SB->internalApplyImpulse(r.dLinB, r.dAngB, r.accum);
-    }
-    static void Apply(btSolverBody& s, const btVector3& lin, const btVector3& ang, btScalar impulse, bool angularOnly) {
-        const F4 d = Splat(impulse);
-        if (!angularOnly) Store3(s.internalGetDeltaLinearVelocity(), Load(s.internalGetDeltaLinearVelocity()) + LoadAligned(lin) * d);
-        Store3(s.internalGetDeltaAngularVelocity(), Load(s.internalGetDeltaAngularVelocity()) + LoadAligned(ang) * d);
-    }
-
-    const JointFrame& f_;
-    std::vector<JointRow>& rows_;
-    const F4 rA_, rB_;
-    const Columns invIA_, invIB_;
-    const bool plainA_, plainB_;
-};
-
-constexpr btScalar kInf = BT_LARGE_FLOAT;
-
-// Impulse cap of a drive in one step (infinite for an unlimited drive).
-btScalar DriveImpulse(const JointDrive& dr, btScalar h) {
-    return std::isfinite(dr.maximumForce) ? std::max(0.f, dr.maximumForce) * h : kInf;
-}
-
-// Locked linear axes (slots 0-2) and the limit on the limited ones together (slot 3).
-void LinearLimitRows(const ConfigurableJoint& cj, const JointFrame& f, const btScalar dj[3], JointRowBuilder& rows) {
-    const ConfigurableJointMotion lin[3] = {cj.xMotion, cj.yMotion, cj.zMotion};
-    const btScalar linLimit = std::max(0.f, cj.linearLimit.limit);
-    btScalar limited2 = 0;
-    for (int i = 0; i < 3; ++i) {
-        if (lin[i] == ConfigurableJointMotion::Locked || (lin[i] == ConfigurableJointMotion::Limited && linLimit <= 0))
-            rows.Linear(i, f.ax[i], dj[i], 0, -kInf, kInf, 0, 0, false);
-        else if (lin[i] == ConfigurableJointMotion::Limited) limited2 += dj[i] * dj[i];
-    }
-    if (limited2 <= 0 || linLimit <= 0) return;
-    const btScalar r = std::sqrt(limited2);
-    const btScalar C = r - linLimit;
-    if (C <= -kLimitSlop) return;
-    btVector3 u(0, 0, 0);
-    for (int i = 0; i < 3; ++i)
-        if (lin[i] == ConfigurableJointMotion::Limited) u += f.ax[i] * dj[i];
-    u /= r;
-    const bool soft = cj.linearLimitSpring.spring > 0;
-    if (!soft || C > 0) rows.Linear(3, u, C, 0, -kInf, 0, cj.linearLimitSpring.spring, cj.linearLimitSpring.damper, soft);
-}
-
-// Position drives of the free and limited linear axes (slots 4-6).
-void LinearDriveRows(const ConfigurableJoint& cj, const JointFrame& f, const btScalar dj[3], JointRowBuilder& rows) {
-    const ConfigurableJointMotion lin[3] = {cj.xMotion, cj.yMotion, cj.zMotion};
-    const JointDrive* drives[3] = {&cj.xDrive, &cj.yDrive, &cj.zDrive};
-    const btScalar target[3] = {cj.targetPosition.x, cj.targetPosition.y, cj.targetPosition.z};
-    const btScalar targetV[3] = {cj.targetVelocity.x, cj.targetVelocity.y, cj.targetVelocity.z};
-    for (int i = 0; i < 3; ++i) {
-        if (lin[i] == ConfigurableJointMotion::Locked) continue;
-        const JointDrive& dr = *drives[i];
-        if (dr.positionSpring <= 0 && dr.positionDamper <= 0) continue;
-        const btScalar maxImpulse = DriveImpulse(dr, f.h);
-        if (maxImpulse <= 0) continue;
-        rows.Linear(4 + i, f.ax[i], dj[i] - target[i], targetV[i], -maxImpulse, maxImpulse, std::max(0.f, dr.positionSpring),
-                    std::max(0.f, dr.positionDamper), true);
-    }
-}
-
-// Locked angular axes (slots 7-9) and the limits of the limited ones (10-12 above, 13-15 below).
-void AngularLimitRows(const ConfigurableJoint& cj, const JointFrame& f, const btScalar ang[3], JointRowBuilder& rows) {
-    const ConfigurableJointMotion angM[3] = {cj.angularXMotion, cj.angularYMotion, cj.angularZMotion};
-    const btScalar hiLim[3] = {cj.highAngularXLimit.limit * kDegToRad, cj.angularYLimit.limit * kDegToRad,
-                               cj.angularZLimit.limit * kDegToRad};
-    const btScalar loLim[3] = {cj.lowAngularXLimit.limit * kDegToRad, -cj.angularYLimit.limit * kDegToRad,
-                               -cj.angularZLimit.limit * kDegToRad};
-    const SoftJointLimitSpring* limSpring[3] = {&cj.angularXLimitSpring, &cj.angularYZLimitSpring, &cj.angularYZLimitSpring};
-    for (int i = 0; i < 3; ++i) {
-        const bool locked = angM[i] == ConfigurableJointMotion::Locked ||
-                            (angM[i] == ConfigurableJointMotion::Limited && hiLim[i] <= loLim[i]);
-        if (locked) {
-            rows.Angular(7 + i, f.ax[i], ang[i], 0, -kInf, kInf, 0, 0, false);
-            continue;
-        }
-        if (angM[i] != ConfigurableJointMotion::Limited) continue;
-        const bool soft = limSpring[i]->spring > 0;
-        const btScalar up = ang[i] - hiLim[i];
-        if (up > -kLimitSlop && (!soft || up > 0))
-            rows.Angular(10 + i, f.ax[i], up, 0, -kInf, 0, limSpring[i]->spring, limSpring[i]->damper, soft);
-        const btScalar down = loLim[i] - ang[i];
-        if (down > -kLimitSlop && (!soft || down > 0))
-            rows.Angular(13 + i, -f.ax[i], down, 0, -kInf, 0, limSpring[i]->spring, limSpring[i]->damper, soft);
-    }
-}
-
-// Rotation drives of the free and limited angular axes (slots 16-18).
-void AngularDriveRows(const ConfigurableJoint& cj, const JointFrame& f, const btScalar ang[3], JointRowBuilder& rows) {
-    const ConfigurableJointMotion angM[3] = {cj.angularXMotion, cj.angularYMotion, cj.angularZMotion};
-    if (angM[0] == ConfigurableJointMotion::Locked && angM[1] == ConfigurableJointMotion::Locked &&
-        angM[2] == ConfigurableJointMotion::Locked)
-        return;  // no axis to drive
-    btScalar tgt[3];
-    TwistSwing(Bt(cj.targetRotation), tgt[0], tgt[1], tgt[2]);
-    const btScalar tgtW[3] = {cj.targetAngularVelocity.x, cj.targetAngularVelocity.y, cj.targetAngularVelocity.z};
-    for (int i = 0; i < 3; ++i) {
-        if (angM[i] == ConfigurableJointMotion::Locked) continue;
-        const JointDrive& dr = cj.rotationDriveMode == RotationDriveMode::Slerp ? cj.slerpDrive
-                                                                               : (i == 0 ? cj.angularXDrive : cj.angularYZDrive);
-        if (dr.positionSpring <= 0 && dr.positionDamper <= 0) continue;
-        const btScalar maxImpulse = DriveImpulse(dr, f.h);
-        if (maxImpulse <= 0) continue;
-        rows.Angular(16 + i, f.ax[i], ang[i] - tgt[i], tgtW[i], -maxImpulse, maxImpulse, std::max(0.f, dr.positionSpring),
-                     std::max(0.f, dr.positionDamper), true);
-    }
-}
-
-// A solver body's inverse mass and world inverse inertia as a joint with this mass scale sees them.
-void ScaledInverseMass(const btSolverBody& s, const btRigidBody* body, float scale, btScalar& invMass, btMatrix3x3& invI) {
-    invMass = 0;
-    invI.setValue(0, 0, 0, 0, 0, 0, 0, 0, 0);
-    if (!s.m_originalBody || !body || body->getInvMass() == 0 || scale <= 0) return;
-    invMass = body->getInvMass() / scale;
-    invI = body->getInvInertiaTensorWorld() * (1 / scale);
-}
-
-} // namespace
-
-void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverBody* pool, btScalar h) {
-    if (!j.a || h <= 0) return;
-    CheckJoint(j);  // woken within the step
-    ConfigurableJoint& cj = *j.joint;
-    JointFrame f;
-    f.joint = &j;
-    f.sa = sa;
-    f.sb = sb;
-    f.SA = &pool[sa];
-    f.SB = &pool[sb];
-    f.h = h;
-    const btRigidBody& A = *j.a->body;
-    f.objA = BodyObjectPose(*j.a);
-    const btVector3 comA = A.getWorldTransform().getOrigin();
-    f.pA = f.objA * Bt(Vector3::Scale(cj.anchor, j.a->tf->lossyScale()));
-    f.rA = f.pA - comA;
-    ScaledInverseMass(*f.SA, &A, cj.massScale, f.invMA, f.invIA);
-    btQuaternion rotationB = btQuaternion::getIdentity();
-    if (j.b) {
-        // The connected body is the same for many joints (a car's nodes): worked out once per solve.
-        JointBodyView& v = connectedView;
-        if (v.body != j.b || !(v.massScale == cj.connectedMassScale)) {
-            v.body = j.b;
-            v.massScale = cj.connectedMassScale;
-            v.pose = BodyObjectPose(*j.b);
-            v.rotation = v.pose.getRotation();
-            v.com = j.b->body->getWorldTransform().getOrigin();
-            v.lossyScale = j.b->tf->lossyScale();
-            ScaledInverseMass(*f.SB, j.b->body.get(), cj.connectedMassScale, v.invMass, v.invI);
-        }
-        f.objB = v.pose;
-        rotationB = v.rotation;
-        f.pB = f.objB * Bt(Vector3::Scale(cj.connectedAnchor, v.lossyScale));
-        f.rB = f.pB - v.com;
-        f.invMB = v.invMass;
-        f.invIB = v.invI;
-    } else {
-        f.objB = btTransform::getIdentity();
-        f.pB = Bt(cj.connectedAnchor);
-        f.rB = f.pB;
-        ScaledInverseMass(*f.SB, nullptr, cj.connectedMassScale, f.invMB, f.invIB);
-    }
-    j.lastConnectedAnchorWorld = En(f.pB);
-    if (f.invMA == 0 && f.invMB == 0) return;
-
-    // Joint axes in the world, from A's frame.
-    if (!j.axesBuilt || !(j.axesFrom[0] == cj.axis) || !(j.axesFrom[1] == cj.secondaryAxis)) {
-        btVector3 X, Y;
-        JointAxes(cj, X, Y);
-        const btVector3 Z = X.cross(Y);
-        j.basisLocal.setValue(X.x(), Y.x(), Z.x(), X.y(), Y.y(), Z.y(), X.z(), Y.z(), Z.z());
-        j.basisLocal.getRotation(j.basisRotation);
-        j.axesFrom[0] = cj.axis;
-        j.axesFrom[1] = cj.secondaryAxis;
-        j.axesBuilt = true;
-    }
-    // The columns of A's basis times basisLocal, in lanes (btMatrix3x3's product, term for term).
-    {
-        const btMatrix3x3& m = f.objA.getBasis();
-        const btMatrix3x3& l = j.basisLocal;
-        const F4 c0{m[0][0], m[1][0], m[2][0], 0}, c1{m[0][1], m[1][1], m[2][1], 0}, c2{m[0][2], m[1][2], m[2][2], 0};
-        for (int i = 0; i < 3; ++i) {
-            const F4 axis = c0 * Splat(l[0][i]) + c1 * Splat(l[1][i]) + c2 * Splat(l[2][i]);
-            f.ax[i] = btVector3(axis[0], axis[1], axis[2]);
-        }
-    }
-
-    // How far the anchors stand apart along each axis, and A's rotation from its rest in the
-    // joint's axes (twist about x, swing about y and z).
-    const btVector3 d = f.pA - f.pB;
-    const btScalar dj[3] = {d.dot(f.ax[0]), d.dot(f.ax[1]), d.dot(f.ax[2])};
-    const btQuaternion rest = QMul(rotationB, Bt(j.restRelative));
-    const btQuaternion& jointQ = j.basisRotation;
-    const btQuaternion rel = QMul(QMul(jointQ.inverse(), QMul(rest.inverse(), f.objA.getRotation())), jointQ);
-    btScalar ang[3];
-    TwistSwing(rel, ang[0], ang[1], ang[2]);
-
-    JointRowBuilder rows(f, this->rows);
-    LinearLimitRows(cj, f, dj, rows);
-    LinearDriveRows(cj, f, dj, rows);
-    AngularLimitRows(cj, f, ang, rows);
-    AngularDriveRows(cj, f, ang, rows);
-}
-
 
 // ======================= Contact filtering in the solver =======================
 

@@ -139,6 +139,22 @@ TEST_F(BodyTests, KinematicBodiesFollowMovesAndPushDynamicOnes) {
     EXPECT_NE(std::find(onCrate->log.begin(), onCrate->log.end(), "enter:Pusher"), onCrate->log.end());
 }
 
+TEST_F(BodyTests, AKinematicBodyMovedIntoASleepingOneWakesItAndShovesIt) {
+    Ground();
+    SceneObject* crate = Box("Crate", {0, 0.5f, 0});
+    auto* rb = crate->GetComponent<Rigidbody>();
+    SceneObject* pusher = Box("Pusher", {-3, 0.5f, 0}, 1, {1, 1, 3});
+    auto* kin = pusher->GetComponent<Rigidbody>();
+    kin->SetIsKinematic(true);
+    Frames(200);
+    ASSERT_TRUE(rb->IsSleeping());
+    for (int i = 0; i < 100; ++i) {
+        kin->MovePosition(kin->position() + Vector3(0.04f, 0, 0));
+        Frames(1);
+    }
+    EXPECT_GT(crate->transform()->position().x, 1.2f);  // shoved along (the pusher's front ends at x = 1.5)
+}
+
 TEST_F(BodyTests, BodiesCollidersAndJointsAddedAndRemovedAtRunTime) {
     // A car body with a loose panel collider: the panel first belongs to the body...
     Ground();

@@ -1,0 +1,353 @@
+#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/PhysicsWorldLanes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+using namespace lanes;
+
+// ======================= Joint rows =======================
+
+namespace {
+
+// Rotation q split into a twist about x and a swing about y and z (radians), q taken with w >= 0.
+void TwistSwing(btQuaternion q, btScalar& twist, btScalar& swingY, btScalar& swingZ) {
+    if (q.w() < 0) q = -q;
+    const btScalar tl = std::sqrt(q.x() * q.x() + q.w() * q.w());
+    btQuaternion t = tl > 1e-9f ? btQuaternion(q.x() / tl, 0, 0, q.w() / tl) : btQuaternion::getIdentity();
+    twist = 2 * std::atan2(t.x(), t.w());
+    btQuaternion s = QMul(q, t.inverse());
+    if (s.w() < 0) s = -s;
+    const btScalar n = std::sqrt(s.y() * s.y() + s.z() * s.z());
+    const btScalar angle = 2 * std::atan2(n, s.w());
+    if (n > 1e-9f) {
+        swingY = angle * s.y() / n;
+        swingZ = angle * s.z() / n;
+    } else {
+        swingY = 2 * s.y();
+        swingZ = 2 * s.z();
+    }
+}
+
+constexpr btScalar kJointErp = 0.2f;
+constexpr btScalar kJointWarmStart = 0.85f;
+constexpr btScalar kLimitSlop = 0.02f;
+constexpr btScalar kDegToRad = 0.017453292519943295f;
+
+} // namespace
+
+void JointAxes(const ConfigurableJoint& cj, btVector3& X, btVector3& Y) {
+    X = Bt(cj.axis);
+    Y = Bt(cj.secondaryAxis);
+    if (X.length2() < 1e-12f) X = btVector3(1, 0, 0);
+    X.normalize();
+    Y -= X * X.dot(Y);
+    if (Y.length2() < 1e-12f) {
+        btVector3 q;
+        btPlaneSpace1(X, Y, q);
+    }
+    Y.normalize();
+}
+
+namespace {
+
+// One joint in this step as its rows see it: the two solver bodies with the inverse masses the
+// joint's mass scales give them, the anchors, and the joint's axes in the world.
+struct JointFrame {
+    PhysicsJoint* joint = nullptr;
+    int sa = 0, sb = 0;
+    btSolverBody* SA = nullptr;
+    btSolverBody* SB = nullptr;
+    btScalar h = 0;
+    btScalar invMA = 0, invMB = 0;
+    btMatrix3x3 invIA, invIB;
+    btTransform objA, objB;
+    btVector3 pA, pB, rA, rB;  // anchors and their arms from each centre of mass (world)
+    btVector3 ax[3];           // the joint's axes in the world
+};
+
+// Appends the rows of one joint to the solver's list, each warm started from the same row's
+// impulse of the last step. Slots name the rows (see PhysicsJoint::warm).
+class JointRowBuilder {
+public:
+    JointRowBuilder(const JointFrame& f, std::vector<JointRow>& rows)
+        : f_(f), rows_(rows), rA_(Load(f.rA)), rB_(Load(f.rB)), invIA_(f.invIA), invIB_(f.invIB), plainA_(PlainBody(*f.SA)),
+          plainB_(PlainBody(*f.SB)) {}
+
+    // A row along a world axis through both anchors (in lanes, each the same float operations as
+    // btVector3's and btMatrix3x3's).
+    void Linear(int slot, const btVector3& axis, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring,
+                btScalar damper, bool soft) {
+        const F4 a = Load(axis);
+        const F4 angA = Cross(rA_, a), linB = -a, angB = -Cross(rB_, a);
+        const F4 dLinA = a * Splat(f_.invMA), dAngA = invIA_ * angA;
+        const F4 dLinB = linB * Splat(f_.invMB), dAngB = invIB_ * angB;
+        const btScalar K = SumOfDots(a * dLinA, angA * dAngA, linB * dLinB, angB * dAngB);
+        if (JointRow* r = Push(slot, K, C, vTarget, lo, hi, spring, damper, soft)) {
+            Store(r->j, Transpose(a, angA, linB, angB));
+            Store(r->m, Transpose(dLinA, dAngA, dLinB, dAngB));
+            r->angular = false;
+            WarmStart(*r, dLinA, dAngA, dLinB, dAngB, false);
+        }
+    }
+    // A row about a world axis. Its linear part is zero, and so are its products in K.
+    void Angular(int slot, const btVector3& axis, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring,
+                 btScalar damper, bool soft) {
+        const F4 a = Load(axis);
+        const F4 angB = -a;
+        const F4 dAngA = invIA_ * a, dAngB = invIB_ * angB;
+        const btScalar K = SumOfDots(a * dAngA, angB * dAngB);
+        if (JointRow* r = Push(slot, K, C, vTarget, lo, hi, spring, damper, soft)) {
+            const F4 zero{0, 0, 0, 0};
+            Store(r->j, Transpose(zero, a, zero, angB));
+            Store(r->m, Transpose(zero, dAngA, zero, dAngB));
+            r->angular = true;
+            WarmStart(*r, zero, dAngA, zero, dAngB, true);
+        }
+    }
+
+private:
+    // A new row with effective mass K (its Jacobian is the caller's to fill), or null when it has
+    // no mass to act on or a soft row has neither spring nor damper.
+    JointRow* Push(int slot, btScalar K, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring, btScalar damper,
+                   bool soft) {
+        const btScalar h = f_.h;
+        if (K < 1e-12f) return nullptr;
+        btScalar gamma = 0, bias;
+        if (soft) {
+            const btScalar denom = damper + h * spring;
+            if (denom <= 0) return nullptr;
+            gamma = 1 / (h * denom);
+            bias = spring / denom * C - vTarget;
+        } else {
+            const bool oneSided = lo >= 0 || hi <= 0;
+            // One-sided rows keep C <= 0 and may close a remaining gap within the step.
+            bias = (oneSided && C < 0 ? C : kJointErp * C) / h - vTarget;
+        }
+        JointRow& r = rows_.emplace_back();
+        r.slot = slot;
+        r.gamma = gamma;
+        r.bias = bias;
+        r.invEffMass = 1 / (K + gamma);
+        r.residualWeight = r.invEffMass > 0 ? 1 / r.invEffMass : 1;
+        r.lo = lo;
+        r.hi = hi;
+        r.joint = f_.joint;
+        r.accum = btClamped(f_.joint->warm[slot] * kJointWarmStart, lo, hi);
+        return &r;
+    }
+    // Applies the row's impulse carried over from the last step: on a PlainBody in lanes, as the
+    // iterations do; an angular row has no linear part. Always inlined, so the row's vectors stay
+    // in registers.
+    [[gnu::always_inline]] void WarmStart(const JointRow& r, F4 dLinA, F4 dAngA, F4 dLinB, F4 dAngB, bool angular) {
+        if (r.accum == 0) return;
+        if (plainA_) Apply(*f_.SA, dLinA, dAngA, r.accum, angular);
+        else f_.SA->internalApplyImpulse(Vec(dLinA), Vec(dAngA), r.accum);
+        if (plainB_) Apply(*f_.SB, dLinB, dAngB, r.accum, angular);
+        else f_.SB->internalApplyImpulse(Vec(dLinB), Vec(dAngB), r.accum);
+    }
+    static void Apply(btSolverBody& s, F4 lin, F4 ang, btScalar impulse, bool angularOnly) {
+        const F4 d = Splat(impulse);
+        if (!angularOnly) Store3(s.internalGetDeltaLinearVelocity(), Load(s.internalGetDeltaLinearVelocity()) + lin * d);
+        Store3(s.internalGetDeltaAngularVelocity(), Load(s.internalGetDeltaAngularVelocity()) + ang * d);
+    }
+    static btVector3 Vec(F4 v) { return btVector3(v[0], v[1], v[2]); }
+
+    const JointFrame& f_;
+    std::vector<JointRow>& rows_;
+    const F4 rA_, rB_;
+    const Columns invIA_, invIB_;
+    const bool plainA_, plainB_;
+};
+
+constexpr btScalar kInf = BT_LARGE_FLOAT;
+
+// Impulse cap of a drive in one step (infinite for an unlimited drive).
+btScalar DriveImpulse(const JointDrive& dr, btScalar h) {
+    return std::isfinite(dr.maximumForce) ? std::max(0.f, dr.maximumForce) * h : kInf;
+}
+
+// Locked linear axes (slots 0-2) and the limit on the limited ones together (slot 3).
+void LinearLimitRows(const ConfigurableJoint& cj, const JointFrame& f, const btScalar dj[3], JointRowBuilder& rows) {
+    const ConfigurableJointMotion lin[3] = {cj.xMotion, cj.yMotion, cj.zMotion};
+    const btScalar linLimit = std::max(0.f, cj.linearLimit.limit);
+    btScalar limited2 = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (lin[i] == ConfigurableJointMotion::Locked || (lin[i] == ConfigurableJointMotion::Limited && linLimit <= 0))
+            rows.Linear(i, f.ax[i], dj[i], 0, -kInf, kInf, 0, 0, false);
+        else if (lin[i] == ConfigurableJointMotion::Limited) limited2 += dj[i] * dj[i];
+    }
+    if (limited2 <= 0 || linLimit <= 0) return;
+    const btScalar r = std::sqrt(limited2);
+    const btScalar C = r - linLimit;
+    if (C <= -kLimitSlop) return;
+    btVector3 u(0, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        if (lin[i] == ConfigurableJointMotion::Limited) u += f.ax[i] * dj[i];
+    u /= r;
+    const bool soft = cj.linearLimitSpring.spring > 0;
+    if (!soft || C > 0) rows.Linear(3, u, C, 0, -kInf, 0, cj.linearLimitSpring.spring, cj.linearLimitSpring.damper, soft);
+}
+
+// Position drives of the free and limited linear axes (slots 4-6).
+void LinearDriveRows(const ConfigurableJoint& cj, const JointFrame& f, const btScalar dj[3], JointRowBuilder& rows) {
+    const ConfigurableJointMotion lin[3] = {cj.xMotion, cj.yMotion, cj.zMotion};
+    const JointDrive* drives[3] = {&cj.xDrive, &cj.yDrive, &cj.zDrive};
+    const btScalar target[3] = {cj.targetPosition.x, cj.targetPosition.y, cj.targetPosition.z};
+    const btScalar targetV[3] = {cj.targetVelocity.x, cj.targetVelocity.y, cj.targetVelocity.z};
+    for (int i = 0; i < 3; ++i) {
+        if (lin[i] == ConfigurableJointMotion::Locked) continue;
+        const JointDrive& dr = *drives[i];
+        if (dr.positionSpring <= 0 && dr.positionDamper <= 0) continue;
+        const btScalar maxImpulse = DriveImpulse(dr, f.h);
+        if (maxImpulse <= 0) continue;
+        rows.Linear(4 + i, f.ax[i], dj[i] - target[i], targetV[i], -maxImpulse, maxImpulse, std::max(0.f, dr.positionSpring),
+                    std::max(0.f, dr.positionDamper), true);
+    }
+}
+
+// Locked angular axes (slots 7-9) and the limits of the limited ones (10-12 above, 13-15 below).
+void AngularLimitRows(const ConfigurableJoint& cj, const JointFrame& f, const btScalar ang[3], JointRowBuilder& rows) {
+    const ConfigurableJointMotion angM[3] = {cj.angularXMotion, cj.angularYMotion, cj.angularZMotion};
+    const btScalar hiLim[3] = {cj.highAngularXLimit.limit * kDegToRad, cj.angularYLimit.limit * kDegToRad,
+                               cj.angularZLimit.limit * kDegToRad};
+    const btScalar loLim[3] = {cj.lowAngularXLimit.limit * kDegToRad, -cj.angularYLimit.limit * kDegToRad,
+                               -cj.angularZLimit.limit * kDegToRad};
+    const SoftJointLimitSpring* limSpring[3] = {&cj.angularXLimitSpring, &cj.angularYZLimitSpring, &cj.angularYZLimitSpring};
+    for (int i = 0; i < 3; ++i) {
+        const bool locked = angM[i] == ConfigurableJointMotion::Locked ||
+                            (angM[i] == ConfigurableJointMotion::Limited && hiLim[i] <= loLim[i]);
+        if (locked) {
+            rows.Angular(7 + i, f.ax[i], ang[i], 0, -kInf, kInf, 0, 0, false);
+            continue;
+        }
+        if (angM[i] != ConfigurableJointMotion::Limited) continue;
+        const bool soft = limSpring[i]->spring > 0;
+        const btScalar up = ang[i] - hiLim[i];
+        if (up > -kLimitSlop && (!soft || up > 0))
+            rows.Angular(10 + i, f.ax[i], up, 0, -kInf, 0, limSpring[i]->spring, limSpring[i]->damper, soft);
+        const btScalar down = loLim[i] - ang[i];
+        if (down > -kLimitSlop && (!soft || down > 0))
+            rows.Angular(13 + i, -f.ax[i], down, 0, -kInf, 0, limSpring[i]->spring, limSpring[i]->damper, soft);
+    }
+}
+
+// Rotation drives of the free and limited angular axes (slots 16-18).
+void AngularDriveRows(const ConfigurableJoint& cj, const JointFrame& f, const btScalar ang[3], JointRowBuilder& rows) {
+    const ConfigurableJointMotion angM[3] = {cj.angularXMotion, cj.angularYMotion, cj.angularZMotion};
+    if (angM[0] == ConfigurableJointMotion::Locked && angM[1] == ConfigurableJointMotion::Locked &&
+        angM[2] == ConfigurableJointMotion::Locked)
+        return;  // no axis to drive
+    btScalar tgt[3];
+    TwistSwing(Bt(cj.targetRotation), tgt[0], tgt[1], tgt[2]);
+    const btScalar tgtW[3] = {cj.targetAngularVelocity.x, cj.targetAngularVelocity.y, cj.targetAngularVelocity.z};
+    for (int i = 0; i < 3; ++i) {
+        if (angM[i] == ConfigurableJointMotion::Locked) continue;
+        const JointDrive& dr = cj.rotationDriveMode == RotationDriveMode::Slerp ? cj.slerpDrive
+                                                                               : (i == 0 ? cj.angularXDrive : cj.angularYZDrive);
+        if (dr.positionSpring <= 0 && dr.positionDamper <= 0) continue;
+        const btScalar maxImpulse = DriveImpulse(dr, f.h);
+        if (maxImpulse <= 0) continue;
+        rows.Angular(16 + i, f.ax[i], ang[i] - tgt[i], tgtW[i], -maxImpulse, maxImpulse, std::max(0.f, dr.positionSpring),
+                     std::max(0.f, dr.positionDamper), true);
+    }
+}
+
+// A solver body's inverse mass and world inverse inertia as a joint with this mass scale sees them.
+void ScaledInverseMass(const btSolverBody& s, const btRigidBody* body, float scale, btScalar& invMass, btMatrix3x3& invI) {
+    invMass = 0;
+    invI.setValue(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    if (!s.m_originalBody || !body || body->getInvMass() == 0 || scale <= 0) return;
+    invMass = body->getInvMass() / scale;
+    invI = body->getInvInertiaTensorWorld() * (1 / scale);
+}
+
+} // namespace
+
+void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverBody* pool, btScalar h) {
+    if (!j.a || h <= 0) return;
+    CheckJoint(j);  // woken within the step
+    ConfigurableJoint& cj = *j.joint;
+    JointFrame f;
+    f.joint = &j;
+    f.sa = sa;
+    f.sb = sb;
+    f.SA = &pool[sa];
+    f.SB = &pool[sb];
+    f.h = h;
+    const btRigidBody& A = *j.a->body;
+    f.objA = BodyObjectPose(*j.a);
+    const btVector3 comA = A.getWorldTransform().getOrigin();
+    f.pA = f.objA * Bt(Vector3::Scale(cj.anchor, j.a->tf->lossyScale()));
+    f.rA = f.pA - comA;
+    ScaledInverseMass(*f.SA, &A, cj.massScale, f.invMA, f.invIA);
+    btQuaternion rotationB = btQuaternion::getIdentity();
+    if (j.b) {
+        // The connected body is the same for many joints (a car's nodes): worked out once per solve.
+        JointBodyView& v = connectedView;
+        if (v.body != j.b || !(v.massScale == cj.connectedMassScale)) {
+            v.body = j.b;
+            v.massScale = cj.connectedMassScale;
+            v.pose = BodyObjectPose(*j.b);
+            v.rotation = v.pose.getRotation();
+            v.com = j.b->body->getWorldTransform().getOrigin();
+            v.lossyScale = j.b->tf->lossyScale();
+            ScaledInverseMass(*f.SB, j.b->body.get(), cj.connectedMassScale, v.invMass, v.invI);
+        }
+        f.objB = v.pose;
+        rotationB = v.rotation;
+        f.pB = f.objB * Bt(Vector3::Scale(cj.connectedAnchor, v.lossyScale));
+        f.rB = f.pB - v.com;
+        f.invMB = v.invMass;
+        f.invIB = v.invI;
+    } else {
+        f.objB = btTransform::getIdentity();
+        f.pB = Bt(cj.connectedAnchor);
+        f.rB = f.pB;
+        ScaledInverseMass(*f.SB, nullptr, cj.connectedMassScale, f.invMB, f.invIB);
+    }
+    j.lastConnectedAnchorWorld = En(f.pB);
+    if (f.invMA == 0 && f.invMB == 0) return;
+
+    // Joint axes in the world, from A's frame.
+    if (!j.axesBuilt || !(j.axesFrom[0] == cj.axis) || !(j.axesFrom[1] == cj.secondaryAxis)) {
+        btVector3 X, Y;
+        JointAxes(cj, X, Y);
+        const btVector3 Z = X.cross(Y);
+        j.basisLocal.setValue(X.x(), Y.x(), Z.x(), X.y(), Y.y(), Z.y(), X.z(), Y.z(), Z.z());
+        j.basisLocal.getRotation(j.basisRotation);
+        j.axesFrom[0] = cj.axis;
+        j.axesFrom[1] = cj.secondaryAxis;
+        j.axesBuilt = true;
+    }
+    // The columns of A's basis times basisLocal, in lanes (btMatrix3x3's product, term for term).
+    {
+        const btMatrix3x3& m = f.objA.getBasis();
+        const btMatrix3x3& l = j.basisLocal;
+        const F4 c0{m[0][0], m[1][0], m[2][0], 0}, c1{m[0][1], m[1][1], m[2][1], 0}, c2{m[0][2], m[1][2], m[2][2], 0};
+        for (int i = 0; i < 3; ++i) {
+            const F4 axis = c0 * Splat(l[0][i]) + c1 * Splat(l[1][i]) + c2 * Splat(l[2][i]);
+            f.ax[i] = btVector3(axis[0], axis[1], axis[2]);
+        }
+    }
+
+    // How far the anchors stand apart along each axis, and A's rotation from its rest in the
+    // joint's axes (twist about x, swing about y and z).
+    const btVector3 d = f.pA - f.pB;
+    const btScalar dj[3] = {d.dot(f.ax[0]), d.dot(f.ax[1]), d.dot(f.ax[2])};
+    const btQuaternion rest = QMul(rotationB, Bt(j.restRelative));
+    const btQuaternion& jointQ = j.basisRotation;
+    const btQuaternion rel = QMul(QMul(jointQ.inverse(), QMul(rest.inverse(), f.objA.getRotation())), jointQ);
+    btScalar ang[3];
+    TwistSwing(rel, ang[0], ang[1], ang[2]);
+
+    JointRowBuilder rows(f, this->rows);
+    LinearLimitRows(cj, f, dj, rows);
+    LinearDriveRows(cj, f, dj, rows);
+    AngularLimitRows(cj, f, ang, rows);
+    AngularDriveRows(cj, f, ang, rows);
+}
+
+} // namespace engine
