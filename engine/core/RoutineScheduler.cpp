@@ -11,7 +11,7 @@ namespace engine {
 namespace {
 // The scheduler whose routine runs right now (routines only run when a scheduler resumes them),
 // so a routine that waits finds its scheduler without asking the engine.
-RoutineScheduler* t_resuming = nullptr;
+thread_local RoutineScheduler* t_resuming = nullptr;
 
 RoutineScheduler* Running() { return t_resuming ? t_resuming : RoutineScheduler::Current(); }
 } // namespace
