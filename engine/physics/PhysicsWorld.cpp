@@ -40,7 +40,8 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
         m.dispatcher->registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, convex, &m.convexPairs);
         m.dispatcher->registerCollisionCreateFunc(convex, CONVEX_HULL_SHAPE_PROXYTYPE, &m.convexPairs);
     }
-    m.broadphase = std::make_unique<SweepBroadphase>();
+    m.pairCache = std::make_unique<IndexedPairCache>();
+    m.broadphase = std::make_unique<SweepBroadphase>(m.pairCache.get());
     m.solver = MakeJointSolver(m);
     m.world = std::make_unique<SleepAwareWorld>(m.dispatcher.get(), m.broadphase.get(), m.solver.get(), m.config.get());
     m.world->setGravity(Bt(gravity_));

@@ -21,8 +21,13 @@ public:
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
             return false;
-        return m_->ObjectsMayInteract(static_cast<const btCollisionObject*>(p0->m_clientObject),
-                                      static_cast<const btCollisionObject*>(p1->m_clientObject));
+        RefusedPairs& refused = m_->pairCache->refused();
+        if (refused.Contains(p0->m_uniqueId, p1->m_uniqueId)) return false;
+        if (m_->ObjectsMayInteract(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                                   static_cast<const btCollisionObject*>(p1->m_clientObject)))
+            return true;
+        refused.Insert(p0->m_uniqueId, p1->m_uniqueId);
+        return false;
     }
 
 private:

@@ -15,6 +15,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/IgnoredPairs.h"
+#include "engine/physics/IndexedPairCache.h"
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/ConvexPairAlgorithm.h"
 #include "engine/physics/MeshCollider.h"
@@ -307,6 +308,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     ConvexPairAlgorithm::CreateFunc convexPairs;  // spheres, boxes and hulls, registered on the dispatcher
+    std::unique_ptr<IndexedPairCache> pairCache;
     std::unique_ptr<SweepBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;

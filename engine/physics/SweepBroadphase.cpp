@@ -132,6 +132,90 @@ void SweepBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, 
     btDbvtBroadphase::rayTest(rayFrom, rayTo, pruning, aabbMin, aabbMax);
 }
 
+namespace {
+
+void StageRemove(btDbvtProxy* item, btDbvtProxy*& list) {
+    if (item->links[0]) item->links[0]->links[1] = item->links[1];
+    else list = item->links[1];
+    if (item->links[1]) item->links[1]->links[0] = item->links[0];
+}
+
+void StageAppend(btDbvtProxy* item, btDbvtProxy*& list) {
+    item->links[0] = nullptr;
+    item->links[1] = list;
+    if (list) list->links[0] = item;
+    list = item;
+}
+
+} // namespace
+
+void SweepBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                              btDispatcher* /*dispatcher*/) {
+    auto* proxy = static_cast<btDbvtProxy*>(absproxy);
+    ATTRIBUTE_ALIGNED16(btDbvtVolume) aabb = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    bool collide = false;
+    if (proxy->stage == STAGECOUNT) {
+        // Resting in the fixed tree until now: back into the moving one.
+        m_sets[1].remove(proxy->leaf);
+        proxy->leaf = m_sets[0].insert(aabb, proxy);
+        collide = true;
+    } else {
+        ++m_updates_call;
+        if (Intersect(proxy->leaf->volume, aabb)) {
+            // Moved: the leaf is refitted, fattened by the margin, only once the box leaves it.
+            const btVector3 delta = aabbMin - proxy->m_aabbMin;
+            btVector3 velocity(((proxy->m_aabbMax - proxy->m_aabbMin) / 2) * m_prediction);
+            if (delta[0] < 0) velocity[0] = -velocity[0];
+            if (delta[1] < 0) velocity[1] = -velocity[1];
+            if (delta[2] < 0) velocity[2] = -velocity[2];
+            if (m_sets[0].update(proxy->leaf, aabb, velocity, gDbvtMargin)) {
+                ++m_updates_done;
+                collide = true;
+            }
+        } else {
+            // Jumped clear of its old leaf.
+            m_sets[0].update(proxy->leaf, aabb);
+            ++m_updates_done;
+            collide = true;
+        }
+    }
+    StageRemove(proxy, m_stageRoots[proxy->stage]);
+    proxy->m_aabbMin = aabbMin;
+    proxy->m_aabbMax = aabbMax;
+    proxy->stage = m_stageCurrent;
+    StageAppend(proxy, m_stageRoots[m_stageCurrent]);
+    if (collide) {
+        m_needcleanup = true;
+        if (!m_deferedcollide) {
+            CollideLeaf(m_sets[1].m_root, proxy->leaf);
+            CollideLeaf(m_sets[0].m_root, proxy->leaf);
+        }
+    }
+}
+
+void SweepBroadphase::CollideLeaf(const btDbvtNode* root, const btDbvtNode* leaf) {
+    const btDbvtVolume& box = leaf->volume;
+    if (!root || root == leaf || !Intersect(root->volume, box)) return;
+    auto* leafProxy = static_cast<btBroadphaseProxy*>(leaf->data);
+    // Children are tested before they go on the stack, first then second, so the second is
+    // walked first as in Bullet's walk; only nodes that meet the box are stacked.
+    leafStack_.clear();
+    leafStack_.push_back(root);
+    while (!leafStack_.empty()) {
+        const btDbvtNode* n = leafStack_.back();
+        leafStack_.pop_back();
+        if (n->isleaf()) {
+            m_paircache->addOverlappingPair(static_cast<btBroadphaseProxy*>(n->data), leafProxy);
+            ++m_newpairs;
+            continue;
+        }
+        const btDbvtNode* first = n->childs[0];
+        const btDbvtNode* second = n->childs[1];
+        if (first != leaf && Intersect(first->volume, box)) leafStack_.push_back(first);
+        if (second != leaf && Intersect(second->volume, box)) leafStack_.push_back(second);
+    }
+}
+
 // The world's two sweep phases: Bullet sweeps each fast body's sphere before the solve (predictive
 // contacts) and after it (motion clamped at the first hit).
 void SleepAwareWorld::createPredictiveContacts(btScalar timeStep) {

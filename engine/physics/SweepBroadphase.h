@@ -1,8 +1,10 @@
 #pragma once
-// Bullet's dynamic-tree broadphase with cheaper continuous-collision sweeps (engine/physics only).
+// Bullet's dynamic-tree broadphase with cheaper continuous-collision sweeps and box updates
+// (engine/physics only).
 #include <btBulletCollisionCommon.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -10,11 +12,17 @@ namespace engine {
 // body's sphere, and every candidate it finds goes to Bullet's time-of-impact search: a GJK run
 // that, for most candidates, only learns that the sphere cannot get there within the step. This
 // broadphase leaves out, before that search, the candidates that provably stay out of reach, with
-// margins that keep every answer of the search the same.
+// margins that keep every answer of the search the same. Moved boxes are refitted as Bullet does,
+// with a leaner walk for their new overlaps.
 class SweepBroadphase : public btDbvtBroadphase {
 public:
+    // The pair cache stays the caller's and must outlive the broadphase.
+    explicit SweepBroadphase(btOverlappingPairCache* pairCache) : btDbvtBroadphase(pairCache) { leafStack_.reserve(128); }
     void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& callback,
                  const btVector3& aabbMin, const btVector3& aabbMax) override;
+    // Bullet's update of a moved box, step for step, with a leaner walk of the trees for the
+    // overlaps of a box that left its fattened leaf (the same overlaps, met in the same order).
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax, btDispatcher* dispatcher) override;
 
     // True while the world runs its sweeps (set by SleepAwareWorld).
     bool sweeping = false;
@@ -22,6 +30,12 @@ public:
     bool prune = true;
     std::int64_t candidates = 0;  // sweep candidates seen
     std::int64_t pruned = 0;      // of which left out
+
+private:
+    // Offers the cache every leaf of the tree whose box meets the leaf's, as Bullet's tree-against-
+    // tree walk does when one side is a single leaf: depth first, second child first.
+    void CollideLeaf(const btDbvtNode* root, const btDbvtNode* leaf);
+    std::vector<const btDbvtNode*> leafStack_;
 };
 
 // One sweep: a sphere moving from `from` to `to` whose cast box is ±reach (the sphere's radius plus

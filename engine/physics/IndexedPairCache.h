@@ -1,0 +1,56 @@
+#pragma once
+// Bullet's hashed pair cache that also keeps each proxy's partners (engine/physics only). Bullet's
+// own cache walks every pair of the world when one proxy leaves it or has its contacts dropped,
+// which is what taking a body out and back in (to refilter it) costs most. Here those calls visit
+// the proxy's own pairs only, in the same order as Bullet's walk, so every later step is the same.
+#include <btBulletCollisionCommon.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/physics/RefusedPairs.h"
+
+namespace engine {
+
+class IndexedPairCache : public btHashedOverlappingPairCache {
+public:
+    // A pair that is already cached is returned as it is, without asking the filter again: the
+    // broadphase asks for every overlap it meets, and Bullet keeps such a pair either way. A pair
+    // the filter turned down before (see refused()) is turned down at once.
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override;
+    void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) override;
+    // Removes the proxy's pairs in the order Bullet's walk from the front of the pair array would.
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    // Frees the collision algorithms of the proxy's pairs, in pair-array order; the pairs stay.
+    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+
+    // How many cached pairs name the proxy.
+    int partnerCount(const btBroadphaseProxy* proxy) const;
+    // The pairs the overlap filter turned down, which it fills itself: its answer for two proxies
+    // must hold for as long as both live.
+    RefusedPairs& refused() { return refused_; }
+
+private:
+    std::size_t Home(const btBroadphaseProxy* p) const;
+    int Find(const btBroadphaseProxy* p) const;  // the proxy's list, or -1
+    int ListOf(const btBroadphaseProxy* p);       // found or made
+    void Forget(const btBroadphaseProxy* p);
+    void Grow();
+    void Unlink(const btBroadphaseProxy* p, const btBroadphaseProxy* partner);
+    // Where the proxy's pairs stand in the pair array, in ascending order (into positions_);
+    // false if a listed partner has no pair (then the callers walk the array as Bullet does).
+    bool Positions(btBroadphaseProxy* p, int list);
+
+    // Open addressing from proxy to its list: keys_[i] == nullptr is an empty slot.
+    std::vector<const btBroadphaseProxy*> keys_;
+    std::vector<int> lists_;
+    std::size_t mask_ = 0;
+    int shift_ = 64;
+    std::size_t count_ = 0;
+    std::vector<std::vector<btBroadphaseProxy*>> partners_;
+    std::vector<int> freeLists_;
+    std::vector<int> positions_;
+    RefusedPairs refused_;
+};
+
+} // namespace engine
