@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/physics/JointAwareDispatcher.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 
@@ -33,7 +34,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     btDefaultCollisionConstructionInfo configInfo;
     configInfo.m_customCollisionAlgorithmMaxElementSize = static_cast<int>(sizeof(ConvexPairAlgorithm));
     m.config = std::make_unique<btDefaultCollisionConfiguration>(configInfo);
-    m.dispatcher = std::make_unique<btCollisionDispatcher>(m.config.get());
+    m.dispatcher = std::make_unique<JointAwareDispatcher>(m.config.get());
     for (int convex : {BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE}) {
         m.dispatcher->registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, convex, &m.convexPairs);
         m.dispatcher->registerCollisionCreateFunc(convex, SPHERE_SHAPE_PROXYTYPE, &m.convexPairs);

@@ -106,12 +106,19 @@ void ParticleSystem::OnDisable() {
     registrySlot_ = -1;
 }
 
+namespace {
+// The systems under the one asked, found again by every call into a list kept at its size (the
+// calls run no user code, so none nests inside another).
+std::vector<ParticleSystem*> g_family;
+} // namespace
+
 template <typename F> void ParticleSystem::ForSelfAndChildren(bool withChildren, F&& fn) {
     if (!withChildren) {
         fn(*this);
         return;
     }
-    for (ParticleSystem* ps : gameObject()->GetComponentsInChildren<ParticleSystem>(true)) fn(*ps);
+    gameObject()->GetComponentsInChildren(g_family, true);
+    for (ParticleSystem* ps : g_family) fn(*ps);
 }
 
 void ParticleSystem::Play(bool withChildren) {

@@ -1,9 +1,12 @@
 // An idle frame (nothing created, destroyed or started) must not touch the heap, nor, once the
 // scene has warmed up, a frame with cars driving and crashing under a camera and a UI. This
-// program counts every allocation with its own global operator new.
+// program counts every allocation with its own global operator new and, outside sanitizer builds
+// (whose runtime owns the heap), with its own malloc, calloc, realloc and aligned forms on top of
+// the C library's, so allocations inside other libraries (Bullet's among them) count too.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -15,6 +18,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderModule.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -30,13 +34,51 @@ namespace {
 std::atomic<long> g_allocations{0};
 }
 
-void* operator new(std::size_t n) {
+#if defined(__SANITIZE_ADDRESS__)
+#define ALLOC_COUNT_NEW 1
+#else
+#define ALLOC_COUNT_NEW 0
+// The C library's own allocator, under the names it exports for replacements like this one.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+void* malloc(std::size_t n) {
     ++g_allocations;
+    return __libc_malloc(n);
+}
+void* calloc(std::size_t n, std::size_t size) {
+    ++g_allocations;
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, std::size_t n) {
+    ++g_allocations;
+    return __libc_realloc(p, n);
+}
+void* memalign(std::size_t alignment, std::size_t n) {
+    ++g_allocations;
+    return __libc_memalign(alignment, n);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t n) { return memalign(alignment, n); }
+int posix_memalign(void** out, std::size_t alignment, std::size_t n) {
+    void* p = memalign(alignment, n);
+    if (!p) return ENOMEM;
+    *out = p;
+    return 0;
+}
+void free(void* p) { __libc_free(p); }
+}
+#endif
+
+void* operator new(std::size_t n) {
+    if (ALLOC_COUNT_NEW) ++g_allocations;
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    ++g_allocations;
+    if (ALLOC_COUNT_NEW) ++g_allocations;
     return std::malloc(n ? n : 1);
 }
 void* operator new[](std::size_t n) { return ::operator new(n); }
@@ -91,10 +133,23 @@ public:
         }
     }
 };
+// Starts its car's smoke (a system with a child) on one step and stops it on the next, as
+// effects that follow the engine's state do.
+class Smoker : public Behaviour {
+    ENGINE_COMPONENT(Smoker, Behaviour)
+public:
+    int steps = 0;
+    void FixedUpdate() override {
+        auto* smoke = GetComponent<ParticleSystem>();
+        if (++steps % 2) smoke->Play(true);
+        else smoke->Stop(true);
+    }
+};
 } // namespace
 
 ENGINE_REGISTER(Ticker) {}
 ENGINE_REGISTER(Restarter) {}
+ENGINE_REGISTER(Smoker) {}
 
 using IdleFrame = EngineFixture;
 
@@ -134,17 +189,36 @@ SceneObject* StaticBox(const char* name, const Vector3& at, const Vector3& size)
     return o;
 }
 
-// A drivable box car with four nodes held on joints inside it, as soft-body cars carry them.
+// A drivable car of two boxes (one compound) with four nodes held on joints inside it, as
+// soft-body cars carry them. The front nodes' joints break in a hard hit, as loose parts do.
+constexpr float kFrontNodeBreakForce = 1500;  // N
+
+void HoldNode(SceneObject& node, Rigidbody* body, bool front) {
+    auto* joint = node.AddComponent<ConfigurableJoint>();
+    joint->connectedBody = body;
+    joint->xMotion = joint->yMotion = joint->zMotion = ConfigurableJointMotion::Limited;
+    joint->linearLimit.limit = 0.05f;
+    joint->xDrive = joint->yDrive = joint->zDrive = JointDrive{20000, 500, 1e5f};
+    if (front) joint->breakForce = kFrontNodeBreakForce;
+}
+
 vehicle::VehicleController* CarWithNodes(const char* name, const Vector3& at, float yaw) {
     SceneObject* body = SceneObject::Create(name);
     body->transform()->SetPositionAndRotation(at, Quaternion::Euler(0, yaw, 0));
     auto* box = body->AddComponent<BoxCollider>();
     box->SetSize({1.7f, 0.6f, 4.0f});
     box->SetCenter({0, 0.25f, 0});
+    SceneObject* cabin = SceneObject::Create("Cabin", body->transform());
+    cabin->transform()->SetLocalPosition({0, 0.8f, -0.3f});
+    cabin->AddComponent<BoxCollider>()->SetSize({1.5f, 0.5f, 2.0f});
     auto* rb = body->AddComponent<Rigidbody>();
     rb->SetMass(1200);
     body->AddComponent<MeshFilter>()->SetSharedMesh(MeshPrimitives::Box());
     body->AddComponent<MeshRenderer>();
+    SceneObject* smoke = SceneObject::Create("Smoke", body->transform());
+    smoke->AddComponent<ParticleSystem>()->main.maxParticles = 50;
+    SceneObject::Create("Sparks", smoke->transform())->AddComponent<ParticleSystem>()->main.maxParticles = 50;
+    smoke->AddComponent<Smoker>();
     for (int i = 0; i < 4; ++i) {
         SceneObject* node = SceneObject::Create("Node", body->transform());
         node->transform()->SetLocalPosition({i % 2 ? 0.6f : -0.6f, 0.3f, i < 2 ? 1.6f : -1.6f});
@@ -152,11 +226,7 @@ vehicle::VehicleController* CarWithNodes(const char* name, const Vector3& at, fl
         auto* nb = node->AddComponent<Rigidbody>();
         nb->SetMass(12);
         nb->SetUseGravity(false);
-        auto* joint = node->AddComponent<ConfigurableJoint>();
-        joint->connectedBody = rb;
-        joint->xMotion = joint->yMotion = joint->zMotion = ConfigurableJointMotion::Limited;
-        joint->linearLimit.limit = 0.05f;
-        joint->xDrive = joint->yDrive = joint->zDrive = JointDrive{20000, 500, 1e5f};
+        HoldNode(*node, rb, i < 2);
     }
     return vehicle::VehicleAssembler::Assemble(*body, vehicle::VehicleSetup{});
 }
@@ -166,7 +236,9 @@ vehicle::VehicleController* CarWithNodes(const char* name, const Vector3& at, fl
 TEST_F(IdleFrame, DrivingAndCrashingCarsUnderACameraAndAUIMakeNoHeapAllocation) {
     StaticBox("Ground", {0, -0.5f, 0}, {100, 1, 100});
     StaticBox("Wall", {0, 1.5f, 12}, {10, 3, 1});
-    vehicle::VehicleController* cars[] = {CarWithNodes("A", {-1.2f, 0.45f, 0}, 0), CarWithNodes("B", {1.2f, 0.45f, -6}, 0),
+    // A drives into the wall and B, in the same lane, into A; the third stands parked.
+    const Vector3 starts[] = {{-1.2f, 0.45f, 0}, {-1.2f, 0.45f, -6}};
+    vehicle::VehicleController* cars[] = {CarWithNodes("A", starts[0], 0), CarWithNodes("B", starts[1], 0),
                                           CarWithNodes("Parked", {-30, 0.45f, 0}, 0)};
     SceneObject* cam = SceneObject::Create("Camera");
     cam->tag = "MainCamera";
@@ -186,29 +258,42 @@ TEST_F(IdleFrame, DrivingAndCrashingCarsUnderACameraAndAUIMakeNoHeapAllocation) 
     label->AddComponent<RectTransform>()->SetSizeDelta({200, 60});
     label->AddComponent<Text>()->text = "Restart";
 
-    // Both moving cars drive into the wall; the third stands parked. The same run twice: the
-    // first warms every list up to its working size, the second is counted.
+    // The same run twice: the first warms every list up to its working size, the second is
+    // counted. Each starts with the cars back in place and every node held again.
+    int heldAfter = 0;
     auto run = [&] {
         for (int k = 0; k < 2; ++k) {
             Rigidbody* rb = cars[k]->vehicleRigidbody.get();
-            rb->SetPosition(k == 0 ? Vector3(-1.2f, 0.45f, 0) : Vector3(1.2f, 0.45f, -6));
+            rb->SetPosition(starts[k]);
             rb->SetRotation(Quaternion::identity());
             rb->SetVelocity(Vector3(0, 0, 8));
             rb->SetAngularVelocity(Vector3::zero());
-            for (Rigidbody* n : cars[k]->gameObject()->GetComponentsInChildren<Rigidbody>())
-                if (n != rb) n->SetVelocity(Vector3(0, 0, 8));
+            int i = 0;
+            for (Rigidbody* n : cars[k]->gameObject()->GetComponentsInChildren<Rigidbody>()) {
+                if (n == rb) continue;
+                n->SetPosition(rb->position() + Vector3(i % 2 ? 0.6f : -0.6f, 0.3f, i < 2 ? 1.6f : -1.6f));
+                n->SetVelocity(Vector3(0, 0, 8));
+                if (!n->GetComponent<ConfigurableJoint>()) HoldNode(*n->gameObject(), rb, i < 2);
+                ++i;
+            }
             cars[k]->input.enabled = false;
             cars[k]->input.SetThrottle(1);
         }
         Frames(5);
         const long before = g_allocations.load();
         Frames(150);
-        return g_allocations.load() - before;
+        const long counted = g_allocations.load() - before;
+        heldAfter = 0;
+        for (int k = 0; k < 2; ++k)
+            heldAfter += static_cast<int>(cars[k]->gameObject()->GetComponentsInChildren<ConfigurableJoint>().size());
+        return counted;
     };
     run();
     EXPECT_GT(cars[0]->transform()->position().z, 8.0f) << "car A reached the wall";
     const long counted = run();
     EXPECT_EQ(counted, 0) << "allocations in 150 frames of driving and crashing";
     EXPECT_GT(cars[0]->transform()->position().z, 8.0f);
+    EXPECT_GT(cars[1]->transform()->position().z, cars[0]->transform()->position().z - 4.5f) << "car B ran into A";
+    EXPECT_LT(heldAfter, 8) << "a front node came loose";
     EXPECT_TRUE(cars[2]->IsParkedAsleep());
 }
