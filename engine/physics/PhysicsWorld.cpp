@@ -44,7 +44,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     m.pairCache = std::make_unique<IndexedPairCache>();
     m.broadphase = std::make_unique<SweepBroadphase>(m.pairCache.get());
     m.solver = MakeJointSolver(m);
-    m.world = std::make_unique<SleepAwareWorld>(m.dispatcher.get(), m.broadphase.get(), m.solver.get(), m.config.get());
+    m.world = std::make_unique<SleepAwareWorld>(m, m.dispatcher.get(), m.broadphase.get(), m.solver.get(), m.config.get());
     m.world->setGravity(Bt(gravity_));
     m.filter = MakePairFilter(m);
     m.world->getPairCache()->setOverlapFilterCallback(m.filter.get());

@@ -570,16 +570,21 @@ struct PhysicsWorld::Impl {
 
 // Bullet's world, minus the per-step work it does for sleeping bodies: it integrates and re-boxes
 // every body every step, asleep or not, and builds islands when nothing is awake. Its broadphase
-// must be a SweepBroadphase, told when the sweep phases run. Its island pass hands the solver the
-// same batches in the same order as Bullet's (PhysicsWorldIslands.cpp).
+// must be a SweepBroadphase. Its island pass hands the solver the same batches in the same order as
+// Bullet's (PhysicsWorldIslands.cpp). Its two continuous-collision phases are our own
+// (PhysicsWorldSweeps.cpp): a fast body's sphere meets only the colliders it would touch, each
+// child of a body filtered as its contacts are.
 class SleepAwareWorld : public btDiscreteDynamicsWorld {
 public:
-    SleepAwareWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
-                    btCollisionConfiguration* config);
+    SleepAwareWorld(PhysicsWorld::Impl& owner, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                    btConstraintSolver* solver, btCollisionConfiguration* config);
     ~SleepAwareWorld() override;
     void updateAabbs() override;
     // No body here has a motion state: there is nothing to hand the poses to.
     void synchronizeMotionStates() override {}
+    // Forgets a manifold about to be released, should it be one of this step's predictive
+    // contacts (the world releases those itself at the next step).
+    void ForgetManifold(btPersistentManifold* m) { m_predictiveManifolds.remove(m); }
 
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
@@ -591,8 +596,23 @@ protected:
 private:
     struct IslandBatches;  // PhysicsWorldIslands.cpp
     void BuildAndProcessIslands(IslandBatches& batches);
+    // The first thing a sweep meets: how far along its motion (0..1), what, the normal there
+    // (toward the sphere) and the point.
+    struct SweepHit {
+        btScalar fraction = 1;
+        const btCollisionObject* object = nullptr;
+        btVector3 normal{0, 0, 0}, point{0, 0, 0};
+    };
+    // Whether the body's sphere, moving from its pose to `to` (same basis), meets a collider it
+    // collides with before the end; the first such hit in `hit`.
+    bool Sweep(btRigidBody& body, const btTransform& to, SweepHit& hit);
+    // True when the body moves far enough in its step, to `predicted`, to be swept.
+    bool Fast(const btRigidBody& body, const btTransform& predicted) const;
+
+    PhysicsWorld::Impl* owner_;  // the world that owns this one, so it outlives it
     std::unique_ptr<IslandBatches> islandBatches_;
     bool islandsLeftOut_ = false;  // this step's islands were not worked out: everything slept
+    bool backward_ = true;         // the last step moved the bodies last to first
 };
 
 // The solver that runs our joints in Bullet's passes, and the broadphase pair filter.

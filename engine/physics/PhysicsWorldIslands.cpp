@@ -209,9 +209,10 @@ void SleepAwareWorld::calculateSimulationIslands() {
     if (!islandsLeftOut_) btDiscreteDynamicsWorld::calculateSimulationIslands();
 }
 
-SleepAwareWorld::SleepAwareWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
-                                 btCollisionConfiguration* config)
-    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), islandBatches_(std::make_unique<IslandBatches>()) {}
+SleepAwareWorld::SleepAwareWorld(PhysicsWorld::Impl& owner, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                                 btConstraintSolver* solver, btCollisionConfiguration* config)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), owner_(&owner),
+      islandBatches_(std::make_unique<IslandBatches>()) {}
 
 SleepAwareWorld::~SleepAwareWorld() = default;
 

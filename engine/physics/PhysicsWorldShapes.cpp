@@ -114,7 +114,9 @@ void PhysicsWorld::Impl::WakeTouching(const btCollisionObject* o) {
 void PhysicsWorld::Impl::DropManifoldsOf(const btCollisionObject* o) {
     for (int i = dispatcher->getNumManifolds() - 1; i >= 0; --i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-        if (m->getBody0() == o || m->getBody1() == o) dispatcher->releaseManifold(m);
+        if (m->getBody0() != o && m->getBody1() != o) continue;
+        static_cast<SleepAwareWorld&>(*world).ForgetManifold(m);
+        dispatcher->releaseManifold(m);
     }
 }
 

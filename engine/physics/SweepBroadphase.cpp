@@ -22,23 +22,6 @@ bool IsIdentity(const btMatrix3x3& m) {
            m[2].x() == 0 && m[2].y() == 0 && m[2].z() == 1;
 }
 
-// Passes a sweep's candidates on, less those it cannot reach.
-struct PruningCallback : btBroadphaseRayCallback {
-    PruningCallback(btBroadphaseRayCallback& inner, SweepBroadphase& owner, const SweepProbe& sweep)
-        : inner(&inner), owner(&owner), sweep(sweep) {}
-    btBroadphaseRayCallback* inner;
-    SweepBroadphase* owner;
-    SweepProbe sweep;
-    bool process(const btBroadphaseProxy* proxy) override {
-        ++owner->candidates;
-        if (owner->prune && SweepCannotReach(sweep, *static_cast<const btCollisionObject*>(proxy->m_clientObject))) {
-            ++owner->pruned;
-            return true;
-        }
-        return inner->process(proxy);
-    }
-};
-
 } // namespace
 
 SweepProbe::SweepProbe(const btVector3& from_, const btVector3& to, btScalar reach_)
@@ -94,7 +77,7 @@ bool SweepCannotReach(const SweepProbe& sweep, const btCollisionObject& object) 
         for (int i = 0; i < 3; ++i) out[i] = std::max(btScalar(0), std::max(lo[i] - from[i], from[i] - hi[i]));
         gap = out.length();
     } else {
-        return false;  // meshes and the like: left to Bullet
+        return false;  // meshes and the like: no cheap bound
     }
     const btScalar slack = sweep.slack;
     const btScalar room = gap - sweep.reach - slack;
@@ -112,24 +95,6 @@ bool SweepCannotReach(const SweepProbe& sweep, const btCollisionObject& object) 
         spin = kSpinSlack * shape->getAngularMotionDisc();
     }
     return room > std::max(kTouch, closing + spin) * 1.001f + slack;
-}
-
-void SweepBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& callback,
-                              const btVector3& aabbMin, const btVector3& aabbMax) {
-    // A sphere's cast box is a cube about its centre; anything else goes through untouched.
-    const btScalar reach = aabbMax.x();
-    if (!sweeping || !(reach >= 0) || aabbMax.y() != reach || aabbMax.z() != reach || aabbMin.x() != -reach ||
-        aabbMin.y() != -reach || aabbMin.z() != -reach) {
-        btDbvtBroadphase::rayTest(rayFrom, rayTo, callback, aabbMin, aabbMax);
-        return;
-    }
-    PruningCallback pruning(callback, *this, SweepProbe(rayFrom, rayTo, reach));
-    for (int i = 0; i < 3; ++i) {
-        pruning.m_rayDirectionInverse[i] = callback.m_rayDirectionInverse[i];
-        pruning.m_signs[i] = callback.m_signs[i];
-    }
-    pruning.m_lambda_max = callback.m_lambda_max;
-    btDbvtBroadphase::rayTest(rayFrom, rayTo, pruning, aabbMin, aabbMax);
 }
 
 namespace {
@@ -214,22 +179,6 @@ void SweepBroadphase::CollideLeaf(const btDbvtNode* root, const btDbvtNode* leaf
         if (first != leaf && Intersect(first->volume, box)) leafStack_.push_back(first);
         if (second != leaf && Intersect(second->volume, box)) leafStack_.push_back(second);
     }
-}
-
-// The world's two sweep phases: Bullet sweeps each fast body's sphere before the solve (predictive
-// contacts) and after it (motion clamped at the first hit).
-void SleepAwareWorld::createPredictiveContacts(btScalar timeStep) {
-    auto& sweeps = static_cast<SweepBroadphase&>(*getBroadphase());
-    sweeps.sweeping = true;
-    btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
-    sweeps.sweeping = false;
-}
-
-void SleepAwareWorld::integrateTransforms(btScalar timeStep) {
-    auto& sweeps = static_cast<SweepBroadphase&>(*getBroadphase());
-    sweeps.sweeping = true;
-    btDiscreteDynamicsWorld::integrateTransforms(timeStep);
-    sweeps.sweeping = false;
 }
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
-// Bullet's dynamic-tree broadphase with cheaper continuous-collision sweeps and box updates
+// Bullet's dynamic-tree broadphase with the candidate walk of our continuous-collision sweeps and
+// leaner box updates
 // (engine/physics only).
 #include <btBulletCollisionCommon.h>
 
@@ -8,38 +9,41 @@
 
 namespace engine {
 
-// During the world's sweep phases (see SleepAwareWorld) every ray test is the sweep of a moving
-// body's sphere, and every candidate it finds goes to Bullet's time-of-impact search: a GJK run
-// that, for most candidates, only learns that the sphere cannot get there within the step. This
-// broadphase leaves out, before that search, the candidates that provably stay out of reach, with
-// margins that keep every answer of the search the same. Moved boxes are refitted as Bullet does,
-// with a leaner walk for their new overlaps.
+// The world's own sweep phases (see SleepAwareWorld) ask this broadphase for the objects a moving
+// sphere may meet in its step: the tree leaves its cast box meets on the way, without a callback
+// object per sweep. Moved boxes are refitted as Bullet does, with a leaner walk for their new
+// overlaps.
 class SweepBroadphase : public btDbvtBroadphase {
 public:
     // The pair cache stays the caller's and must outlive the broadphase.
-    explicit SweepBroadphase(btOverlappingPairCache* pairCache) : btDbvtBroadphase(pairCache) { leafStack_.reserve(128); }
-    void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& callback,
-                 const btVector3& aabbMin, const btVector3& aabbMax) override;
+    explicit SweepBroadphase(btOverlappingPairCache* pairCache) : btDbvtBroadphase(pairCache), stack_(256) {
+        leafStack_.reserve(128);
+    }
     // Bullet's update of a moved box, step for step, with a leaner walk of the trees for the
     // overlaps of a box that left its fattened leaf (the same overlaps, met in the same order).
     void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax, btDispatcher* dispatcher) override;
 
-    // True while the world runs its sweeps (set by SleepAwareWorld).
-    bool sweeping = false;
-    // Off: every candidate goes to the search, as in plain Bullet.
+    // Calls visit(proxy) for every leaf whose box meets the box that the cast box [lo, hi] (about
+    // the centre) sweeps out from `from` to `to`; both trees, in Bullet's order. visit returns false
+    // to end the walk.
+    template <class Visit>
+    void ForEachOnSweep(const btVector3& from, const btVector3& to, const btVector3& lo, const btVector3& hi, Visit&& visit);
+
+    // Off: every candidate goes to the exact test, none is left out by the cheap bound first.
     bool prune = true;
     std::int64_t candidates = 0;  // sweep candidates seen
     std::int64_t pruned = 0;      // of which left out
 
 private:
+    std::vector<const btDbvtNode*> stack_;  // the sweeps' walk
     // Offers the cache every leaf of the tree whose box meets the leaf's, as Bullet's tree-against-
     // tree walk does when one side is a single leaf: depth first, second child first.
     void CollideLeaf(const btDbvtNode* root, const btDbvtNode* leaf);
     std::vector<const btDbvtNode*> leafStack_;
 };
 
-// One sweep: a sphere moving from `from` to `to` whose cast box is ±reach (the sphere's radius plus
-// the room Bullet gives its rotation), with what every candidate's test needs worked out once.
+// One sweep: a sphere of radius `reach` moving from `from` to `to`, with what every candidate's
+// bound needs worked out once.
 struct SweepProbe {
     SweepProbe(const btVector3& from, const btVector3& to, btScalar reach);
     btVector3 from, motion;
@@ -47,8 +51,34 @@ struct SweepProbe {
     btScalar slack;  // float room for our numbers and Bullet's, growing with the distance from the origin
 };
 
-// True when the swept sphere cannot come within touching distance of the object in Bullet's
-// conservative-advancement search, so the search would report no hit.
+// True when the swept sphere cannot come within touching distance of the object in its step, so
+// no test of its shapes, ours or Bullet's time-of-impact search, would report a hit.
 bool SweepCannotReach(const SweepProbe& sweep, const btCollisionObject& object);
+
+template <class Visit>
+void SweepBroadphase::ForEachOnSweep(const btVector3& from, const btVector3& to, const btVector3& lo, const btVector3& hi,
+                                     Visit&& visit) {
+    // The box the cast box sweeps out: a plain box test per tree node, cheaper than a ray's.
+    btVector3 boxLo = from, boxHi = from;
+    boxLo.setMin(to);
+    boxHi.setMax(to);
+    const btDbvtVolume box = btDbvtVolume::FromMM(boxLo + lo, boxHi + hi);
+    for (btDbvt& set : m_sets) {
+        if (!set.m_root) continue;
+        std::size_t depth = 0;
+        stack_[depth++] = set.m_root;
+        while (depth) {
+            const btDbvtNode* node = stack_[--depth];
+            if (!Intersect(node->volume, box)) continue;
+            if (node->isinternal()) {
+                if (depth + 2 > stack_.size()) stack_.resize(stack_.size() * 2);
+                stack_[depth++] = node->childs[0];
+                stack_[depth++] = node->childs[1];
+            } else if (!visit(static_cast<btBroadphaseProxy*>(node->data))) {
+                return;
+            }
+        }
+    }
+}
 
 } // namespace engine

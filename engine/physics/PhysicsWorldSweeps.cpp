@@ -1,0 +1,168 @@
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
+#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/SphereSweep.h"
+
+namespace engine {
+
+// ======================= Continuous collision =======================
+
+namespace {
+
+// Bullet's time-of-impact search stops this close to where it counts a hit (m).
+constexpr btScalar kSearchStop = 0.001f;
+
+// Keeps the closest hit the sphere closes on by more than the allowed penetration (a graze or a
+// hit while moving away is no hit), as Bullet's own sweeps do.
+struct ClosestApproach : btCollisionWorld::ClosestConvexResultCallback {
+    ClosestApproach(const btVector3& from, const btVector3& to, btScalar allowed)
+        : ClosestConvexResultCallback(from, to), allowed(allowed) {}
+    btScalar allowed;
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        if (r.m_hitNormalLocal.dot(m_convexToWorld - m_convexFromWorld) >= -allowed) return 1;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+};
+
+// Whether the colliders in two slots push each other apart (layers, ignored pairs, triggers).
+bool Collide(const PhysicsWorld::Impl& m, int a, int b) {
+    const ColliderRec* x = const_cast<PhysicsWorld::Impl&>(m).Rec(a);
+    const ColliderRec* y = const_cast<PhysicsWorld::Impl&>(m).Rec(b);
+    if (!x || !y) return true;
+    return m.Classify(*x, *y) == PhysicsWorld::Impl::Interaction::Contact;
+}
+
+} // namespace
+
+bool SleepAwareWorld::Fast(const btRigidBody& body, const btTransform& predicted) const {
+    const btScalar threshold = body.getCcdSquareMotionThreshold();
+    if (!getDispatchInfo().m_useContinuous || threshold == 0 || !body.getCollisionShape()->isConvex()) return false;
+    return threshold < (predicted.getOrigin() - body.getWorldTransform().getOrigin()).length2();
+}
+
+bool SleepAwareWorld::Sweep(btRigidBody& body, const btTransform& predicted, SweepHit& hit) {
+    auto& broadphase = static_cast<SweepBroadphase&>(*getBroadphase());
+    const btTransform& from = body.getWorldTransform();
+    btTransform to = predicted;
+    to.setBasis(from.getBasis());
+    const btScalar radius = body.getCcdSweptSphereRadius();
+    const btScalar allowed = getDispatchInfo().m_allowedCcdPenetration;
+    // A hit where Bullet's search lands: the sphere sunk by the allowed penetration.
+    const SphereSweep sweep{from.getOrigin(), to.getOrigin() - from.getOrigin(), radius - allowed, allowed};
+    // Nothing the sphere reaches lies outside its box: a hit needs the centre nearer than the radius.
+    btSphereShape sphere(radius);
+    const btVector3 hi(radius, radius, radius), lo = -hi;
+
+    SweepHit best;
+    // One shape of another object: ours where we have a test for it, else Bullet's search where
+    // the shape's box comes within reach of the path.
+    auto test = [&](const btCollisionObject* other, const btCollisionShape& shape, const btTransform& pose) {
+        SphereSweep::Hit h;
+        bool tested;
+        if (sweep.Shape(shape, pose, best.fraction, h, tested)) {
+            best = SweepHit{h.t, other, h.normal, h.point};
+            return;
+        }
+        if (tested) return;
+        if (shape.isConvex()) {
+            btVector3 boxLo, boxHi;
+            shape.getAabb(pose, boxLo, boxHi);
+            // (Its search stops as a hit up to a millimetre short of the reach.)
+            const btVector3 stop(kSearchStop, kSearchStop, kSearchStop);
+            if (!sweep.MayReach(boxLo - stop, boxHi + stop, best.fraction)) return;
+        }
+        ClosestApproach closest(from.getOrigin(), to.getOrigin(), allowed);
+        closest.m_closestHitFraction = best.fraction;
+        btCollisionWorld::objectQuerySingle(&sphere, from, to, const_cast<btCollisionObject*>(other), &shape, pose, closest,
+                                            allowed);
+        if (closest.hasHit() && closest.m_closestHitFraction < best.fraction)
+            best = SweepHit{closest.m_closestHitFraction, other, closest.m_hitNormalWorld, closest.m_hitPointWorld};
+    };
+
+    const btBroadphaseProxy* me = body.getBroadphaseHandle();
+    const int mySlot = body.getCollisionShape()->getUserIndex();
+    const SweepProbe probe(from.getOrigin(), to.getOrigin(), hi.x());
+    btDispatcher& dispatcher = *getDispatcher();
+    broadphase.ForEachOnSweep(from.getOrigin(), to.getOrigin(), lo, hi, [&](btBroadphaseProxy* proxy) {
+        if (best.fraction == 0) return false;
+        auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (other == &body || !(proxy->m_collisionFilterGroup & me->m_collisionFilterMask) ||
+            !(me->m_collisionFilterGroup & proxy->m_collisionFilterMask) || !dispatcher.needsCollision(&body, other) ||
+            !dispatcher.needsResponse(&body, other))
+            return true;
+        ++broadphase.candidates;
+        if (broadphase.prune && SweepCannotReach(probe, *other)) {
+            ++broadphase.pruned;
+            return true;
+        }
+        const btCollisionShape* shape = other->getCollisionShape();
+        const btTransform& pose = other->getWorldTransform();
+        if (shape->isCompound()) {
+            // Each child on its own: a body's parts need not all collide with the sphere.
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+                const btCollisionShape* child = compound->getChildShape(i);
+                if (Collide(*owner_, mySlot, child->getUserIndex())) test(other, *child, pose * compound->getChildTransform(i));
+            }
+        } else if (Collide(*owner_, mySlot, shape->getUserIndex())) {
+            test(other, *shape, pose);
+        }
+        return true;
+    });
+    if (!best.object || !(best.fraction < 1)) return false;
+    hit = best;
+    return true;
+}
+
+// Before the solve: a contact ahead of each fast body, where its sweep meets something, so the
+// solver slows it before it gets there.
+void SleepAwareWorld::createPredictiveContacts(btScalar timeStep) {
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        body->setHitFraction(1);
+        if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+        btTransform predicted;
+        body->predictIntegratedTransform(timeStep, predicted);
+        SweepHit hit;
+        if (!Fast(*body, predicted) || !Sweep(*body, predicted, hit)) continue;
+        const btTransform& pose = body->getWorldTransform();
+        const btVector3 travel = (predicted.getOrigin() - pose.getOrigin()) * hit.fraction;
+        auto* other = const_cast<btCollisionObject*>(hit.object);
+        btPersistentManifold* manifold = m_dispatcher1->getNewManifold(body, other);
+        m_predictiveManifolds.push_back(manifold);
+        const btVector3 pointB = pose.getOrigin() + travel;
+        btManifoldPoint point(btVector3(0, 0, 0), other->getWorldTransform().inverse() * pointB, hit.normal,
+                              travel.dot(-hit.normal));
+        btManifoldPoint& added = manifold->getContactPoint(manifold->addManifoldPoint(point, true));
+        added.m_combinedRestitution = 0;
+        added.m_combinedFriction = gCalculateCombinedFrictionCallback(body, other);
+        added.m_positionWorldOnA = pose.getOrigin();
+        added.m_positionWorldOnB = pointB;
+    }
+}
+
+// After the solve: every awake body moves on, a fast one only as far as its sweep's first hit.
+// Bodies move one after another, so a sweep sees the bodies moved before it where they end the
+// step; the walk turns round every step, so no body is always first (two cars meeting head-on
+// take the same share of the stops).
+void SleepAwareWorld::integrateTransforms(btScalar timeStep) {
+    const int n = m_nonStaticRigidBodies.size();
+    backward_ = !backward_;
+    for (int k = 0; k < n; ++k) {
+        btRigidBody* body = m_nonStaticRigidBodies[backward_ ? n - 1 - k : k];
+        body->setHitFraction(1);
+        if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+        btTransform predicted;
+        body->predictIntegratedTransform(timeStep, predicted);
+        SweepHit hit;
+        if (Fast(*body, predicted) && Sweep(*body, predicted, hit)) {
+            body->setHitFraction(hit.fraction);
+            body->predictIntegratedTransform(timeStep * hit.fraction, predicted);
+            body->setHitFraction(0);
+        }
+        body->proceedToTransform(predicted);
+    }
+}
+
+} // namespace engine
