@@ -8,6 +8,14 @@
 
 namespace engine {
 
+namespace {
+// The scheduler whose routine runs right now (routines only run when a scheduler resumes them),
+// so a routine that waits finds its scheduler without asking the engine.
+thread_local RoutineScheduler* t_resuming = nullptr;
+
+RoutineScheduler* Running() { return t_resuming ? t_resuming : RoutineScheduler::Current(); }
+} // namespace
+
 RoutineScheduler::RoutineScheduler() {
     fixedQueue_.reserve(64);
     frameQueue_.reserve(64);
@@ -54,7 +62,10 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
 void RoutineScheduler::Resume(int slot) {
     slots_[slot].kind = WaitKind::Running;
     std::coroutine_handle<> h = slots_[slot].current;
+    RoutineScheduler* const outer = t_resuming;
+    t_resuming = this;
     h.resume();
+    t_resuming = outer;
     // `slots_` may have grown while the routine ran; index again.
     Slot& s = slots_[slot];
     if (s.root.done() || s.stopRequested) Finish(slot);
@@ -107,7 +118,7 @@ void RoutineScheduler::Park(int slot, std::coroutine_handle<> current, WaitKind 
     Slot& s = slots_[slot];
     s.current = current;
     s.kind = kind;
-    s.predicate = std::move(predicate);
+    if (predicate || s.predicate) s.predicate = std::move(predicate);
     Entry e{slot, s.generation};
     switch (kind) {
     case WaitKind::FixedStep: fixedQueue_.push_back(e); break;
@@ -226,14 +237,14 @@ std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
     promise_type& child = handle_.promise();
     child.slot = parent.promise().slot;
     child.continuation = parent;
-    if (RoutineScheduler* s = RoutineScheduler::Current()) s->SetCurrent(child.slot, handle_);
+    if (RoutineScheduler* s = Running()) s->SetCurrent(child.slot, handle_);
     return handle_;
 }
 
 std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
     promise_type& p = h.promise();
     if (p.continuation) {
-        if (RoutineScheduler* s = RoutineScheduler::Current()) s->SetCurrent(p.slot, p.continuation);
+        if (RoutineScheduler* s = Running()) s->SetCurrent(p.slot, p.continuation);
         return p.continuation;
     }
     return std::noop_coroutine();
@@ -241,7 +252,7 @@ std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept 
 
 namespace detail {
 void ParkRoutine(Routine::Handle h, WaitKind kind, double seconds, std::function<bool()> predicate) {
-    RoutineScheduler* s = RoutineScheduler::Current();
+    RoutineScheduler* s = Running();
     assert(s && "routines need a running engine");
     s->Park(h.promise().slot, h, kind, seconds, std::move(predicate));
 }

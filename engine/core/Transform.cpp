@@ -13,6 +13,9 @@ namespace {
 // Bit for bit (a write of the same numbers changes nothing; -0 and 0 differ).
 bool Same(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
 bool Same(const Quaternion& a, const Quaternion& b) { return std::memcmp(&a, &b, sizeof(Quaternion)) == 0; }
+// v / s per axis, 0 where s is 0 (no division by exactly 1: it would give v's own bits anyway).
+float Unscale(float v, float s) { return s == 1.0f ? v : s != 0 ? v / s : 0.0f; }
+Vector3 Unscale(const Vector3& v, const Vector3& s) { return {Unscale(v.x, s.x), Unscale(v.y, s.y), Unscale(v.z, s.z)}; }
 } // namespace
 
 ENGINE_REGISTER(Transform) {
@@ -21,54 +24,44 @@ ENGINE_REGISTER(Transform) {
     t.Property("localScale", &Transform::localScale, &Transform::SetLocalScale);
 }
 
-void Transform::MarkDirty(bool whole) {
-    ++anyChangeCount_;
-    if (!whole && dirty_ && !countRead_) return;
-    MarkSubtreeDirty(whole);
-}
-
-void Transform::MarkSubtreeDirty(bool whole) {
-    ++changeCount_;
-    dirty_ = true;
-    countRead_ = false;
-    for (const auto& child : gameObject()->children_) {
-        Transform* t = child->transform();
-        if (whole || !t->dirty_ || t->countRead_) t->MarkSubtreeDirty(whole);
-    }
-}
-
-void Transform::NoteCountRead() const {
-    for (const Transform* t = this; t && !t->countRead_; t = t->parent()) t->countRead_ = true;
-}
-
-void Transform::UpdateWorld() const {
-    if (!dirty_) return;
+void Transform::UpdateMatrix() const {
     const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    if (Transform* p = parent()) {
-        world_ = p->localToWorldMatrix() * local;
-        worldRotation_ = p->rotation() * localRotation_;
-    } else {
-        world_ = local;
-        worldRotation_ = localRotation_;
-    }
-    dirty_ = false;
+    if (Transform* p = parent()) world_ = p->localToWorldMatrix() * local;
+    else world_ = local;
+    // The product's translation column is the position, bit for bit (see UpdatePosition).
+    worldPosition_ = world_.GetPosition();
+    matrixTick_ = positionTick_ = tick_;
+}
+
+void Transform::UpdatePosition() const {
+    // The same sums, in the same order, as the translation column of parent matrix * TRS (whose
+    // last row is 0 0 0 1), so the position never differs from the matrix's.
+    if (Transform* p = parent()) worldPosition_ = p->localToWorldMatrix().MultiplyPoint3x4(localPosition_);
+    else worldPosition_ = localPosition_;
+    positionTick_ = tick_;
+}
+
+void Transform::UpdateRotation() const {
+    if (Transform* p = parent()) worldRotation_ = p->rotation() * localRotation_;
+    else worldRotation_ = localRotation_;
+    rotationTick_ = tick_;
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
     if (Same(localPosition_, p)) return;
     localPosition_ = p;
-    MarkDirty();
+    Touch();
 }
 void Transform::SetLocalRotation(const Quaternion& r) {
     const Quaternion n = r.normalized();
     if (Same(localRotation_, n)) return;
     localRotation_ = n;
-    MarkDirty();
+    Touch();
 }
 void Transform::SetLocalScale(const Vector3& s) {
     if (Same(localScale_, s)) return;
     localScale_ = s;
-    MarkDirty();
+    Touch();
 }
 void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& r) {
     SetLocal(p, r.normalized());
@@ -77,19 +70,11 @@ void Transform::SetLocal(const Vector3& p, const Quaternion& r) {
     if (Same(localPosition_, p) && Same(localRotation_, r)) return;
     localPosition_ = p;
     localRotation_ = r;
-    MarkDirty();
+    Touch();
 }
 Vector3 Transform::localEulerAngles() const { return localRotation_.eulerAngles(); }
 void Transform::SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
 
-Vector3 Transform::position() const {
-    UpdateWorld();
-    return world_.GetPosition();
-}
-Quaternion Transform::rotation() const {
-    UpdateWorld();
-    return worldRotation_;
-}
 Vector3 Transform::lossyScale() const {
     Vector3 s = localScale_;
     for (Transform* p = parent(); p; p = p->parent()) s = Vector3::Scale(s, p->localScale_);
@@ -104,10 +89,13 @@ void Transform::SetRotation(const Quaternion& r) {
     SetLocalRotation(par ? Quaternion::Inverse(par->rotation()) * r : r);
 }
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& r) {
-    if (const Transform* par = parent())
-        SetLocal(par->InverseTransformPoint(p), (Quaternion::Inverse(par->rotation()) * r).normalized());
-    else
+    if (const Transform* par = parent()) {
+        // InverseTransformPoint's numbers, with the parent's inverse rotation worked out once.
+        const Quaternion undo = Quaternion::Inverse(par->rotation());
+        SetLocal(Unscale(undo * (p - par->position()), par->lossyScale()), (undo * r).normalized());
+    } else {
         SetLocal(p, r.normalized());
+    }
 }
 Vector3 Transform::eulerAngles() const { return rotation().eulerAngles(); }
 void Transform::SetEulerAngles(const Vector3& degrees) { SetRotation(Quaternion::Euler(degrees)); }
@@ -117,7 +105,7 @@ Vector3 Transform::up() const { return rotation() * Vector3::up(); }
 Vector3 Transform::right() const { return rotation() * Vector3::right(); }
 
 const Matrix4x4& Transform::localToWorldMatrix() const {
-    UpdateWorld();
+    if (matrixTick_ < ChainTick()) UpdateMatrix();
     return world_;
 }
 Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
@@ -125,17 +113,13 @@ Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().in
 Vector3 Transform::TransformPoint(const Vector3& p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
     // Undo translation, rotation and scale in turn: cheaper and steadier than a general inverse.
-    const Vector3 local = Quaternion::Inverse(rotation()) * (p - position());
-    const Vector3 s = lossyScale();
-    return {s.x != 0 ? local.x / s.x : 0.f, s.y != 0 ? local.y / s.y : 0.f, s.z != 0 ? local.z / s.z : 0.f};
+    return Unscale(Quaternion::Inverse(rotation()) * (p - position()), lossyScale());
 }
 Vector3 Transform::TransformDirection(const Vector3& d) const { return rotation() * d; }
 Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return Quaternion::Inverse(rotation()) * d; }
 Vector3 Transform::TransformVector(const Vector3& v) const { return localToWorldMatrix().MultiplyVector(v); }
 Vector3 Transform::InverseTransformVector(const Vector3& v) const {
-    const Vector3 local = Quaternion::Inverse(rotation()) * v;
-    const Vector3 s = lossyScale();
-    return {s.x != 0 ? local.x / s.x : 0.f, s.y != 0 ? local.y / s.y : 0.f, s.z != 0 ? local.z / s.z : 0.f};
+    return Unscale(Quaternion::Inverse(rotation()) * v, lossyScale());
 }
 
 void Transform::Translate(const Vector3& delta, Space relativeTo) {
@@ -239,7 +223,7 @@ void Transform::SetParentOwnership(SceneObject* newParent, std::unique_ptr<Scene
     if (newParent->isPrototype()) owned->MarkPrototype();
     newParent->children_.push_back(std::move(owned));
     SceneObject::TreeChanged(newParent);
-    MarkDirty(true);
+    Touch();
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -292,7 +276,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             localScale_ = worldScale;
         }
     }
-    MarkDirty(true);
+    Touch();
     self->RefreshActive();
 }
 

@@ -29,8 +29,14 @@ public:
     void SetLocalEulerAngles(const Vector3& degrees);
 
     // --- World placement ---
-    Vector3 position() const;
-    Quaternion rotation() const;
+    Vector3 position() const {
+        if (positionTick_ < ChainTick()) UpdatePosition();
+        return worldPosition_;
+    }
+    Quaternion rotation() const {
+        if (rotationTick_ < ChainTick()) UpdateRotation();
+        return worldRotation_;
+    }
     // World scale ignoring skew.
     Vector3 lossyScale() const;
     void SetPosition(const Vector3& p);
@@ -82,11 +88,9 @@ public:
     bool IsChildOf(const Transform& ancestor) const;
     void DetachChildren();
 
-    // Bumped whenever the world placement of this transform changes (for caches elsewhere).
-    unsigned changeCount() const {
-        if (!countRead_) NoteCountRead();
-        return changeCount_;
-    }
+    // Moves whenever the world placement of this transform changes, and only then (for caches
+    // elsewhere, which compare it for equality).
+    unsigned changeCount() const { return static_cast<unsigned>(ChainTick()); }
     // Bumped whenever any transform's world placement changes (one check tells a cache nothing moved).
     static std::uint64_t anyChangeCount() { return anyChangeCount_; }
 
@@ -95,13 +99,30 @@ public:
 
 private:
     friend class SceneObject;
-    // The world placement changed here and below. A child still dirty whose count nobody has read
-    // since (nor any count below it) is skipped: its world is recomputed on use anyway, and no
-    // cache holds its count. Re-parenting passes whole = true (the read marks follow the tree).
-    void MarkDirty(bool whole = false);
-    void MarkSubtreeDirty(bool whole);
-    void NoteCountRead() const;
-    void UpdateWorld() const;
+    // The local placement or the parent changed: a new tick here stands for the whole subtree,
+    // whose world placements all read the ticks up their chains. Nothing is pushed down the tree.
+    void Touch() {
+        ++anyChangeCount_;
+        changedAt_ = ++tick_;
+    }
+    // The newest tick of this transform and of every transform above it (remembered until the
+    // next change anywhere, so reads between changes do not walk the chain).
+    std::uint64_t ChainTick() const {
+        if (chainSeenAt_ != tick_) {
+            std::uint64_t tick = changedAt_;
+            for (const SceneObject* o = gameObject()->parent(); o; o = o->parent()) {
+                const std::uint64_t above = o->transform()->changedAt_;
+                tick = above > tick ? above : tick;
+            }
+            chainTick_ = tick;
+            chainSeenAt_ = tick_;
+        }
+        return chainTick_;
+    }
+    // Each brings one part of the cached world placement up to date (and what it needs above).
+    void UpdateMatrix() const;
+    void UpdatePosition() const;
+    void UpdateRotation() const;
     // Takes the local pose (rotation already normalized); nothing happens when it is the same.
     void SetLocal(const Vector3& p, const Quaternion& r);
 
@@ -109,14 +130,19 @@ private:
     Quaternion localRotation_ = Quaternion::identity();
     Vector3 localScale_ = Vector3::one();
 
+    // The world placement, cached in three parts that are each worked out only when asked: the
+    // matrix, the position (its translation, read without building the matrix) and the rotation.
+    // Each part keeps the tick it was worked out at, and holds while no tick up the chain is newer.
     mutable Matrix4x4 world_ = Matrix4x4::identity();
+    mutable Vector3 worldPosition_{};
     mutable Quaternion worldRotation_ = Quaternion::identity();
-    mutable bool dirty_ = true;
-    // This count, or one below, may have been read since it was last bumped (then so do the
-    // marks of every transform above).
-    mutable bool countRead_ = false;
-    unsigned changeCount_ = 0;
+    mutable std::uint64_t matrixTick_ = 0, positionTick_ = 0, rotationTick_ = 0;
     static inline std::uint64_t anyChangeCount_ = 0;
+    // Orders changes and workings-out; a new transform takes a tick of its own too.
+    static inline std::uint64_t tick_ = 0;
+    // Tick of the last change of the local placement or the parent (> 0, newer than any part).
+    std::uint64_t changedAt_ = ++tick_;
+    mutable std::uint64_t chainTick_ = 0, chainSeenAt_ = 0;  // ChainTick's memory
 };
 
 } // namespace engine

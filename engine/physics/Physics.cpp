@@ -97,13 +97,14 @@ bool Physics::SphereCast(const Ray& ray, float radius, RaycastHit& hit, float ma
 }
 
 int Physics::RaycastNonAlloc(const Vector3& origin, const Vector3& direction, std::vector<RaycastHit>& results, float maxDistance,
-                             LayerMask layerMask, QueryTriggerInteraction triggers) {
-    return PhysicsWorld::Get().RaycastAll(origin, direction, maxDistance, layerMask, triggers, results);
+                             LayerMask layerMask, QueryTriggerInteraction triggers, const Transform* skipBelow) {
+    return PhysicsWorld::Get().RaycastAll(origin, direction, maxDistance, layerMask, triggers, results, skipBelow);
 }
 
 int Physics::SphereCastNonAlloc(const Vector3& origin, float radius, const Vector3& direction, std::vector<RaycastHit>& results,
-                                float maxDistance, LayerMask layerMask, QueryTriggerInteraction triggers) {
-    return PhysicsWorld::Get().SphereCastAll(origin, radius, direction, maxDistance, layerMask, triggers, results);
+                                float maxDistance, LayerMask layerMask, QueryTriggerInteraction triggers,
+                                const Transform* skipBelow) {
+    return PhysicsWorld::Get().SphereCastAll(origin, radius, direction, maxDistance, layerMask, triggers, results, skipBelow);
 }
 
 std::vector<RaycastHit> Physics::SphereCastAll(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,

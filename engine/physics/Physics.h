@@ -11,6 +11,7 @@
 namespace engine {
 
 class Collider;
+class Transform;
 
 // Scene queries and global settings of the running engine's physics world (created on first use).
 // Directions need not be unit length; a zero or non-finite direction, origin or radius finds nothing
@@ -66,10 +67,12 @@ public:
                                               LayerMask layerMask = DefaultRaycastLayers,
                                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // RaycastAll into the caller's list (cleared first, its capacity reused: no allocation once it
-    // has grown to its working size). Returns the number of hits.
+    // has grown to its working size). Returns the number of hits. Colliders on or below `skipBelow`
+    // are left out (a car looking past its own parts).
     static int RaycastNonAlloc(const Vector3& origin, const Vector3& direction, std::vector<RaycastHit>& results,
                                float maxDistance = kInfinity, LayerMask layerMask = DefaultRaycastLayers,
-                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
+                               const Transform* skipBelow = nullptr);
     // First collider a sphere of the radius touches when swept along the direction. Colliders the
     // sphere already overlaps at the origin are not reported. hit.distance is the travel of the centre.
     static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
@@ -85,7 +88,8 @@ public:
     // SphereCastAll into the caller's list, as RaycastNonAlloc.
     static int SphereCastNonAlloc(const Vector3& origin, float radius, const Vector3& direction, std::vector<RaycastHit>& results,
                                   float maxDistance = kInfinity, LayerMask layerMask = DefaultRaycastLayers,
-                                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
+                                  const Transform* skipBelow = nullptr);
     // Colliders touching or inside the sphere, in the order they were created.
     static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, LayerMask layerMask = AllLayers,
                                                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);

@@ -16,6 +16,7 @@ namespace engine {
 class Collider;
 class ConfigurableJoint;
 class Rigidbody;
+class Transform;
 struct PhysicsBody;
 struct PhysicsJoint;
 
@@ -77,14 +78,15 @@ public:
     std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
                                        QueryTriggerInteraction triggers);
     // The same into the caller's list (cleared first; its capacity is reused). Returns the count.
+    // Colliders on or below skipBelow are left out.
     int RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
-                   QueryTriggerInteraction triggers, std::vector<RaycastHit>& hits);
+                   QueryTriggerInteraction triggers, std::vector<RaycastHit>& hits, const Transform* skipBelow = nullptr);
     bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance, LayerMask mask,
                     QueryTriggerInteraction triggers, RaycastHit* hit);
     std::vector<RaycastHit> SphereCastAll(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
                                           LayerMask mask, QueryTriggerInteraction triggers);
     int SphereCastAll(const Vector3& origin, float radius, const Vector3& direction, float maxDistance, LayerMask mask,
-                      QueryTriggerInteraction triggers, std::vector<RaycastHit>& hits);
+                      QueryTriggerInteraction triggers, std::vector<RaycastHit>& hits, const Transform* skipBelow = nullptr);
     std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, LayerMask mask, QueryTriggerInteraction triggers);
 
     // --- Component hooks (engine use) ---

@@ -86,14 +86,25 @@ const std::vector<const btCollisionObject*>& SweepCandidates(M& m, const btVecto
 }
 
 // Calls test(slot, object, pose) for each collider shape of the candidates: every child of a
-// body's compound, or the static collider itself.
-template <typename M, typename F> void ForEachCandidateShape(M& m, const std::vector<const btCollisionObject*>& objects, F&& test) {
+// body's compound, or the static collider itself; none on or below `skip` (when given).
+template <typename M, typename F>
+void ForEachCandidateShape(M& m, const std::vector<const btCollisionObject*>& objects, const Transform* skip, F&& test) {
     for (const btCollisionObject* obj : objects) {
         if (obj->getUserIndex() == kKindBody) {
             const auto* b = static_cast<const PhysicsBody*>(obj->getUserPointer());
-            for (int slot : b->colliders) test(slot, obj, obj->getWorldTransform() * m.slots[static_cast<std::size_t>(slot)].childInBody);
+            // A body's colliders all lie below its transform: one look decides for all of them,
+            // unless the skipped part lies inside the body.
+            if (skip && b->tf->IsChildOf(*skip)) continue;
+            const bool mixed = skip && skip->IsChildOf(*b->tf);
+            for (int slot : b->colliders) {
+                const ColliderRec& c = m.slots[static_cast<std::size_t>(slot)];
+                if (mixed && c.tf->IsChildOf(*skip)) continue;
+                test(slot, obj, obj->getWorldTransform() * c.childInBody);
+            }
         } else if (obj->getUserIndex() == kKindStatic) {
-            test(obj->getUserIndex2(), obj, obj->getWorldTransform());
+            const int slot = obj->getUserIndex2();
+            if (skip && m.slots[static_cast<std::size_t>(slot)].tf->IsChildOf(*skip)) continue;
+            test(slot, obj, obj->getWorldTransform());
         }
     }
 }
@@ -159,7 +170,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
 }
 
 int PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
-                             QueryTriggerInteraction triggers, std::vector<RaycastHit>& hits) {
+                             QueryTriggerInteraction triggers, std::vector<RaycastHit>& hits, const Transform* skipBelow) {
     hits.clear();
     if (!ValidQuery(origin, direction, 0, "Raycast") || std::isnan(maxDistance) || maxDistance <= 0) return 0;
     Impl& m = *impl_;
@@ -228,7 +239,7 @@ int PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, fl
         h.collider = Ref<Collider>(r->collider);
         hits.push_back(std::move(h));
     };
-    ForEachCandidateShape(m, objects, test);
+    ForEachCandidateShape(m, objects, skipBelow, test);
     SortByDistance(hits);
     return static_cast<int>(hits.size());
 }
@@ -251,7 +262,7 @@ std::vector<RaycastHit> PhysicsWorld::SphereCastAll(const Vector3& origin, float
 }
 
 int PhysicsWorld::SphereCastAll(const Vector3& origin, float radius, const Vector3& direction, float maxDistance, LayerMask mask,
-                                QueryTriggerInteraction triggers, std::vector<RaycastHit>& hits) {
+                                QueryTriggerInteraction triggers, std::vector<RaycastHit>& hits, const Transform* skipBelow) {
     hits.clear();
     if (!ValidQuery(origin, direction, radius, "SphereCast") || std::isnan(maxDistance) || maxDistance <= 0) return 0;
     Impl& m = *impl_;
@@ -285,7 +296,7 @@ int PhysicsWorld::SphereCastAll(const Vector3& origin, float radius, const Vecto
         h.collider = Ref<Collider>(rec->collider);
         hits.push_back(std::move(h));
     };
-    ForEachCandidateShape(m, objects, test);
+    ForEachCandidateShape(m, objects, skipBelow, test);
     SortByDistance(hits);
     return static_cast<int>(hits.size());
 }
@@ -324,7 +335,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
         if (MayReach(*rec->shape, pose, at.getOrigin(), at.getOrigin(), r) && ProbeTouches(m, probe, at, obj, rec->shape.get(), pose))
             found.push_back(slot);
     };
-    ForEachCandidateShape(m, objects, test);
+    ForEachCandidateShape(m, objects, nullptr, test);
     // In the order the colliders joined the world.
     std::sort(found.begin(), found.end(), [&](int a, int b) { return m.slots[static_cast<std::size_t>(a)].id < m.slots[static_cast<std::size_t>(b)].id; });
     for (int slot : found) out.push_back(m.slots[static_cast<std::size_t>(slot)].collider);

@@ -42,4 +42,11 @@ TyreFriction::Force TyreFriction::Evaluate(const Shape& shape, float slipRatio, 
     return out;
 }
 
+float TyreFriction::Longitudinal(const Shape& shape, float slipRatio, float sy, float maxForce) const {
+    const float sx = slipRatio / shape.peakX;
+    const float s = std::sqrt(sx * sx + sy * sy);
+    if (s < 1e-9f || maxForce <= 0) return 0;
+    return Curve(shape, s) * maxForce * sx / s * forwardGrip;
+}
+
 } // namespace vehicle

@@ -42,6 +42,9 @@ struct TyreFriction {
         return Evaluate(MakeShape(), slipRatio, tanSlipAngle, maxForce);
     }
     Force Evaluate(const Shape& shape, float slipRatio, float tanSlipAngle, float maxForce) const;
+    // Evaluate's rolling-direction force alone, to the same bits, for many slip ratios at one
+    // sideways slip: sy is tanSlipAngle / shape.peakY, worked out once.
+    float Longitudinal(const Shape& shape, float slipRatio, float sy, float maxForce) const;
 };
 
 } // namespace vehicle

@@ -478,15 +478,17 @@ void VehicleController::SimulateWheel(std::size_t index, float dt) {
     const float reach = travel + radius;
     engine::Transform* self = transform();
 
-    // The nearest ground along the suspension, ignoring the car's own colliders.
+    // The nearest ground along the suspension, ignoring the car's own colliders (the casts leave
+    // out those below the car; one on the car's body elsewhere is dropped here).
     bool found = false;
     engine::RaycastHit ground;
     float distance = 0;
     if (w.useSphereCast)
         engine::Physics::SphereCastNonAlloc(origin + up * radius, radius, -up, hits_, travel + radius, w.groundDetectionMask,
-                                            engine::QueryTriggerInteraction::Ignore);
+                                            engine::QueryTriggerInteraction::Ignore, self);
     else
-        engine::Physics::RaycastNonAlloc(origin, -up, hits_, reach, w.groundDetectionMask, engine::QueryTriggerInteraction::Ignore);
+        engine::Physics::RaycastNonAlloc(origin, -up, hits_, reach, w.groundDetectionMask, engine::QueryTriggerInteraction::Ignore,
+                                         self);
     for (const engine::RaycastHit& h : hits_) {
         engine::Collider* col = h.collider.get();
         if (!col) continue;

@@ -74,6 +74,8 @@ void WheelController::BeginTyreStep(float forwardSpeed, float sideSpeed, float n
     vy_ = std::isfinite(sideSpeed) ? sideSpeed : 0.0f;
     load = std::isfinite(normalLoad) ? std::max(normalLoad, 0.0f) : 0.0f;
     maxForce_ = load * std::max(groundFriction, 0.0f) * DamageGripFactor();
+    slipSpeed_ = std::max(std::fabs(vx_), kLowSpeed);
+    sideSlip_ = vy_ / slipSpeed_ / shape_.peakY;
     sumFx_ = sumFy_ = 0;
     subSteps_ = 0;
 }
@@ -82,8 +84,7 @@ float WheelController::PeakForce() const { return maxForce_ * std::max(tyre.forw
 
 float WheelController::TyreForceX(float spin) const {
     if (maxForce_ <= 0) return 0;
-    const float v = std::max(std::fabs(vx_), kLowSpeed);
-    return tyre.Evaluate(shape_, (spin * radius - vx_) / v, vy_ / v, maxForce_).longitudinal;
+    return tyre.Longitudinal(shape_, (spin * radius - vx_) / slipSpeed_, sideSlip_, maxForce_);
 }
 
 void WheelController::StepSpin(float h, float drive) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
+#include "engine/core/Random.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -9,6 +13,15 @@ void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
     EXPECT_NEAR(a.z, b.z, eps);
+}
+template <typename T> bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+// The world matrix and rotation worked out from the local placements alone, with nothing cached.
+Matrix4x4 FreshMatrix(const Transform& t) {
+    const Matrix4x4 local = Matrix4x4::TRS(t.localPosition(), t.localRotation(), t.localScale());
+    return t.parent() ? FreshMatrix(*t.parent()) * local : local;
+}
+Quaternion FreshRotation(const Transform& t) {
+    return t.parent() ? FreshRotation(*t.parent()) * t.localRotation() : t.localRotation();
 }
 } // namespace
 
@@ -134,4 +147,44 @@ TEST_F(TransformTest, ChangeCountsMoveWheneverAReadCountCouldBeStale) {
     a->SetLocalPosition({0, 4, -0.0f});  // -0 is a different number
     EXPECT_NE(a->changeCount(), seenA);
     EXPECT_GT(Transform::anyChangeCount(), any);
+}
+
+// The cached world placement is kept in parts (matrix, position, rotation), each worked out when
+// asked. Whatever was read and written before, in whatever order down a tree, every part must be
+// bit for bit what the local placements give afresh, and the position the matrix's translation.
+TEST_F(TransformTest, CachedWorldPartsMatchAFreshWorkingOutBitForBit) {
+    // root - a - b - c, a - d, root - e, and f on its own (re-parented now and then).
+    std::vector<Transform*> t;
+    t.push_back(SceneObject::Create("root")->transform());
+    t.push_back(SceneObject::Create("a", t[0])->transform());
+    t.push_back(SceneObject::Create("b", t[1])->transform());
+    t.push_back(SceneObject::Create("c", t[2])->transform());
+    t.push_back(SceneObject::Create("d", t[1])->transform());
+    t.push_back(SceneObject::Create("e", t[0])->transform());
+    t.push_back(SceneObject::Create("f")->transform());
+    Random rng(7);
+    auto any = [&] { return t[static_cast<std::size_t>(rng.NextRange(0, static_cast<int>(t.size())))]; };
+    auto value = [&] { return rng.NextRange(-3.0f, 3.0f); };
+    for (int round = 0; round < 4000; ++round) {
+        Transform* x = any();
+        switch (rng.NextRange(0, 9)) {
+        case 0: x->SetLocalPosition({value(), value(), value()}); break;
+        case 1: x->SetLocalRotation(Quaternion::Euler(value() * 60, value() * 60, value() * 60)); break;
+        case 2: x->SetLocalScale({1 + value() / 4, 1 + value() / 4, 1 + value() / 4}); break;
+        case 3: x->SetPositionAndRotation({value(), value(), value()}, Quaternion::Euler(0, value() * 60, 0)); break;
+        case 4: (void)x->position(); break;
+        case 5: (void)x->rotation(); break;
+        case 6: (void)x->localToWorldMatrix(); break;
+        case 7: (void)x->changeCount(); break;
+        default:
+            if (x != t[6] && !x->IsChildOf(*t[6]) && !t[6]->IsChildOf(*x)) t[6]->SetParent(rng.NextRange(0, 2) ? x : nullptr, rng.NextRange(0, 2) == 1);
+            break;
+        }
+        Transform* y = any();
+        switch (rng.NextRange(0, 3)) {
+        case 0: ASSERT_TRUE(SameBits(y->position(), FreshMatrix(*y).GetPosition())) << "round " << round; break;
+        case 1: ASSERT_TRUE(SameBits(y->rotation(), FreshRotation(*y))) << "round " << round; break;
+        default: ASSERT_TRUE(SameBits(y->localToWorldMatrix(), FreshMatrix(*y))) << "round " << round; break;
+        }
+    }
 }

@@ -162,6 +162,51 @@ TEST_F(QueryTests, CastsGrazingTurnedChildrenHitJustInsideAndMissJustOutside) {
     EXPECT_NEAR(hit.distance, 3.8f, 2e-3f);
 }
 
+// A car's body with a trim piece on it and a node body of its own below it, a rig holding a
+// static step, the ground: casts straight down through all of them, each part skipped in turn.
+TEST_F(QueryTests, CastsLeaveOutEveryColliderOnOrBelowTheSkippedTransform) {
+    Ground();
+    SceneObject* car = Box("Car", {0, 5, 0}, 10);
+    car->GetComponent<Rigidbody>()->SetIsKinematic(true);
+    SceneObject* trim = SceneObject::Create("Trim", car->transform());
+    trim->transform()->SetLocalPosition({0, 2, 0});
+    trim->AddComponent<SphereCollider>()->SetRadius(0.3f);
+    SceneObject* node = SceneObject::Create("Node", car->transform());
+    node->transform()->SetLocalPosition({0, -2, 0});
+    node->AddComponent<SphereCollider>()->SetRadius(0.3f);
+    node->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    SceneObject* rig = SceneObject::Create("Rig");
+    rig->transform()->SetPosition({0, 1, 0});
+    SceneObject* step = SceneObject::Create("Step", rig->transform());
+    step->AddComponent<BoxCollider>()->SetSize({1, 0.2f, 1});
+
+    const struct {
+        SceneObject* skip;
+        std::string hits;
+    } cases[] = {
+        {nullptr, "Trim Car Node Step Ground"},
+        {car, "Step Ground"},
+        {trim, "Car Node Step Ground"},  // inside the car's body: its other colliders stay
+        {node, "Trim Car Step Ground"},
+        {rig, "Trim Car Node Ground"},
+        {step, "Trim Car Node Ground"},
+    };
+    std::vector<RaycastHit> hits;
+    auto names = [&] {
+        std::string out;
+        for (const RaycastHit& h : hits) out += (out.empty() ? "" : " ") + h.collider->gameObject()->name;
+        return out;
+    };
+    for (const auto& c : cases) {
+        const Transform* skip = c.skip ? c.skip->transform() : nullptr;
+        const std::string what = c.skip ? c.skip->name : "nothing";
+        Physics::RaycastNonAlloc({0, 10, 0}, {0, -1, 0}, hits, 20, Physics::AllLayers, QueryTriggerInteraction::Ignore, skip);
+        EXPECT_EQ(names(), c.hits) << "ray, skipping " << what;
+        Physics::SphereCastNonAlloc({0, 10, 0}, 0.1f, {0, -1, 0}, hits, 20, Physics::AllLayers, QueryTriggerInteraction::Ignore, skip);
+        EXPECT_EQ(names(), c.hits) << "sphere, skipping " << what;
+    }
+}
+
 TEST_F(QueryTests, BadArgumentsFindNothingAndSayWhy) {
     Ground();
     LogCapture log;

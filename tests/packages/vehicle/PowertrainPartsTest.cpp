@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "packages/vehicle/CarEngine.h"
 #include "packages/vehicle/Clutch.h"
@@ -36,6 +37,26 @@ TEST(TyreFriction, ALockedWheelLosesItsSideGrip) {
     const float locked = std::fabs(t.Evaluate(-1, tanAngle, 4000).lateral);
     EXPECT_GT(rolling, 2500);
     EXPECT_LT(locked, rolling * 0.25f);
+}
+
+// The wheel-spin solve asks for the rolling-direction force alone; it must be Evaluate's, bit for
+// bit, or the solve would take other turns than the full evaluation.
+TEST(TyreFriction, TheRollingForceAloneMatchesEvaluateToTheBit) {
+    TyreFriction soft, hard;
+    hard.peakSlip = 0.04f;
+    hard.slidingFriction = 0.45f;
+    hard.forwardGrip = 1.3f;
+    for (const TyreFriction* t : {&soft, &hard}) {
+        const TyreFriction::Shape shape = t->MakeShape();
+        for (float tanAngle : {0.0f, -0.03f, 0.4f, 3.0f})
+            for (float slip : {0.0f, 1e-12f, -0.002f, 0.05f, -0.1f, 0.37f, -2.5f, 40.0f})
+                for (float maxForce : {0.0f, 3200.0f}) {
+                    const float sy = tanAngle / shape.peakY;
+                    const float alone = t->Longitudinal(shape, slip, sy, maxForce);
+                    const float full = t->Evaluate(shape, slip, tanAngle, maxForce).longitudinal;
+                    EXPECT_EQ(std::memcmp(&alone, &full, sizeof(float)), 0) << slip << " " << tanAngle << " " << maxForce;
+                }
+    }
 }
 
 TEST(CarEngine, TorqueCurvePowerAndDamage) {
