@@ -63,6 +63,21 @@ void IndexedPairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatche
     for (int at : positions_) cleanOverlappingPair(pairs[at], dispatcher);
 }
 
+btBroadphasePair* IndexedPairCache::AddAccepted(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
+    // Without a filter, Bullet's cache asks only the groups and masks, which an accepted pair passed.
+    btOverlapFilterCallback* filter = getOverlapFilterCallback();
+    setOverlapFilterCallback(nullptr);
+    btBroadphasePair* pair = addOverlappingPair(proxy0, proxy1);
+    setOverlapFilterCallback(filter);
+    return pair;
+}
+
+void IndexedPairCache::CopyPartners(const btBroadphaseProxy* proxy, std::vector<btBroadphaseProxy*>& out) const {
+    out.clear();
+    const int list = Find(proxy);
+    if (list >= 0) out = partners_[static_cast<std::size_t>(list)];
+}
+
 int IndexedPairCache::partnerCount(const btBroadphaseProxy* proxy) const {
     const int list = Find(proxy);
     return list < 0 ? 0 : static_cast<int>(partners_[static_cast<std::size_t>(list)].size());

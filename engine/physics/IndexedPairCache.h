@@ -26,6 +26,11 @@ public:
 
     // How many cached pairs name the proxy.
     int partnerCount(const btBroadphaseProxy* proxy) const;
+    // Copies the proxy's cached partners into `out` (cleared first).
+    void CopyPartners(const btBroadphaseProxy* proxy, std::vector<btBroadphaseProxy*>& out) const;
+    // Adds a pair the filter is known to accept (it did for these proxies' objects before) without
+    // asking it again; otherwise as addOverlappingPair.
+    btBroadphasePair* AddAccepted(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1);
     // The pairs the overlap filter turned down, which it fills itself: its answer for two proxies
     // must hold for as long as both live.
     RefusedPairs& refused() { return refused_; }

@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorldImpl.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -51,11 +52,21 @@ void PhysicsWorld::Impl::CreateBody(PhysicsBody& b) {
     b.lastGood = b.body->getWorldTransform();
 }
 
+namespace {
+
+// Who a body may pair with at all: nothing when it does not collide or has nothing to collide with.
+void BodyGroups(const PhysicsBody& b, int& group, int& mask) {
+    group = b.kinematic ? kGroupKinematic : kGroupDynamic;
+    mask = kGroupDynamic | kGroupKinematic | kGroupStatic;
+    if (!b.rb->detectCollisions() || b.colliders.empty()) group = mask = 0;
+}
+
+} // namespace
+
 void PhysicsWorld::Impl::AddToWorld(PhysicsBody& b) {
     if (b.inWorld) return;
-    int group = b.kinematic ? kGroupKinematic : kGroupDynamic;
-    int mask = kGroupDynamic | kGroupKinematic | kGroupStatic;
-    if (!b.rb->detectCollisions() || b.colliders.empty()) group = mask = 0;
+    int group, mask;
+    BodyGroups(b, group, mask);
     world->addRigidBody(b.body.get(), group, mask);
     if (!b.rb->useGravity()) b.body->setGravity(btVector3(0, 0, 0));
     b.inWorld = true;
@@ -67,17 +78,59 @@ void PhysicsWorld::Impl::RemoveFromWorld(PhysicsBody& b) {
     b.inWorld = false;
 }
 
-void PhysicsWorld::Impl::Refilter(ColliderRec& c) {
+void PhysicsWorld::Impl::Refilter(ColliderRec& c, const ColliderRec* changedWith) {
+    const btCollisionObject* changed = nullptr;
+    if (changedWith) changed = changedWith->owner ? changedWith->owner->body.get() : changedWith->object.get();
     if (c.owner) {
-        if (c.owner->inWorld) {
-            RemoveFromWorld(*c.owner);
-            AddToWorld(*c.owner);
+        PhysicsBody& b = *c.owner;
+        if (!b.inWorld) return;
+        if (!inPlaceRefilter) {
+            RemoveFromWorld(b);
+            AddToWorld(b);
+            return;
         }
+        int group, mask;
+        BodyGroups(b, group, mask);
+        static_cast<SleepAwareWorld&>(*world).Reinsert(b.body.get(), group, mask, changed);
+        if (!b.rb->useGravity()) b.body->setGravity(btVector3(0, 0, 0));
     } else if (c.object && c.inWorld) {
-        world->removeCollisionObject(c.object.get());
-        world->addCollisionObject(c.object.get(), kGroupStatic, kGroupDynamic | kGroupKinematic);
+        if (inPlaceRefilter) {
+            static_cast<SleepAwareWorld&>(*world).Reinsert(c.object.get(), kGroupStatic, kGroupDynamic | kGroupKinematic, changed);
+        } else {
+            world->removeCollisionObject(c.object.get());
+            world->addCollisionObject(c.object.get(), kGroupStatic, kGroupDynamic | kGroupKinematic);
+        }
         c.object->forceActivationState(ISLAND_SLEEPING);
     }
+}
+
+void SleepAwareWorld::Reinsert(btCollisionObject* o, int group, int mask, const btCollisionObject* changed) {
+    btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+    btRigidBody* body = btRigidBody::upcast(o);
+    assert(proxy && o->getCollisionShape() && "only an object in the world is put back");
+    if (!proxy || !o->getCollisionShape()) return;
+    // Bullet's removeRigidBody (or removeCollisionObject), step for step but for the proxy.
+    if (body) m_nonStaticRigidBodies.remove(body);
+    getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(proxy, m_dispatcher1);
+    const int at = o->getWorldArrayIndex();
+    if (at >= 0 && at < m_collisionObjects.size()) {
+        m_collisionObjects.swap(at, m_collisionObjects.size() - 1);
+        m_collisionObjects.pop_back();
+        if (at < m_collisionObjects.size()) m_collisionObjects[at]->setWorldArrayIndex(at);
+    } else {
+        m_collisionObjects.remove(o);
+    }
+    // Then its addRigidBody (or addCollisionObject), with the box it takes of the shape.
+    if (body) {
+        if (!body->isStaticOrKinematicObject() && !(body->getFlags() & BT_DISABLE_WORLD_GRAVITY)) body->setGravity(m_gravity);
+        if (!body->isStaticObject()) m_nonStaticRigidBodies.push_back(body);
+        else body->setActivationState(ISLAND_SLEEPING);
+    }
+    o->setWorldArrayIndex(m_collisionObjects.size());
+    m_collisionObjects.push_back(o);
+    btVector3 lo, hi;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+    static_cast<SweepBroadphase*>(getBroadphase())->Reinsert(proxy, lo, hi, group, mask, m_dispatcher1, changed);
 }
 
 void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b) {

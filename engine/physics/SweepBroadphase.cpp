@@ -158,10 +158,10 @@ void SweepBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabb
     }
 }
 
-void SweepBroadphase::CollideLeaf(const btDbvtNode* root, const btDbvtNode* leaf) {
+template <class Offer>
+void SweepBroadphase::ForEachOverlap(const btDbvtNode* root, const btDbvtNode* leaf, Offer&& offer) {
     const btDbvtVolume& box = leaf->volume;
     if (!root || root == leaf || !Intersect(root->volume, box)) return;
-    auto* leafProxy = static_cast<btBroadphaseProxy*>(leaf->data);
     // Children are tested before they go on the stack, first then second, so the second is
     // walked first as in Bullet's walk; only nodes that meet the box are stacked.
     leafStack_.clear();
@@ -170,8 +170,7 @@ void SweepBroadphase::CollideLeaf(const btDbvtNode* root, const btDbvtNode* leaf
         const btDbvtNode* n = leafStack_.back();
         leafStack_.pop_back();
         if (n->isleaf()) {
-            m_paircache->addOverlappingPair(static_cast<btBroadphaseProxy*>(n->data), leafProxy);
-            ++m_newpairs;
+            offer(static_cast<btBroadphaseProxy*>(n->data));
             continue;
         }
         const btDbvtNode* first = n->childs[0];
@@ -179,6 +178,58 @@ void SweepBroadphase::CollideLeaf(const btDbvtNode* root, const btDbvtNode* leaf
         if (first != leaf && Intersect(first->volume, box)) leafStack_.push_back(first);
         if (second != leaf && Intersect(second->volume, box)) leafStack_.push_back(second);
     }
+}
+
+void SweepBroadphase::CollideLeaf(const btDbvtNode* root, const btDbvtNode* leaf) {
+    auto* leafProxy = static_cast<btBroadphaseProxy*>(leaf->data);
+    ForEachOverlap(root, leaf, [&](btBroadphaseProxy* other) {
+        m_paircache->addOverlappingPair(other, leafProxy);
+        ++m_newpairs;
+    });
+}
+
+void SweepBroadphase::Reinsert(btBroadphaseProxy* absproxy, const btVector3& aabbMin, const btVector3& aabbMax, int group,
+                               int mask, btDispatcher* dispatcher, const void* changed) {
+    auto* proxy = static_cast<btDbvtProxy*>(absproxy);
+    // Bullet's destroyProxy, but for freeing the proxy.
+    if (proxy->stage == STAGECOUNT) m_sets[1].remove(proxy->leaf);
+    else m_sets[0].remove(proxy->leaf);
+    StageRemove(proxy, m_stageRoots[proxy->stage]);
+    const bool reuse = changed && group == proxy->m_collisionFilterGroup && mask == proxy->m_collisionFilterMask;
+    const int oldId = proxy->m_uniqueId;
+    if (reuse) cache_->CopyPartners(proxy, accepted_);
+    m_paircache->removeOverlappingPairsContainingProxy(proxy, dispatcher);
+    m_needcleanup = true;
+
+    // Bullet's createProxy, on the same object.
+    ATTRIBUTE_ALIGNED16(btDbvtVolume) aabb = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    proxy->m_aabbMin = aabbMin;
+    proxy->m_aabbMax = aabbMax;
+    proxy->m_collisionFilterGroup = group;
+    proxy->m_collisionFilterMask = mask;
+    proxy->stage = m_stageCurrent;
+    proxy->m_uniqueId = ++m_gid;
+    proxy->leaf = m_sets[0].insert(aabb, proxy);
+    StageAppend(proxy, m_stageRoots[m_stageCurrent]);
+    if (m_deferedcollide) return;
+    RefusedPairs& refused = cache_->refused();
+    const int newId = proxy->m_uniqueId;
+    const auto offer = [&](btBroadphaseProxy* other) {
+        ++m_newpairs;
+        if (reuse && other->m_clientObject != changed) {
+            if (std::find(accepted_.begin(), accepted_.end(), other) != accepted_.end()) {
+                cache_->AddAccepted(other, proxy);
+                return;
+            }
+            if (refused.Contains(oldId, other->m_uniqueId)) {
+                refused.Insert(newId, other->m_uniqueId);
+                return;
+            }
+        }
+        m_paircache->addOverlappingPair(other, proxy);
+    };
+    ForEachOverlap(m_sets[0].m_root, proxy->leaf, offer);
+    ForEachOverlap(m_sets[1].m_root, proxy->leaf, offer);
 }
 
 } // namespace engine
