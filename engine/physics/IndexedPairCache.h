@@ -12,7 +12,7 @@
 
 namespace engine {
 
-class IndexedPairCache : public btHashedOverlappingPairCache {
+class IndexedPairCache final : public btHashedOverlappingPairCache {
 public:
     // A pair that is already cached is returned as it is, without asking the filter again: the
     // broadphase asks for every overlap it meets, and Bullet keeps such a pair either way. A pair

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/physics/PhysicsWorldImpl.h"
 
@@ -158,32 +161,60 @@ void SweepBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabb
     }
 }
 
+namespace {
+
+// Bullet's Intersect of a tree node's box with a box, with the same answer (no overlap when a
+// bound is not a number), in one SSE compare per side where there is SSE.
+struct BoxTest {
+#if defined(__SSE__)
+    explicit BoxTest(const btDbvtVolume& box)
+        : lo(_mm_loadu_ps(box.Mins().m_floats)), hi(_mm_loadu_ps(box.Maxs().m_floats)) {}
+    bool Meets(const btDbvtVolume& v) const {
+        const __m128 below = _mm_cmple_ps(_mm_loadu_ps(v.Mins().m_floats), hi);
+        const __m128 above = _mm_cmple_ps(lo, _mm_loadu_ps(v.Maxs().m_floats));
+        return (_mm_movemask_ps(_mm_and_ps(below, above)) & 7) == 7;
+    }
+    __m128 lo, hi;
+#else
+    explicit BoxTest(const btDbvtVolume& box) : box_(box) {}
+    bool Meets(const btDbvtVolume& v) const { return Intersect(v, box_); }
+    const btDbvtVolume& box_;
+#endif
+};
+
+} // namespace
+
 template <class Offer>
 void SweepBroadphase::ForEachOverlap(const btDbvtNode* root, const btDbvtNode* leaf, Offer&& offer) {
-    const btDbvtVolume& box = leaf->volume;
-    if (!root || root == leaf || !Intersect(root->volume, box)) return;
+    const BoxTest box(leaf->volume);
+    if (!root || root == leaf || !box.Meets(root->volume)) return;
     // Children are tested before they go on the stack, first then second, so the second is
     // walked first as in Bullet's walk; only nodes that meet the box are stacked.
-    leafStack_.clear();
-    leafStack_.push_back(root);
-    while (!leafStack_.empty()) {
-        const btDbvtNode* n = leafStack_.back();
-        leafStack_.pop_back();
+    const btDbvtNode** stack = leafStack_.data();
+    std::size_t depth = 0, room = leafStack_.size();
+    stack[depth++] = root;
+    while (depth) {
+        const btDbvtNode* n = stack[--depth];
         if (n->isleaf()) {
             offer(static_cast<btBroadphaseProxy*>(n->data));
             continue;
         }
+        if (depth + 2 > room) {
+            leafStack_.resize(room * 2);
+            stack = leafStack_.data();
+            room = leafStack_.size();
+        }
         const btDbvtNode* first = n->childs[0];
         const btDbvtNode* second = n->childs[1];
-        if (first != leaf && Intersect(first->volume, box)) leafStack_.push_back(first);
-        if (second != leaf && Intersect(second->volume, box)) leafStack_.push_back(second);
+        if (first != leaf && box.Meets(first->volume)) stack[depth++] = first;
+        if (second != leaf && box.Meets(second->volume)) stack[depth++] = second;
     }
 }
 
 void SweepBroadphase::CollideLeaf(const btDbvtNode* root, const btDbvtNode* leaf) {
     auto* leafProxy = static_cast<btBroadphaseProxy*>(leaf->data);
     ForEachOverlap(root, leaf, [&](btBroadphaseProxy* other) {
-        m_paircache->addOverlappingPair(other, leafProxy);
+        cache_->addOverlappingPair(other, leafProxy);
         ++m_newpairs;
     });
 }
@@ -226,7 +257,7 @@ void SweepBroadphase::Reinsert(btBroadphaseProxy* absproxy, const btVector3& aab
                 return;
             }
         }
-        m_paircache->addOverlappingPair(other, proxy);
+        cache_->addOverlappingPair(other, proxy);
     };
     ForEachOverlap(m_sets[0].m_root, proxy->leaf, offer);
     ForEachOverlap(m_sets[1].m_root, proxy->leaf, offer);

@@ -19,7 +19,7 @@ class SweepBroadphase : public btDbvtBroadphase {
 public:
     // The pair cache stays the caller's and must outlive the broadphase.
     explicit SweepBroadphase(IndexedPairCache* pairCache) : btDbvtBroadphase(pairCache), cache_(pairCache), stack_(256) {
-        leafStack_.reserve(128);
+        leafStack_.resize(128);
     }
     // Bullet's update of a moved box, step for step, with a leaner walk of the trees for the
     // overlaps of a box that left its fattened leaf (the same overlaps, met in the same order).
