@@ -11,11 +11,14 @@ btBroadphasePair* IndexedPairCache::addOverlappingPair(btBroadphaseProxy* proxy0
     if (btBroadphasePair* cached = findPair(proxy0, proxy1)) return cached;
     const int before = getNumOverlappingPairs();
     btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
-    if (getNumOverlappingPairs() > before) {
-        partners_[static_cast<std::size_t>(ListOf(proxy0))].push_back(proxy1);
-        partners_[static_cast<std::size_t>(ListOf(proxy1))].push_back(proxy0);
-    }
+    if (getNumOverlappingPairs() > before) Link(proxy0, proxy1);
     return pair;
+}
+
+void IndexedPairCache::Link(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
+    partners_[static_cast<std::size_t>(ListOf(proxy0))].push_back(proxy1);
+    partners_[static_cast<std::size_t>(ListOf(proxy1))].push_back(proxy0);
+    ++changes_;
 }
 
 void* IndexedPairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) {
@@ -24,6 +27,7 @@ void* IndexedPairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroad
     if (getNumOverlappingPairs() < before) {
         Unlink(proxy0, proxy1);
         Unlink(proxy1, proxy0);
+        ++changes_;
     }
     return info;
 }
@@ -44,8 +48,12 @@ void IndexedPairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* 
     while (lo < hi) {
         const int at = positions_[lo];
         const int last = pairs.size() - 1;
-        btBroadphasePair& pair = pairs[at];
-        removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, dispatcher);
+        btBroadphaseProxy* proxy0 = pairs[at].m_pProxy0;
+        btBroadphaseProxy* proxy1 = pairs[at].m_pProxy1;
+        // The proxy's own list goes as a whole below: only the partner's needs the unlinking.
+        btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
+        Unlink(proxy0 == proxy ? proxy1 : proxy0, proxy);
+        ++changes_;
         if (hi - lo > 1 && positions_[hi - 1] == last) --hi;  // that pair now stands at `at`
         else ++lo;
     }
@@ -67,8 +75,10 @@ btBroadphasePair* IndexedPairCache::AddAccepted(btBroadphaseProxy* proxy0, btBro
     // Without a filter, Bullet's cache asks only the groups and masks, which an accepted pair passed.
     btOverlapFilterCallback* filter = getOverlapFilterCallback();
     setOverlapFilterCallback(nullptr);
-    btBroadphasePair* pair = addOverlappingPair(proxy0, proxy1);
+    const int before = getNumOverlappingPairs();
+    btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
     setOverlapFilterCallback(filter);
+    if (getNumOverlappingPairs() > before) Link(proxy0, proxy1);
     return pair;
 }
 
@@ -84,6 +94,10 @@ int IndexedPairCache::partnerCount(const btBroadphaseProxy* proxy) const {
 }
 
 bool IndexedPairCache::Positions(btBroadphaseProxy* p, int list) {
+    // Asked again for the same proxy with no pair added or removed since (its contacts dropped,
+    // then the proxy leaving): the places found last time still hold.
+    if (p == positionsOf_ && changes_ == positionsAt_) return true;
+    positionsOf_ = nullptr;
     positions_.clear();
     if (partners_[static_cast<std::size_t>(list)].empty()) return true;
     const btBroadphasePair* first = &getOverlappingPairArray()[0];
@@ -94,6 +108,8 @@ bool IndexedPairCache::Positions(btBroadphaseProxy* p, int list) {
         positions_.push_back(static_cast<int>(pair - first));
     }
     std::sort(positions_.begin(), positions_.end());
+    positionsOf_ = p;
+    positionsAt_ = changes_;
     return true;
 }
 
@@ -122,7 +138,7 @@ int IndexedPairCache::ListOf(const btBroadphaseProxy* p) {
         freeLists_.pop_back();
     } else {
         list = static_cast<int>(partners_.size());
-        partners_.emplace_back();
+        partners_.emplace_back().reserve(kListRoom);
     }
     keys_[i] = p;
     lists_[i] = list;

@@ -6,6 +6,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/physics/RefusedPairs.h"
@@ -28,8 +29,8 @@ public:
     int partnerCount(const btBroadphaseProxy* proxy) const;
     // Copies the proxy's cached partners into `out` (cleared first).
     void CopyPartners(const btBroadphaseProxy* proxy, std::vector<btBroadphaseProxy*>& out) const;
-    // Adds a pair the filter is known to accept (it did for these proxies' objects before) without
-    // asking it again; otherwise as addOverlappingPair.
+    // Adds a pair the filter is known to accept (it did for these proxies' objects before) and that
+    // is not cached, without asking the filter or the refused pairs; otherwise as addOverlappingPair.
     btBroadphasePair* AddAccepted(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1);
     // The pairs the overlap filter turned down, which it fills itself: its answer for two proxies
     // must hold for as long as both live.
@@ -41,6 +42,7 @@ private:
     int ListOf(const btBroadphaseProxy* p);       // found or made
     void Forget(const btBroadphaseProxy* p);
     void Grow();
+    void Link(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1);
     void Unlink(const btBroadphaseProxy* p, const btBroadphaseProxy* partner);
     // Where the proxy's pairs stand in the pair array, in ascending order (into positions_);
     // false if a listed partner has no pair (then the callers walk the array as Bullet does).
@@ -55,6 +57,10 @@ private:
     std::vector<std::vector<btBroadphaseProxy*>> partners_;
     std::vector<int> freeLists_;
     std::vector<int> positions_;
+    const btBroadphaseProxy* positionsOf_ = nullptr;  // whose places positions_ holds
+    std::uint64_t positionsAt_ = 0;                   // as of this many pair changes
+    std::uint64_t changes_ = 0;                       // pairs added or removed so far
+    static constexpr std::size_t kListRoom = 16;      // partners a new list holds before it grows
     RefusedPairs refused_;
 };
 

@@ -110,7 +110,16 @@ void SleepAwareWorld::Reinsert(btCollisionObject* o, int group, int mask, const 
     assert(proxy && o->getCollisionShape() && "only an object in the world is put back");
     if (!proxy || !o->getCollisionShape()) return;
     // Bullet's removeRigidBody (or removeCollisionObject), step for step but for the proxy.
-    if (body) m_nonStaticRigidBodies.remove(body);
+    if (body) {
+        // Its remove(): the body swapped with the last one and dropped. Searched from the back,
+        // where a body put back lately stands (it is there once).
+        int i = m_nonStaticRigidBodies.size() - 1;
+        while (i >= 0 && m_nonStaticRigidBodies[i] != body) --i;
+        if (i >= 0) {
+            m_nonStaticRigidBodies.swap(i, m_nonStaticRigidBodies.size() - 1);
+            m_nonStaticRigidBodies.pop_back();
+        }
+    }
     getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(proxy, m_dispatcher1);
     const int at = o->getWorldArrayIndex();
     if (at >= 0 && at < m_collisionObjects.size()) {
