@@ -219,6 +219,36 @@ void SweepBroadphase::CollideLeaf(const btDbvtNode* root, const btDbvtNode* leaf
     });
 }
 
+std::size_t SweepBroadphase::AcceptedHome(const btBroadphaseProxy* p) const {
+    // Proxies are 16-byte aligned: drop the low bits, then Fibonacci hashing picks the slot.
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) >> 4;
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> acceptedShift_);
+}
+
+void SweepBroadphase::MarkAccepted() {
+    std::size_t size = 16;
+    int shift = 60;
+    while (size < accepted_.size() * 2) {
+        size *= 2;
+        --shift;
+    }
+    acceptedSet_.assign(size, nullptr);
+    acceptedMask_ = size - 1;
+    acceptedShift_ = shift;
+    for (const btBroadphaseProxy* p : accepted_) {
+        std::size_t i = AcceptedHome(p);
+        while (acceptedSet_[i]) i = (i + 1) & acceptedMask_;
+        acceptedSet_[i] = p;
+    }
+}
+
+bool SweepBroadphase::WasAccepted(const btBroadphaseProxy* p) const {
+    for (std::size_t i = AcceptedHome(p);; i = (i + 1) & acceptedMask_) {
+        if (acceptedSet_[i] == p) return true;
+        if (!acceptedSet_[i]) return false;
+    }
+}
+
 void SweepBroadphase::Reinsert(btBroadphaseProxy* absproxy, const btVector3& aabbMin, const btVector3& aabbMax, int group,
                                int mask, btDispatcher* dispatcher, const void* changed) {
     auto* proxy = static_cast<btDbvtProxy*>(absproxy);
@@ -228,7 +258,10 @@ void SweepBroadphase::Reinsert(btBroadphaseProxy* absproxy, const btVector3& aab
     StageRemove(proxy, m_stageRoots[proxy->stage]);
     const bool reuse = changed && group == proxy->m_collisionFilterGroup && mask == proxy->m_collisionFilterMask;
     const int oldId = proxy->m_uniqueId;
-    if (reuse) cache_->CopyPartners(proxy, accepted_);
+    if (reuse) {
+        cache_->CopyPartners(proxy, accepted_);
+        MarkAccepted();
+    }
     m_paircache->removeOverlappingPairsContainingProxy(proxy, dispatcher);
     m_needcleanup = true;
 
@@ -248,7 +281,7 @@ void SweepBroadphase::Reinsert(btBroadphaseProxy* absproxy, const btVector3& aab
     const auto offer = [&](btBroadphaseProxy* other) {
         ++m_newpairs;
         if (reuse && other->m_clientObject != changed) {
-            if (std::find(accepted_.begin(), accepted_.end(), other) != accepted_.end()) {
+            if (WasAccepted(other)) {
                 cache_->AddAccepted(other, proxy);
                 return;
             }

@@ -55,6 +55,13 @@ private:
     void ForEachOverlap(const btDbvtNode* root, const btDbvtNode* leaf, Offer&& offer);
     std::vector<const btDbvtNode*> leafStack_;
     std::vector<btBroadphaseProxy*> accepted_;  // a reinserted proxy's partners before
+    // accepted_ as an open-addressing set (nullptr: empty), so each overlap is looked up at once.
+    void MarkAccepted();
+    bool WasAccepted(const btBroadphaseProxy* p) const;
+    std::size_t AcceptedHome(const btBroadphaseProxy* p) const;
+    std::vector<const btBroadphaseProxy*> acceptedSet_;
+    std::size_t acceptedMask_ = 0;
+    int acceptedShift_ = 64;
 };
 
 // One sweep: a sphere of radius `reach` moving from `from` to `to`, with what every candidate's
