@@ -12,7 +12,26 @@ namespace engine {
 
 // ======================= Bodies =======================
 
+namespace {
+
+// The shape's box at the pose, as its getAabb gives it; a sphere's is worked out here.
+inline void ShapeBox(const btCollisionShape* shape, const btTransform& pose, btVector3& lo, btVector3& hi) {
+    if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
+        const btVector3 extent(r, r, r);
+        lo = pose.getOrigin() - extent;
+        hi = pose.getOrigin() + extent;
+    } else {
+        shape->getAabb(pose, lo, hi);
+    }
+}
+
+} // namespace
+
 void SleepAwareWorld::updateAabbs() {
+    auto& broadphase = static_cast<SweepBroadphase&>(*getBroadphase());
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    const bool continuous = getDispatchInfo().m_useContinuous;
     for (int i = 0; i < m_collisionObjects.size(); i++) {
         btCollisionObject* o = m_collisionObjects[i];
         if (o->getUserIndex() == kKindBody && !o->isStaticOrKinematicObject()) {
@@ -25,7 +44,25 @@ void SleepAwareWorld::updateAabbs() {
                 b->sleepingBoxSet = true;
             }
         }
-        updateSingleAabb(o);
+        // Bullet's updateSingleAabb: the box, widened by the contact threshold, and for a moving
+        // body joined with its box at the pose it is heading for.
+        const btCollisionShape* shape = o->getCollisionShape();
+        btVector3 lo, hi;
+        ShapeBox(shape, o->getWorldTransform(), lo, hi);
+        lo -= threshold;
+        hi += threshold;
+        if (continuous && o->getInternalType() == btCollisionObject::CO_RIGID_BODY && !o->isStaticOrKinematicObject()) {
+            btVector3 lo2, hi2;
+            ShapeBox(shape, o->getInterpolationWorldTransform(), lo2, hi2);
+            lo2 -= threshold;
+            hi2 += threshold;
+            lo.setMin(lo2);
+            hi.setMax(hi2);
+        }
+        if (o->isStaticObject() || (hi - lo).length2() < btScalar(1e12))
+            broadphase.SweepBroadphase::setAabb(o->getBroadphaseHandle(), lo, hi, m_dispatcher1);
+        else
+            updateSingleAabb(o);  // an absurd box: Bullet switches the object off
     }
 }
 
