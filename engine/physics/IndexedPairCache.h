@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/physics/PartnerLists.h"
 #include "engine/physics/RefusedPairs.h"
 
 namespace engine {
@@ -37,30 +38,17 @@ public:
     RefusedPairs& refused() { return refused_; }
 
 private:
-    std::size_t Home(const btBroadphaseProxy* p) const;
-    int Find(const btBroadphaseProxy* p) const;  // the proxy's list, or -1
-    int ListOf(const btBroadphaseProxy* p);       // found or made
-    void Forget(const btBroadphaseProxy* p);
-    void Grow();
     void Link(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1);
     void Unlink(const btBroadphaseProxy* p, const btBroadphaseProxy* partner);
     // Where the proxy's pairs stand in the pair array, in ascending order (into positions_);
     // false if a listed partner has no pair (then the callers walk the array as Bullet does).
-    bool Positions(btBroadphaseProxy* p, int list);
+    bool Positions(btBroadphaseProxy* p);
 
-    // Open addressing from proxy to its list: keys_[i] == nullptr is an empty slot.
-    std::vector<const btBroadphaseProxy*> keys_;
-    std::vector<int> lists_;
-    std::size_t mask_ = 0;
-    int shift_ = 64;
-    std::size_t count_ = 0;
-    std::vector<std::vector<btBroadphaseProxy*>> partners_;
-    std::vector<int> freeLists_;
+    PartnerLists<const btBroadphaseProxy*, btBroadphaseProxy*> partners_;
     std::vector<int> positions_;
     const btBroadphaseProxy* positionsOf_ = nullptr;  // whose places positions_ holds
     std::uint64_t positionsAt_ = 0;                   // as of this many pair changes
     std::uint64_t changes_ = 0;                       // pairs added or removed so far
-    static constexpr std::size_t kListRoom = 16;      // partners a new list holds before it grows
     RefusedPairs refused_;
 };
 
