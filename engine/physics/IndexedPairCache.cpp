@@ -6,8 +6,7 @@
 
 namespace engine {
 
-btBroadphasePair* IndexedPairCache::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
-    if (refused_.Contains(proxy0->m_uniqueId, proxy1->m_uniqueId)) return nullptr;
+btBroadphasePair* IndexedPairCache::AddNotRefused(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
     if (btBroadphasePair* cached = findPair(proxy0, proxy1)) return cached;
     const int before = getNumOverlappingPairs();
     btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);

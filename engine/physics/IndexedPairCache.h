@@ -19,7 +19,11 @@ public:
     // A pair that is already cached is returned as it is, without asking the filter again: the
     // broadphase asks for every overlap it meets, and Bullet keeps such a pair either way. A pair
     // the filter turned down before (see refused()) is turned down at once.
-    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override;
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override {
+        // Here in the header: most overlaps the broadphase meets end at this probe.
+        if (refused_.Contains(proxy0->m_uniqueId, proxy1->m_uniqueId)) return nullptr;
+        return AddNotRefused(proxy0, proxy1);
+    }
     void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) override;
     // Removes the proxy's pairs in the order Bullet's walk from the front of the pair array would.
     void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
@@ -38,6 +42,7 @@ public:
     RefusedPairs& refused() { return refused_; }
 
 private:
+    btBroadphasePair* AddNotRefused(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1);
     void Link(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1);
     void Unlink(const btBroadphaseProxy* p, const btBroadphaseProxy* partner);
     // Where the proxy's pairs stand in the pair array, in ascending order (into positions_);
