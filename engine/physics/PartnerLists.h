@@ -37,8 +37,7 @@ public:
     void Add(const Key& k, const Partner& partner) {
         if ((count_ + 1) * 2 > keys_.size()) Grow();
         std::size_t i = Home(k);
-        for (; keys_[i] != Key{} && keys_[i] != k; i = (i + 1) & mask_) {
-        }
+        while (keys_[i] != Key{} && keys_[i] != k) i = (i + 1) & mask_;
         if (keys_[i] == Key{}) {
             keys_[i] = k;
             heads_[i] = -1;
