@@ -141,20 +141,36 @@ void PhysicsWorld::Impl::Refilter(ColliderRec& c, const ColliderRec* changedWith
     }
 }
 
+namespace {
+
+// Remembers where one of our bodies now stands in the world's list of moving bodies.
+void NoteMovingPlace(btRigidBody* body, int at) {
+    if (body->getUserIndex() == kKindBody) static_cast<PhysicsBody*>(body->getUserPointer())->movingListHint = at;
+}
+
+} // namespace
+
 void SleepAwareWorld::Reinsert(btCollisionObject* o, int group, int mask, const btCollisionObject* changed) {
     btBroadphaseProxy* proxy = o->getBroadphaseHandle();
     btRigidBody* body = btRigidBody::upcast(o);
     assert(proxy && o->getCollisionShape() && "only an object in the world is put back");
     if (!proxy || !o->getCollisionShape()) return;
     // Bullet's removeRigidBody (or removeCollisionObject), step for step but for the proxy.
+    const PhysicsBody* mine =
+        body && o->getUserIndex() == kKindBody ? static_cast<const PhysicsBody*>(o->getUserPointer()) : nullptr;
     if (body) {
-        // Its remove(): the body swapped with the last one and dropped. Searched from the back,
-        // where a body put back lately stands (it is there once).
-        int i = m_nonStaticRigidBodies.size() - 1;
-        while (i >= 0 && m_nonStaticRigidBodies[i] != body) --i;
+        // Its remove(): the body swapped with the last one and dropped. The body is there once:
+        // where it was last put, unless Bullet has moved it since; else searched from the back.
+        const int last = m_nonStaticRigidBodies.size() - 1;
+        int i = mine ? mine->movingListHint : -1;
+        if (i < 0 || i > last || m_nonStaticRigidBodies[i] != body) {
+            i = last;
+            while (i >= 0 && m_nonStaticRigidBodies[i] != body) --i;
+        }
         if (i >= 0) {
-            m_nonStaticRigidBodies.swap(i, m_nonStaticRigidBodies.size() - 1);
+            m_nonStaticRigidBodies.swap(i, last);
             m_nonStaticRigidBodies.pop_back();
+            if (i < last) NoteMovingPlace(m_nonStaticRigidBodies[i], i);
         }
     }
     getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(proxy, m_dispatcher1);
@@ -169,8 +185,12 @@ void SleepAwareWorld::Reinsert(btCollisionObject* o, int group, int mask, const 
     // Then its addRigidBody (or addCollisionObject), with the box it takes of the shape.
     if (body) {
         if (!body->isStaticOrKinematicObject() && !(body->getFlags() & BT_DISABLE_WORLD_GRAVITY)) body->setGravity(m_gravity);
-        if (!body->isStaticObject()) m_nonStaticRigidBodies.push_back(body);
-        else body->setActivationState(ISLAND_SLEEPING);
+        if (!body->isStaticObject()) {
+            m_nonStaticRigidBodies.push_back(body);
+            NoteMovingPlace(body, m_nonStaticRigidBodies.size() - 1);
+        } else {
+            body->setActivationState(ISLAND_SLEEPING);
+        }
     }
     o->setWorldArrayIndex(m_collisionObjects.size());
     m_collisionObjects.push_back(o);

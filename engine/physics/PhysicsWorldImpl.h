@@ -178,6 +178,7 @@ struct PhysicsBody {
     Quaternion targetRot = Quaternion::identity();
     bool outOfBounds = false;
     bool sleepingBoxSet = false;  // its box was set once since it fell asleep (it has not moved since)
+    int movingListHint = -1;      // where it stood in Bullet's list of moving bodies when last put there
     btTransform lastGood = btTransform::getIdentity();
     // Velocities and centre of mass at the start of the step (contact reports give the speed of impact).
     btVector3 preV{0, 0, 0}, preW{0, 0, 0}, preCom{0, 0, 0};
