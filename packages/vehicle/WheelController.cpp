@@ -1,6 +1,8 @@
 #include "packages/vehicle/WheelController.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -45,6 +47,8 @@ ENGINE_REGISTER(WheelController) {
 namespace {
 // Below this ground speed slip is measured against it instead, so a standing wheel stays defined.
 constexpr float kLowSpeed = 1.0f;
+
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 } // namespace
 
 engine::LayerMask WheelController::DefaultGroundMask() {
@@ -78,6 +82,7 @@ void WheelController::BeginTyreStep(float forwardSpeed, float sideSpeed, float n
     sideSlip_ = vy_ / slipSpeed_ / shape_.peakY;
     sumFx_ = sumFy_ = 0;
     subSteps_ = 0;
+    repeat_.valid = false;
 }
 
 float WheelController::PeakForce() const { return maxForce_ * std::max(tyre.forwardGrip, 0.0f); }
@@ -94,6 +99,17 @@ void WheelController::StepSpin(float h, float drive) {
     // Brake and rolling resistance are friction: they stop the wheel but never turn it back.
     const float friction = std::max(brakeTorque, 0.0f) + rollingResistance * load * r;
     const float w0 = angularVelocity;
+    // Within a step a sub-step that starts from the spin the last one started from, with the same
+    // drive, ends where that one ended (a wheel at rest or rolling steadily): no solve needed.
+    if (repeat_.valid && SameBits(repeat_.h, h) && SameBits(repeat_.drive, drive) && SameBits(repeat_.from, w0) &&
+        SameBits(repeat_.friction, friction)) {
+        angularVelocity = repeat_.to;
+        reactionTorque_ = r * repeat_.fx;
+        sumFx_ += repeat_.fx;
+        sumFy_ += repeat_.fy;
+        ++subSteps_;
+        return;
+    }
     // Implicit step: find the spin w at the end of the sub-step where
     //   I (w - w0) / h = drive - r Fx(w) - friction sign(w).
     auto g = [&](float w) { return I * (w - w0) / h - drive + r * TyreForceX(w); };
@@ -121,6 +137,7 @@ void WheelController::StepSpin(float h, float drive) {
         fx = f.longitudinal;
         fy = f.lateral;
     }
+    repeat_ = {true, h, drive, w0, friction, w, fx, fy};
     reactionTorque_ = r * fx;
     sumFx_ += fx;
     sumFy_ += fy;

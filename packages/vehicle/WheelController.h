@@ -92,6 +92,13 @@ private:
     float sumFx_ = 0, sumFy_ = 0;
     int subSteps_ = 0;
     float reactionTorque_ = 0;
+    // The last sub-step of this step: what it started from and where it ended.
+    struct SubStep {
+        bool valid = false;
+        float h = 0, drive = 0, from = 0, friction = 0;
+        float to = 0, fx = 0, fy = 0;
+    };
+    SubStep repeat_;
     // A visual's pose as last written and its transform's change count just after: while neither
     // changes (a parked car), the visual is left alone.
     struct Placed {

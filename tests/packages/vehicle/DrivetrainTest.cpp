@@ -2,7 +2,9 @@
 // and a real powertrain, so engine, clutch, gearbox, differential and tyres are checked alone.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "packages/vehicle/Powertrain.h"
@@ -114,4 +116,50 @@ TEST_F(PointCar, EngineDamageCostsAcceleration) {
     EXPECT_GT(half, healthy * 1.2f);
     EXPECT_GT(wrecked, half * 1.2f);
     EXPECT_LT(wrecked, 60.0f);  // still drives, slowly
+}
+
+// A wheel solves its spin sub-step by sub-step; one that is told the step afresh before each
+// sub-step must end every sub-step on the same bits, and its averaged forces too.
+TEST_F(EngineFixture, TheSpinOfEachSubStepMatchesAWheelToldTheStepAfresh) {
+    struct Case {
+        const char* name;
+        float forwardSpeed, sideSpeed, load, startSpin;
+        float drive[8];
+        float brake[8];
+    };
+    const Case cases[] = {
+        {"held at rest", 0, 0, 3000, 0, {0, 0, 0, 0, 0, 0, 0, 0}, {2000, 2000, 2000, 2000, 2000, 2000, 2000, 2000}},
+        {"brake let off", 0, 0.3f, 3000, 0, {200, 200, 200, 200, 200, 200, 200, 200}, {2000, 2000, 0, 0, 0, 0, 0, 0}},
+        {"drive past the brake", 0, 0, 3000, 0, {0, 0, 0, 3000, 3000, 3000, 3000, 3000}, {2000, 2000, 2000, 2000, 2000, 2000, 2000, 2000}},
+        {"rolling", 15, 0.8f, 3500, 15 / 0.31f, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"driven", 8, 0, 3500, 8 / 0.31f, {400, 400, 400, 350, 350, 0, 0, -300}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"in the air", 0, 0, 0, 40, {0, 0, 0, 0, 100, 100, 0, 0}, {0, 0, 0, 0, 0, 0, 500, 500}},
+    };
+    auto* stepped = engine::SceneObject::Create("Stepped")->AddComponent<WheelController>();
+    auto* fresh = engine::SceneObject::Create("Fresh")->AddComponent<WheelController>();
+    auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    const float h = 0.02f / 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stepped->angularVelocity = fresh->angularVelocity = c.startSpin;
+        stepped->BeginTyreStep(c.forwardSpeed, c.sideSpeed, c.load, 1.0f);
+        float sumFx = 0, sumFy = 0;
+        for (int s = 0; s < 8; ++s) {
+            stepped->brakeTorque = c.brake[s];
+            stepped->StepSpin(h, c.drive[s]);
+            fresh->BeginTyreStep(c.forwardSpeed, c.sideSpeed, c.load, 1.0f);
+            fresh->brakeTorque = c.brake[s];
+            fresh->StepSpin(h, c.drive[s]);
+            float fx = 0, fy = 0;
+            fresh->EndTyreStep(fx, fy);
+            sumFx += fx;
+            sumFy += fy;
+            EXPECT_EQ(bits(stepped->angularVelocity), bits(fresh->angularVelocity)) << "sub-step " << s;
+            EXPECT_EQ(bits(stepped->ReactionTorque()), bits(fresh->ReactionTorque())) << "sub-step " << s;
+        }
+        float fx = 0, fy = 0;
+        stepped->EndTyreStep(fx, fy);
+        EXPECT_EQ(bits(fx), bits(sumFx / 8));
+        EXPECT_EQ(bits(fy), bits(sumFy / 8));
+    }
 }
