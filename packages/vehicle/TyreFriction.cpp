@@ -20,14 +20,6 @@ TyreFriction::Shape TyreFriction::MakeShape() const {
     return s;
 }
 
-float TyreFriction::Curve(const Shape& shape, float s) {
-    const float a = std::fabs(s);
-    float f = std::sin(shape.c * std::atan(shape.b * a));
-    // Past the peak the curve never drops below the sliding level.
-    if (a > 1.0f) f = std::max(f, shape.sliding);
-    return s < 0 ? -f : f;
-}
-
 TyreFriction::Force TyreFriction::Evaluate(const Shape& shape, float slipRatio, float tanSlipAngle,
                                            float maxForce) const {
     Force out;
@@ -40,13 +32,6 @@ TyreFriction::Force TyreFriction::Evaluate(const Shape& shape, float slipRatio, 
     out.longitudinal = f * sx / s * forwardGrip;
     out.lateral = -f * sy / s * sideGrip;
     return out;
-}
-
-float TyreFriction::Longitudinal(const Shape& shape, float slipRatio, float sy, float maxForce) const {
-    const float sx = slipRatio / shape.peakX;
-    const float s = std::sqrt(sx * sx + sy * sy);
-    if (s < 1e-9f || maxForce <= 0) return 0;
-    return Curve(shape, s) * maxForce * sx / s * forwardGrip;
 }
 
 } // namespace vehicle

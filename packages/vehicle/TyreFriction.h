@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <cmath>
 
 namespace vehicle {
 
@@ -46,5 +48,21 @@ struct TyreFriction {
     // sideways slip: sy is tanSlipAngle / shape.peakY, worked out once.
     float Longitudinal(const Shape& shape, float slipRatio, float sy, float maxForce) const;
 };
+
+// Inline: the wheel-spin solve evaluates these up to 25 times per wheel and sub-step.
+inline float TyreFriction::Curve(const Shape& shape, float s) {
+    const float a = std::fabs(s);
+    float f = std::sin(shape.c * std::atan(shape.b * a));
+    // Past the peak the curve never drops below the sliding level.
+    if (a > 1.0f) f = std::max(f, shape.sliding);
+    return s < 0 ? -f : f;
+}
+
+inline float TyreFriction::Longitudinal(const Shape& shape, float slipRatio, float sy, float maxForce) const {
+    const float sx = slipRatio / shape.peakX;
+    const float s = std::sqrt(sx * sx + sy * sy);
+    if (s < 1e-9f || maxForce <= 0) return 0;
+    return Curve(shape, s) * maxForce * sx / s * forwardGrip;
+}
 
 } // namespace vehicle
