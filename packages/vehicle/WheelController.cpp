@@ -80,6 +80,7 @@ void WheelController::BeginTyreStep(float forwardSpeed, float sideSpeed, float n
     maxForce_ = load * std::max(groundFriction, 0.0f) * DamageGripFactor();
     slipSpeed_ = std::max(std::fabs(vx_), kLowSpeed);
     sideSlip_ = vy_ / slipSpeed_ / shape_.peakY;
+    restForceX_ = TyreForceX(0.0f);
     sumFx_ = sumFy_ = 0;
     subSteps_ = 0;
     repeat_.valid = false;
@@ -113,7 +114,8 @@ void WheelController::StepSpin(float h, float drive) {
     // Implicit step: find the spin w at the end of the sub-step where
     //   I (w - w0) / h = drive - r Fx(w) - friction sign(w).
     auto g = [&](float w) { return I * (w - w0) / h - drive + r * TyreForceX(w); };
-    const float gz = g(0.0f);
+    // g(0), with the tyre force of a wheel that does not turn known for the whole step.
+    const float gz = I * (0.0f - w0) / h - drive + r * restForceX_;
     float w = 0;
     if (std::fabs(gz) > friction) {
         const float dir = gz < 0 ? 1.0f : -1.0f;  // the side of zero the solution lies on

@@ -89,6 +89,8 @@ private:
     float vx_ = 0, vy_ = 0, maxForce_ = 0;
     // Of the step too: the speed slip is measured against, and the sideways slip over its peak.
     float slipSpeed_ = 1, sideSlip_ = 0;
+    // And the rolling-direction force of a wheel that does not turn.
+    float restForceX_ = 0;
     float sumFx_ = 0, sumFy_ = 0;
     int subSteps_ = 0;
     float reactionTorque_ = 0;
