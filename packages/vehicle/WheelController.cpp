@@ -73,7 +73,7 @@ void WheelController::SetDamage(float value) {
 }
 
 void WheelController::BeginTyreStep(float forwardSpeed, float sideSpeed, float normalLoad, float groundFriction) {
-    shape_ = tyre.MakeShape();
+    RefreshShape();
     vx_ = std::isfinite(forwardSpeed) ? forwardSpeed : 0.0f;
     vy_ = std::isfinite(sideSpeed) ? sideSpeed : 0.0f;
     load = std::isfinite(normalLoad) ? std::max(normalLoad, 0.0f) : 0.0f;
@@ -84,6 +84,14 @@ void WheelController::BeginTyreStep(float forwardSpeed, float sideSpeed, float n
     sumFx_ = sumFy_ = 0;
     subSteps_ = 0;
     repeat_.valid = false;
+}
+
+void WheelController::RefreshShape() {
+    const float of[3] = {tyre.peakSlip, tyre.peakSlipAngle, tyre.slidingFriction};
+    if (shapeKnown_ && SameBits(of[0], shapeOf_[0]) && SameBits(of[1], shapeOf_[1]) && SameBits(of[2], shapeOf_[2])) return;
+    shape_ = tyre.MakeShape();
+    std::copy(of, of + 3, shapeOf_);
+    shapeKnown_ = true;
 }
 
 float WheelController::PeakForce() const { return maxForce_ * std::max(tyre.forwardGrip, 0.0f); }
@@ -155,7 +163,8 @@ void WheelController::EndTyreStep(float& forwardForce, float& sideForce) {
     sideSlipSpeed = vy_;
     slipRatio = forwardSlipSpeed / v;
     slipAngle = std::atan2(vy_, std::max(std::fabs(vx_), 1e-3f)) * Mathf::Rad2Deg;
-    const auto shape = tyre.MakeShape();
+    RefreshShape();
+    const TyreFriction::Shape& shape = shape_;
     const bool grip = load > 0;
     isSkiddingLaterally = grip && std::fabs(vy_) > lateralSkidSpeed && std::fabs(vy_ / v) > shape.peakY;
     isSkiddingLongitudinally =

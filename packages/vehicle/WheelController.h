@@ -85,7 +85,11 @@ public:
 private:
     float TyreForceX(float spin) const;
 
+    // The tyre's curve constants, worked out again only when the tyre's numbers change.
+    void RefreshShape();
     TyreFriction::Shape shape_;
+    float shapeOf_[3] = {};  // peakSlip, peakSlipAngle, slidingFriction they were worked out from
+    bool shapeKnown_ = false;
     float vx_ = 0, vy_ = 0, maxForce_ = 0;
     // Of the step too: the speed slip is measured against, and the sideways slip over its peak.
     float slipSpeed_ = 1, sideSlip_ = 0;

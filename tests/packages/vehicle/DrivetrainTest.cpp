@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "packages/vehicle/Powertrain.h"
@@ -161,5 +162,30 @@ TEST_F(EngineFixture, TheSpinOfEachSubStepMatchesAWheelToldTheStepAfresh) {
         stepped->EndTyreStep(fx, fy);
         EXPECT_EQ(bits(fx), bits(sumFx / 8));
         EXPECT_EQ(bits(fy), bits(sumFy / 8));
+    }
+}
+
+// A tyre retuned between steps grips by its new numbers from the next step on.
+TEST_F(EngineFixture, ATyreRetunedBetweenStepsGripsByItsNewNumbers) {
+    auto* retuned = engine::SceneObject::Create("Retuned")->AddComponent<WheelController>();
+    auto step = [](WheelController* w) {
+        w->angularVelocity = 12 / 0.31f + 4;  // spinning a little faster than the ground
+        w->BeginTyreStep(12, 0.5f, 3500, 1.0f);
+        for (int s = 0; s < 8; ++s) w->StepSpin(0.02f / 8, 150);
+        float fx = 0, fy = 0;
+        w->EndTyreStep(fx, fy);
+        return std::pair{fx, fy};
+    };
+    step(retuned);
+    for (auto tune : {+[](TyreFriction& t) { t.peakSlip = 0.04f; }, +[](TyreFriction& t) { t.peakSlipAngle = 3; },
+                      +[](TyreFriction& t) { t.slidingFriction = 0.45f; }}) {
+        tune(retuned->tyre);
+        auto* fresh = engine::SceneObject::Create("Fresh")->AddComponent<WheelController>();
+        fresh->tyre = retuned->tyre;
+        const auto [fx, fy] = step(retuned);
+        const auto [fx0, fy0] = step(fresh);
+        EXPECT_EQ(fx, fx0);
+        EXPECT_EQ(fy, fy0);
+        EXPECT_EQ(retuned->isSkiddingLongitudinally, fresh->isSkiddingLongitudinally);
     }
 }
