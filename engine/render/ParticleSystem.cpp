@@ -380,7 +380,8 @@ const Mesh* ParticleSystem::BuildBillboards(const Vector3& camPos, const Quatern
 
     // Far to near, so blended particles overlap correctly.
     order_.resize(n);
-    std::vector<float> depth(n);
+    std::vector<float>& depth = depth_;
+    depth.resize(n);
     const Vector3 fwd = camRot * Vector3::forward();
     for (std::size_t i = 0; i < n; ++i) {
         order_[i] = static_cast<std::uint32_t>(i);
@@ -388,14 +389,15 @@ const Mesh* ParticleSystem::BuildBillboards(const Vector3& camPos, const Quatern
     }
     std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) { return depth[a] > depth[b]; });
 
-    std::vector<Vector3> verts;
-    std::vector<Vector2> uvs;
-    std::vector<Color> colors;
-    std::vector<int> tris;
-    verts.reserve(n * 4);
-    uvs.reserve(n * 4);
-    colors.reserve(n * 4);
-    tris.reserve(n * 6);
+    // Kept lists: their room (and the mesh's) is reused from one frame to the next.
+    std::vector<Vector3>& verts = quadVerts_;
+    std::vector<Vector2>& uvs = quadUVs_;
+    std::vector<Color>& colors = quadColors_;
+    std::vector<int>& tris = quadTris_;
+    verts.clear();
+    uvs.clear();
+    colors.clear();
+    tris.clear();
     const Vector3 camRight = camRot * Vector3::right(), camUp = camRot * Vector3::up();
     for (std::uint32_t idx : order_) {
         const Particle& p = particles_[idx];
@@ -470,7 +472,7 @@ const Mesh* ParticleSystem::BuildBillboards(const Vector3& camPos, const Quatern
         const int q[6] = {base, base + 3, base + 2, base, base + 2, base + 1};
         tris.insert(tris.end(), q, q + 6);
     }
-    billboards_->SetVertices(std::move(verts));
+    billboards_->SetVertices(verts);
     billboards_->SetUVs(uvs);
     billboards_->SetColors(colors);
     billboards_->SetTriangles(tris, 0, false);
