@@ -188,9 +188,14 @@ void Mesh::RecalculateNormals() {
 
 CollisionMesh Mesh::ToCollisionMesh() const {
     CollisionMesh c;
-    c.vertices = vertices_;
-    c.triangles = triangles();
+    ToCollisionMesh(c);
     return c;
+}
+
+void Mesh::ToCollisionMesh(CollisionMesh& out) const {
+    out.vertices = vertices_;
+    out.triangles.clear();
+    for (const auto& s : submeshes_) out.triangles.insert(out.triangles.end(), s.begin(), s.end());
 }
 
 void Mesh::Clear() {

@@ -89,6 +89,8 @@ public:
     // The vertices and every submesh's triangles, for a mesh collider:
     // `collider->SetMesh(mesh.ToCollisionMesh())`.
     CollisionMesh ToCollisionMesh() const;
+    // The same into the caller's mesh (its lists' room is reused).
+    void ToCollisionMesh(CollisionMesh& out) const;
 
     // Empties every list (keeps the name).
     void Clear();
