@@ -88,6 +88,9 @@ public:
     int SphereCastAll(const Vector3& origin, float radius, const Vector3& direction, float maxDistance, LayerMask mask,
                       QueryTriggerInteraction triggers, std::vector<RaycastHit>& hits, const Transform* skipBelow = nullptr);
     std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, LayerMask mask, QueryTriggerInteraction triggers);
+    // The same into the caller's list (cleared first; its capacity is reused). Returns the count.
+    int OverlapSphere(const Vector3& center, float radius, LayerMask mask, QueryTriggerInteraction triggers,
+                      std::vector<Collider*>& out);
 
     // --- Component hooks (engine use) ---
     void AddRigidbody(Rigidbody& rb);
