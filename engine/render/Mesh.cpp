@@ -45,7 +45,7 @@ void Mesh::TrimAttributes() {
 }
 
 namespace {
-// dst := src; a list set again and again at growing sizes (particles, followed hulls) gets room
+// dst := src; a list set again and again at growing sizes (particle billboards) gets room
 // to spare, so it stops reallocating once it has reached its working size.
 template <typename T> void AssignGrowing(std::vector<T>& dst, const std::vector<T>& src) {
     if (&dst == &src) return;
