@@ -198,6 +198,13 @@ void Mesh::ToCollisionMesh(CollisionMesh& out) const {
     for (const auto& s : submeshes_) out.triangles.insert(out.triangles.end(), s.begin(), s.end());
 }
 
+void Mesh::Reserve(std::size_t vertices, std::size_t indices) {
+    vertices_.reserve(vertices);
+    uv_.reserve(vertices);
+    colors_.reserve(vertices);
+    if (!submeshes_.empty()) submeshes_[0].reserve(indices);
+}
+
 void Mesh::Clear() {
     vertices_.clear();
     normals_.clear();
