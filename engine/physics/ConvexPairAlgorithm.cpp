@@ -1,5 +1,7 @@
 #include "engine/physics/ConvexPairAlgorithm.h"
 
+#include "engine/physics/HullShape.h"
+
 namespace engine {
 
 namespace {
@@ -44,9 +46,9 @@ bool SeparatedBeyond(const Lowest& lowest, btVector3 n, btScalar reach, btVector
     return false;
 }
 
-bool Polytope(const btCollisionShape& s) {
-    return s.getShapeType() == BOX_SHAPE_PROXYTYPE || s.getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE;
-}
+bool Hull(const btCollisionShape& s) { return s.getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE || s.getShapeType() == HullShape::kShapeType; }
+
+bool Polytope(const btCollisionShape& s) { return s.getShapeType() == BOX_SHAPE_PROXYTYPE || Hull(s); }
 } // namespace
 
 btCollisionAlgorithm* ConvexPairAlgorithm::CreateFunc::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
@@ -80,7 +82,7 @@ bool ConvexPairAlgorithm::PointOutOfReach(const btVector3& p, const btConvexShap
         const btVector3& half = static_cast<const btBoxShape&>(convex).getHalfExtentsWithoutMargin();
         return BoxDistance2(p, -half, half) > reach * reach;
     }
-    if (convex.getShapeType() != CONVEX_HULL_SHAPE_PROXYTYPE) return false;
+    if (!Hull(convex)) return false;
     // The hull's box in its own frame (margin included, and once more) holds the hull.
     btVector3 lo, hi;
     convex.getAabb(btTransform::getIdentity(), lo, hi);

@@ -1,0 +1,41 @@
+#pragma once
+// The convex hull shape the world builds for convex mesh colliders: Bullet's hull with a faster
+// support search (engine/physics only).
+#include <btBulletCollisionCommon.h>
+
+#include <vector>
+
+namespace engine {
+
+// GJK and EPA ask a hull for its farthest point along a direction a dozen times per contact, and
+// Bullet answers by a dot product with every point in turn. A car hull has dozens of points, so
+// that loop was most of the narrow phase. This shape keeps a copy of its points in lanes of four
+// (x, y and z of four points side by side) and searches four at a time, with the same products in
+// the same order and the same tie rule (the first point of the largest product wins), so it
+// returns exactly the point Bullet's loop returns.
+//
+// Bullet's own collision code answers hull shapes by a loop of its own, bypassing any override,
+// so this shape carries a custom polyhedral type: Bullet then asks the shape itself. Every other
+// answer (box, margin, inertia, points) is the hull's.
+class HullShape : public btConvexHullShape {
+public:
+    static constexpr int kShapeType = CUSTOM_POLYHEDRAL_SHAPE_TYPE;
+
+    HullShape();
+
+    // Call after adding points (`addPoint(p, false)`) or moving them through `getUnscaledPoints()`:
+    // refreshes the cached box and the lanes. Until then the support search would use old points.
+    void PointsChanged();
+
+    // The point farthest along `dir` (without margin), the first such point on ties.
+    btVector3 localGetSupportingVertexWithoutMargin(const btVector3& dir) const override;
+    void setLocalScaling(const btVector3& scaling) override;
+
+private:
+    int Farthest(const btVector3& dir) const;
+
+    std::vector<float> lanes_;  // per block of four points: four x, four y, four z
+    int lanePoints_ = 0;        // points the lanes were filled from
+};
+
+} // namespace engine
