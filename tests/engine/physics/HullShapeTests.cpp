@@ -94,16 +94,24 @@ TEST(HullShapeTests, FindsBulletsPointForEveryDirectionOnTiesDuplicatesAndPadded
     const std::vector<Case> cases = {
         {"one point", {{0.3f, -0.2f, 0.1f}}},
         {"three points (one part-filled block)", {{1, 0, 0}, {0, 1, 0}, {-1, -1, 0}}},
-        {"five points (a block and one)", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}}},
+        {"five points (a half block and one)", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}}},
+        {"nine points (a block and one)", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {1, 1, 0}, {0, 1, 1}, {1, 1, 1}}},
         {"a cube with its edge and face midpoints", cube},
         {"the same, every point twice", doubled},
         {"61 random points", cloud},
     };
-    for (const Case& c : cases) {
-        HullPair pair(c.points);
-        pair.ExpectSameSupports(c.name);
-        EXPECT_TRUE(SameBox(pair.bullet, pair.ours)) << c.name;
+    // Both widths of search, whichever this processor runs by default.
+    const bool wideByDefault = HullShape::UseWideLanes(true);
+    for (bool wide : {false, true}) {
+        if (wide && !HullShape::UseWideLanes(true)) continue;
+        HullShape::UseWideLanes(wide);
+        for (const Case& c : cases) {
+            HullPair pair(c.points);
+            pair.ExpectSameSupports(std::string(c.name) + (wide ? ", eight lanes" : ", four lanes"));
+            EXPECT_TRUE(SameBox(pair.bullet, pair.ours)) << c.name;
+        }
     }
+    HullShape::UseWideLanes(wideByDefault);
 }
 
 TEST(HullShapeTests, FollowsMovedPointsAndScaling) {
