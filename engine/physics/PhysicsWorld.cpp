@@ -33,7 +33,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     m.self = this;
     btDefaultCollisionConstructionInfo configInfo;
-    configInfo.m_customCollisionAlgorithmMaxElementSize = static_cast<int>(sizeof(ConvexPairAlgorithm));
+    configInfo.m_customCollisionAlgorithmMaxElementSize = static_cast<int>(std::max(sizeof(ConvexPairAlgorithm), sizeof(CompoundPairAlgorithm)));
     m.config = std::make_unique<btDefaultCollisionConfiguration>(configInfo);
     m.dispatcher = std::make_unique<JointAwareDispatcher>(m.config.get());
     for (int hull : {static_cast<int>(CONVEX_HULL_SHAPE_PROXYTYPE), HullShape::kShapeType})
@@ -43,6 +43,12 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
             m.dispatcher->registerCollisionCreateFunc(hull, convex, &m.convexPairs);
             m.dispatcher->registerCollisionCreateFunc(convex, hull, &m.convexPairs);
         }
+    // A compound against a body of any other kind (two compounds keep Bullet's algorithm).
+    for (int other = 0; other < MAX_BROADPHASE_COLLISION_TYPES; ++other) {
+        if (other == COMPOUND_SHAPE_PROXYTYPE) continue;
+        m.dispatcher->registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, other, &m.compoundPairs);
+        m.dispatcher->registerCollisionCreateFunc(other, COMPOUND_SHAPE_PROXYTYPE, &m.otherCompoundPairs);
+    }
     m.pairCache = std::make_unique<IndexedPairCache>();
     m.broadphase = std::make_unique<SweepBroadphase>(m.pairCache.get());
     m.solver = MakeJointSolver(m);
