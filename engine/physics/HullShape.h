@@ -21,7 +21,7 @@ class HullShape : public btConvexHullShape {
 public:
     static constexpr int kShapeType = CUSTOM_POLYHEDRAL_SHAPE_TYPE;
 
-    HullShape();
+    HullShape();  // no points yet: add them, then call PointsChanged()
 
     // Call after adding points (`addPoint(p, false)`) or moving them through `getUnscaledPoints()`:
     // refreshes the cached box and the lanes. Until then the support search would use old points.
@@ -29,6 +29,7 @@ public:
 
     // The point farthest along `dir` (without margin), the first such point on ties.
     btVector3 localGetSupportingVertexWithoutMargin(const btVector3& dir) const override;
+    // Bullet's scaling of the points, with the lanes refreshed.
     void setLocalScaling(const btVector3& scaling) override;
 
     // Whether searches use eight lanes where the processor has them (the default) or four; for
