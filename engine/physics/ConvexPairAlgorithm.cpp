@@ -1,6 +1,7 @@
 #include "engine/physics/ConvexPairAlgorithm.h"
 
 #include "engine/physics/HullShape.h"
+#include "engine/physics/PhysicsWorldImpl.h"
 
 namespace engine {
 
@@ -49,23 +50,31 @@ bool SeparatedBeyond(const Lowest& lowest, btVector3 n, btScalar reach, btVector
 bool Hull(const btCollisionShape& s) { return s.getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE || s.getShapeType() == HullShape::kShapeType; }
 
 bool Polytope(const btCollisionShape& s) { return s.getShapeType() == BOX_SHAPE_PROXYTYPE || Hull(s); }
+
+// Whether the world's rules give the colliders of the two sides no interaction at all.
+bool KeptApart(PhysicsWorld::Impl& world, const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b) {
+    const ColliderRec* x = world.Rec(SlotOf(a));
+    const ColliderRec* y = world.Rec(SlotOf(b));
+    return x && y && world.Classify(*x, *y) == PhysicsWorld::Impl::Interaction::None;
+}
 } // namespace
 
 btCollisionAlgorithm* ConvexPairAlgorithm::CreateFunc::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
                                                                                 const btCollisionObjectWrapper* body0,
                                                                                 const btCollisionObjectWrapper* body1) {
     void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(ConvexPairAlgorithm));
-    return new (mem) ConvexPairAlgorithm(ci.m_manifold, ci, body0, body1, &depthSolver);
+    return new (mem) ConvexPairAlgorithm(ci.m_manifold, ci, body0, body1, &depthSolver, world);
 }
 
 // Bullet's algorithm is handed the manifold up front and never owns it: this one does, with the
 // releasing and refreshing that go with owning.
 ConvexPairAlgorithm::ConvexPairAlgorithm(btPersistentManifold* shared, const btCollisionAlgorithmConstructionInfo& ci,
                                          const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
-                                         btConvexPenetrationDepthSolver* depthSolver)
+                                         btConvexPenetrationDepthSolver* depthSolver, PhysicsWorld::Impl* world)
     : btConvexConvexAlgorithm(shared ? shared : ci.m_dispatcher1->getNewManifold(body0->getCollisionObject(), body1->getCollisionObject()), ci,
                               body0, body1, depthSolver, 0, 3),
       manifold_(const_cast<btPersistentManifold*>(getManifold())),
+      world_(world),
       ownsManifold_(shared == nullptr) {}
 
 ConvexPairAlgorithm::~ConvexPairAlgorithm() {
@@ -130,7 +139,7 @@ void ConvexPairAlgorithm::processCollision(const btCollisionObjectWrapper* body0
         const btVector3 p = convex->getWorldTransform().invXform(sphere->getWorldTransform().getOrigin());
         out = PointOutOfReach(p, sphereFirst ? shape1 : shape0, reach, axis_);
     }
-    if (out) {
+    if (out || (world_ && KeptApart(*world_, body0, body1))) {
         result->setPersistentManifold(manifold_);
     } else {
         btConvexConvexAlgorithm::processCollision(body0, body1, info, result);

@@ -36,6 +36,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     configInfo.m_customCollisionAlgorithmMaxElementSize = static_cast<int>(std::max(sizeof(ConvexPairAlgorithm), sizeof(CompoundPairAlgorithm)));
     m.config = std::make_unique<btDefaultCollisionConfiguration>(configInfo);
     m.dispatcher = std::make_unique<JointAwareDispatcher>(m.config.get());
+    m.convexPairs.world = &m;
     for (int hull : {static_cast<int>(CONVEX_HULL_SHAPE_PROXYTYPE), HullShape::kShapeType})
         for (int convex : {static_cast<int>(BOX_SHAPE_PROXYTYPE), static_cast<int>(CONVEX_HULL_SHAPE_PROXYTYPE), HullShape::kShapeType}) {
             m.dispatcher->registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, convex, &m.convexPairs);
