@@ -129,17 +129,20 @@ void ConvexPairAlgorithm::processCollision(const btCollisionObjectWrapper* body0
     const auto& shape1 = *static_cast<const btConvexShape*>(body1->getCollisionShape());
     // GJK adds a point only at a distance within the manifold's breaking threshold.
     const btScalar reach = shape0.getMargin() + shape1.getMargin() + manifold_->getContactBreakingThreshold() + kSlack;
-    bool out = false;
-    if (Polytope(shape0) && Polytope(shape1)) {
-        out = ShapesOutOfReach(shape0, body0->getWorldTransform(), shape1, body1->getWorldTransform(), reach, axis_);
-    } else {
+    // A pair the world keeps apart needs no search: asked first where the bound is a hull's (costly),
+    // after the bound where it is a box's (cheaper than asking).
+    const bool hull = Hull(shape0) || Hull(shape1);
+    const auto outOfReach = [&] {
+        if (Polytope(shape0) && Polytope(shape1))
+            return ShapesOutOfReach(shape0, body0->getWorldTransform(), shape1, body1->getWorldTransform(), reach, axis_);
         const bool sphereFirst = shape0.getShapeType() == SPHERE_SHAPE_PROXYTYPE;
         const btCollisionObjectWrapper* sphere = sphereFirst ? body0 : body1;
         const btCollisionObjectWrapper* convex = sphereFirst ? body1 : body0;
         const btVector3 p = convex->getWorldTransform().invXform(sphere->getWorldTransform().getOrigin());
-        out = PointOutOfReach(p, sphereFirst ? shape1 : shape0, reach, axis_);
-    }
-    if (out || (world_ && KeptApart(*world_, body0, body1))) {
+        return PointOutOfReach(p, sphereFirst ? shape1 : shape0, reach, axis_);
+    };
+    const auto keptApart = [&] { return world_ && KeptApart(*world_, body0, body1); };
+    if (hull ? keptApart() || outOfReach() : outOfReach() || keptApart()) {
         result->setPersistentManifold(manifold_);
     } else {
         btConvexConvexAlgorithm::processCollision(body0, body1, info, result);
