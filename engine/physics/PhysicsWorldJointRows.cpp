@@ -260,6 +260,11 @@ void ScaledInverseMass(const btSolverBody& s, const btRigidBody* body, float sca
     invMass = 0;
     invI.setValue(0, 0, 0, 0, 0, 0, 0, 0, 0);
     if (!s.m_originalBody || !body || body->getInvMass() == 0 || scale <= 0) return;
+    if (scale == 1) {  // dividing by 1 and multiplying by 1 change nothing
+        invMass = body->getInvMass();
+        invI = body->getInvInertiaTensorWorld();
+        return;
+    }
     invMass = body->getInvMass() / scale;
     invI = body->getInvInertiaTensorWorld() * (1 / scale);
 }
