@@ -546,7 +546,9 @@ struct PhysicsWorld::Impl {
     static bool JointAsleep(const PhysicsJoint& j) {
         return j.a && !j.a->body->isActive() && (!j.b || !j.b->body->isActive());
     }
-    void AddJointRows(PhysicsJoint& j, int solverA, int solverB, btSolverBody* pool, btScalar h);
+    // Appends the joint's rows for this solve; plainA and plainB say whether its solver bodies are
+    // plain (lanes::PlainBody).
+    void AddJointRows(PhysicsJoint& j, int solverA, int solverB, bool plainA, bool plainB, btSolverBody* pool, btScalar h);
     void AfterStepJoints(float dt);
     void Project(PhysicsJoint& j);
 

@@ -60,6 +60,7 @@ struct JointFrame {
     int sa = 0, sb = 0;
     btSolverBody* SA = nullptr;
     btSolverBody* SB = nullptr;
+    bool plainA = false, plainB = false;  // PlainBody of each
     btScalar h = 0;
     btScalar invMA = 0, invMB = 0;
     btMatrix3x3 invIA, invIB;
@@ -73,8 +74,8 @@ struct JointFrame {
 class JointRowBuilder {
 public:
     JointRowBuilder(const JointFrame& f, std::vector<JointRow>& rows)
-        : f_(f), rows_(rows), rA_(Load(f.rA)), rB_(Load(f.rB)), invIA_(f.invIA), invIB_(f.invIB), plainA_(PlainBody(*f.SA)),
-          plainB_(PlainBody(*f.SB)) {}
+        : f_(f), rows_(rows), rA_(Load(f.rA)), rB_(Load(f.rB)), invIA_(f.invIA), invIB_(f.invIB), plainA_(f.plainA),
+          plainB_(f.plainB) {}
 
     // A row along a world axis through both anchors (in lanes, each the same float operations as
     // btVector3's and btMatrix3x3's).
@@ -271,7 +272,7 @@ void ScaledInverseMass(const btSolverBody& s, const btRigidBody* body, float sca
 
 } // namespace
 
-void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverBody* pool, btScalar h) {
+void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, bool plainA, bool plainB, btSolverBody* pool, btScalar h) {
     if (!j.a || h <= 0) return;
     CheckJoint(j);  // woken within the step
     ConfigurableJoint& cj = *j.joint;
@@ -281,6 +282,8 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverB
     f.sb = sb;
     f.SA = &pool[sa];
     f.SB = &pool[sb];
+    f.plainA = plainA;
+    f.plainB = plainB;
     f.h = h;
     const btRigidBody& A = *j.a->body;
     f.objA = BodyObjectPose(*j.a);

@@ -45,8 +45,9 @@ protected:
             auto* jc = static_cast<JointConstraint*>(c);
             const int a = getOrInitSolverBody(c->getRigidBodyA(), info.m_timeStep);
             const int b = getOrInitSolverBody(c->getRigidBodyB(), info.m_timeStep);
+            const bool plainA = PlainBody(m_tmpSolverBodyPool[a]), plainB = PlainBody(m_tmpSolverBodyPool[b]);
             const int begin = static_cast<int>(m_->rows.size());
-            m_->AddJointRows(*jc->joint, a, b, &m_tmpSolverBodyPool[0], info.m_timeStep);
+            m_->AddJointRows(*jc->joint, a, b, plainA, plainB, &m_tmpSolverBodyPool[0], info.m_timeStep);
             const int end = static_cast<int>(m_->rows.size());
             if (end == begin) continue;
             JointRowBlock block;
@@ -54,6 +55,7 @@ protected:
             block.bodyB = b;
             block.begin = begin;
             block.end = end;
+            block.plain = a != b && plainA && plainB;
             m_->rowBlocks.push_back(block);
         }
         laneContacts_ = LaneContacts(info);
@@ -61,7 +63,6 @@ protected:
         for (JointRowBlock& block : m_->rowBlocks) {
             const btSolverBody& A = m_tmpSolverBodyPool[block.bodyA];
             const btSolverBody& B = m_tmpSolverBodyPool[block.bodyB];
-            block.plain = block.bodyA != block.bodyB && PlainBody(A) && PlainBody(B);
             const btVector3 linA = A.m_linearVelocity + A.m_externalForceImpulse;
             const btVector3 angA = A.m_angularVelocity + A.m_externalTorqueImpulse;
             const btVector3 linB = B.m_linearVelocity + B.m_externalForceImpulse;
