@@ -35,10 +35,10 @@ inline Quaternion En(const btQuaternion& q) { return Quaternion(q.x(), q.y(), q.
 inline btTransform Pose(const Vector3& p, const Quaternion& r) { return btTransform(Bt(r), Bt(p)); }
 
 inline bool Finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+// Every number of the pose finite (its basis entries, not a rotation worked out from them).
 inline bool Finite(const btTransform& t) {
-    const btQuaternion q = t.getRotation();
-    return Finite(t.getOrigin()) && std::isfinite(q.x()) && std::isfinite(q.y()) && std::isfinite(q.z()) &&
-           std::isfinite(q.w());
+    const btMatrix3x3& m = t.getBasis();
+    return Finite(t.getOrigin()) && Finite(m[0]) && Finite(m[1]) && Finite(m[2]);
 }
 inline bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
