@@ -258,12 +258,20 @@ struct PhysicsJoint {
     // Last accepted numbers, to refuse non-finite writes.
     ConfigurableJoint* snapshotOf = nullptr;
     bool goodAccepted = false;  // good holds numbers that were all valid as they stood (none refused)
+    // In ConfigurableJoint's order: its fields declared side by side compare as one run of bytes.
     struct Snapshot {
-        Vector3 anchor, axis, secondaryAxis, connectedAnchor, targetPosition, targetVelocity, targetAngularVelocity;
+        Vector3 anchor, axis, secondaryAxis, connectedAnchor;
+        SoftJointLimit linearLimit;
+        SoftJointLimitSpring linearLimitSpring;
+        SoftJointLimit lowAngularXLimit, highAngularXLimit;
+        SoftJointLimitSpring angularXLimitSpring;
+        SoftJointLimit angularYLimit, angularZLimit;
+        SoftJointLimitSpring angularYZLimitSpring;
+        JointDrive xDrive, yDrive, zDrive;
+        Vector3 targetPosition, targetVelocity;
+        JointDrive angularXDrive, angularYZDrive, slerpDrive;
         Quaternion targetRotation;
-        SoftJointLimit linearLimit, lowAngularXLimit, highAngularXLimit, angularYLimit, angularZLimit;
-        SoftJointLimitSpring linearLimitSpring, angularXLimitSpring, angularYZLimitSpring;
-        JointDrive xDrive, yDrive, zDrive, angularXDrive, angularYZDrive, slerpDrive;
+        Vector3 targetAngularVelocity;
         float breakForce, breakTorque, massScale, connectedMassScale, projectionDistance, projectionAngle;
     } good{};
     // Compared bit for bit: floats only, no padding.
