@@ -306,7 +306,7 @@ struct JointRowBlock {
     int run = 1;  // plain blocks from this one on in a row on the same body B (this one included)
     // Each body's velocity plus its external impulse, fixed for the whole solve, by component as
     // in JointRow (linear A, angular A, linear B, angular B).
-    alignas(16) btScalar base[3][4] = {};
+    alignas(16) btScalar base[3][4];  // filled when the block is made
 };
 
 struct PhysicsWorld::Impl {

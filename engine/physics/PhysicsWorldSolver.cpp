@@ -50,25 +50,22 @@ protected:
             m_->AddJointRows(*jc->joint, a, b, plainA, plainB, &m_tmpSolverBodyPool[0], info.m_timeStep);
             const int end = static_cast<int>(m_->rows.size());
             if (end == begin) continue;
-            JointRowBlock block;
+            JointRowBlock& block = m_->rowBlocks.emplace_back();
             block.bodyA = a;
             block.bodyB = b;
             block.begin = begin;
             block.end = end;
             block.plain = a != b && plainA && plainB;
-            m_->rowBlocks.push_back(block);
+            // What the block needs of its bodies for the whole solve (a solver body's velocity and
+            // external impulse are set once, when it joins the pool): their sums, in lanes.
+            const btSolverBody& A = m_tmpSolverBodyPool[a];
+            const btSolverBody& B = m_tmpSolverBodyPool[b];
+            Store(block.base, Transpose(Load(A.m_linearVelocity) + Load(A.m_externalForceImpulse),
+                                        Load(A.m_angularVelocity) + Load(A.m_externalTorqueImpulse),
+                                        Load(B.m_linearVelocity) + Load(B.m_externalForceImpulse),
+                                        Load(B.m_angularVelocity) + Load(B.m_externalTorqueImpulse)));
         }
         laneContacts_ = LaneContacts(info);
-        // The pool is complete now: what each block needs of its bodies for the whole solve.
-        for (JointRowBlock& block : m_->rowBlocks) {
-            const btSolverBody& A = m_tmpSolverBodyPool[block.bodyA];
-            const btSolverBody& B = m_tmpSolverBodyPool[block.bodyB];
-            const btVector3 linA = A.m_linearVelocity + A.m_externalForceImpulse;
-            const btVector3 angA = A.m_angularVelocity + A.m_externalTorqueImpulse;
-            const btVector3 linB = B.m_linearVelocity + B.m_externalForceImpulse;
-            const btVector3 angB = B.m_angularVelocity + B.m_externalTorqueImpulse;
-            Store(block.base, Transpose(Load(linA), Load(angA), Load(linB), Load(angB)));
-        }
         // The runs of plain blocks on one body B, counted from the back.
         for (std::size_t i = m_->rowBlocks.size(); i-- > 0;) {
             JointRowBlock& block = m_->rowBlocks[i];
