@@ -181,6 +181,14 @@ struct PhysicsBody {
     btTransform lastGood = btTransform::getIdentity();
     // Velocities and centre of mass at the start of the step (contact reports give the speed of impact).
     btVector3 preV{0, 0, 0}, preW{0, 0, 0}, preCom{0, 0, 0};
+    // The body as the joint rows on it see it in one solve (its object pose and rotation, its
+    // scale), worked out once for the many joints on it (a car's nodes on its body).
+    struct JointView {
+        std::uint64_t solve = 0;  // Impl::jointSolve it was worked out in (0: never)
+        btTransform pose;
+        btQuaternion rotation;
+        Vector3 lossyScale;
+    } jointView;
 };
 
 struct ColliderRec {
@@ -386,18 +394,16 @@ struct PhysicsWorld::Impl {
 
     std::vector<JointRow> rows;
     std::vector<JointRowBlock> rowBlocks;
-    // A joint's connected body as the joint rows see it (pose, rotation, centre of mass, scale and
-    // its inverse mass under the joint's mass scale), kept while the joints of one solve share it.
-    struct JointBodyView {
+    // Counts the solves that build joint rows (PhysicsBody::JointView::solve).
+    std::uint64_t jointSolve = 0;
+    // A joint's connected body's inverse mass and inertia under the joint's mass scale, kept while
+    // the joints of one solve share the body and the scale.
+    struct ConnectedMass {
         const PhysicsBody* body = nullptr;
         float massScale = 0;
-        btTransform pose;
-        btQuaternion rotation;
-        btVector3 com;
-        Vector3 lossyScale;
         btScalar invMass = 0;
         btMatrix3x3 invI;
-    } connectedView;
+    } connectedMass;
     std::vector<btPersistentManifold*> filteredManifolds;
     std::vector<std::unique_ptr<btPersistentManifold>> scratchManifolds;
     struct ScratchMap {

@@ -294,22 +294,25 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, bool plai
     btQuaternion rotationB = btQuaternion::getIdentity();
     if (j.b) {
         // The connected body is the same for many joints (a car's nodes): worked out once per solve.
-        JointBodyView& v = connectedView;
-        if (v.body != j.b || !(v.massScale == cj.connectedMassScale)) {
-            v.body = j.b;
-            v.massScale = cj.connectedMassScale;
+        PhysicsBody::JointView& v = j.b->jointView;
+        if (v.solve != jointSolve) {
+            v.solve = jointSolve;
             v.pose = BodyObjectPose(*j.b);
             v.rotation = v.pose.getRotation();
-            v.com = j.b->body->getWorldTransform().getOrigin();
             v.lossyScale = j.b->tf->lossyScale();
-            ScaledInverseMass(*f.SB, j.b->body.get(), cj.connectedMassScale, v.invMass, v.invI);
+        }
+        ConnectedMass& m = connectedMass;
+        if (m.body != j.b || !(m.massScale == cj.connectedMassScale)) {
+            m.body = j.b;
+            m.massScale = cj.connectedMassScale;
+            ScaledInverseMass(*f.SB, j.b->body.get(), cj.connectedMassScale, m.invMass, m.invI);
         }
         f.objB = v.pose;
         rotationB = v.rotation;
         f.pB = f.objB * Bt(Vector3::Scale(cj.connectedAnchor, v.lossyScale));
-        f.rB = f.pB - v.com;
-        f.invMB = v.invMass;
-        f.invIB = v.invI;
+        f.rB = f.pB - j.b->body->getWorldTransform().getOrigin();
+        f.invMB = m.invMass;
+        f.invIB = m.invI;
     } else {
         f.objB = btTransform::getIdentity();
         f.pB = Bt(cj.connectedAnchor);

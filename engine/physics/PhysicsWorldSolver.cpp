@@ -36,7 +36,9 @@ protected:
             bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debug);
         m_->rows.clear();
         m_->rowBlocks.clear();
-        m_->connectedView.body = nullptr;  // bodies have moved since the last solve
+        // Bodies have moved since the last solve.
+        ++m_->jointSolve;
+        m_->connectedMass.body = nullptr;
         onlyJoints_ = true;
         for (int i = 0; i < numConstraints; ++i) {
             btTypedConstraint* c = constraints[i];
