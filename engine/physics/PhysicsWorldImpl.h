@@ -290,18 +290,19 @@ struct PhysicsJoint {
 // Its vectors are kept by component, 16-byte aligned, for the solver's four-lane loads: j[c] holds
 // component c (x, y, z) of the Jacobian's linear A, angular A, linear B and angular B parts.
 struct JointRow {
-    JointRow() {}  // j and m are left for the row builder to fill (no zeroing of the whole row first)
+    // Every field is the row builder's to fill: a new row is not zeroed or defaulted first.
+    JointRow() {}
     alignas(16) btScalar j[3][4];  // Jacobian
     alignas(16) btScalar m[3][4];  // inverse mass times Jacobian (scaled), the same way
-    btScalar bias = 0;
-    btScalar invEffMass = 0;  // 1 / (J M⁻¹ Jᵀ + gamma)
-    btScalar residualWeight = 1;  // 1 / invEffMass (1 when there is none), for the solver's residual
-    btScalar gamma = 0;
-    btScalar lo = -BT_LARGE_FLOAT, hi = BT_LARGE_FLOAT;
-    btScalar accum = 0;
-    PhysicsJoint* joint = nullptr;
-    bool angular = false;
-    int slot = 0;  // which row of the joint, for warm starting
+    btScalar bias;
+    btScalar invEffMass;      // 1 / (J M⁻¹ Jᵀ + gamma)
+    btScalar residualWeight;  // 1 / invEffMass (1 when there is none), for the solver's residual
+    btScalar gamma;
+    btScalar lo, hi;
+    btScalar accum;
+    PhysicsJoint* joint;
+    bool angular;
+    int slot;  // which row of the joint, for warm starting
 };
 
 // One joint's rows [begin, end) in this step's solve, all on the same two solver bodies.

@@ -112,8 +112,9 @@ public:
 private:
     // A new row with effective mass K (its Jacobian is the caller's to fill), or null when it has
     // no mass to act on or a soft row has neither spring nor damper.
-    JointRow* Push(int slot, btScalar K, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring, btScalar damper,
-                   bool soft) {
+    // Always inlined into Linear and Angular.
+    [[gnu::always_inline]] JointRow* Push(int slot, btScalar K, btScalar C, btScalar vTarget, btScalar lo, btScalar hi,
+                                          btScalar spring, btScalar damper, bool soft) {
         const btScalar h = f_.h;
         if (K < 1e-12f) return nullptr;
         btScalar gamma = 0, bias;
