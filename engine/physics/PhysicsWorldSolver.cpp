@@ -113,12 +113,16 @@ protected:
         for (const JointRowBlock& block : m_->rowBlocks) {
             PhysicsJoint& j = *m_->rows[static_cast<std::size_t>(block.begin)].joint;
             std::fill(std::begin(j.warm), std::end(j.warm), btScalar(0));
+            // The sums are kept in locals through the block (the row stores cannot touch them).
+            btVector3 linear = j.linearImpulse, angular = j.angularImpulse;
             for (int i = block.begin; i < block.end; ++i) {
                 const JointRow& row = m_->rows[static_cast<std::size_t>(i)];
-                if (row.angular) j.angularImpulse += Column(row.j, 1) * row.accum;
-                else j.linearImpulse += Column(row.j, 0) * row.accum;
+                if (row.angular) angular += Column(row.j, 1) * row.accum;
+                else linear += Column(row.j, 0) * row.accum;
                 j.warm[row.slot] = row.accum;
             }
+            j.linearImpulse = linear;
+            j.angularImpulse = angular;
         }
         m_->rows.clear();
         m_->rowBlocks.clear();
