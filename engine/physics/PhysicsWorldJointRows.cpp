@@ -257,6 +257,80 @@ void AngularDriveRows(const ConfigurableJoint& cj, const JointFrame& f, const bt
     }
 }
 
+// The joint's six motions in the order of RowPlan::motion.
+void Motions(const ConfigurableJoint& cj, ConfigurableJointMotion (&m)[6]) {
+    m[0] = cj.xMotion;
+    m[1] = cj.yMotion;
+    m[2] = cj.zMotion;
+    m[3] = cj.angularXMotion;
+    m[4] = cj.angularYMotion;
+    m[5] = cj.angularZMotion;
+}
+
+// Whether the plan was made for the joint's motions, drive mode and this step length.
+bool PlanFits(const PhysicsJoint::RowPlan& plan, const ConfigurableJoint& cj, btScalar h) {
+    ConfigurableJointMotion m[6];
+    Motions(cj, m);
+    for (int i = 0; i < 6; ++i)
+        if (m[i] != plan.motion[i]) return false;
+    return plan.driveMode == cj.rotationDriveMode && plan.h == h;
+}
+
+// The rows LinearLimitRows, LinearDriveRows, AngularLimitRows and AngularDriveRows make for a
+// joint with no limited axis, in their order, with the same numbers (usable is false for a joint
+// with a limited axis: its rows depend on where it stands).
+void MakePlan(const ConfigurableJoint& cj, btScalar h, PhysicsJoint::RowPlan& plan) {
+    using Row = PhysicsJoint::PlannedRow;
+    plan.valid = true;
+    plan.h = h;
+    Motions(cj, plan.motion);
+    plan.driveMode = cj.rotationDriveMode;
+    plan.count = 0;
+    plan.usable = true;
+    for (ConfigurableJointMotion m : plan.motion)
+        if (m == ConfigurableJointMotion::Limited) plan.usable = false;
+    if (!plan.usable) return;
+    auto add = [&](int slot, int axis, bool angular, bool subtract, btScalar target, btScalar vTarget, btScalar lo, btScalar hi,
+                   btScalar spring, btScalar damper, bool soft) {
+        plan.rows[plan.count++] = Row{target, vTarget, lo, hi, spring, damper, static_cast<std::int8_t>(slot),
+                                      static_cast<std::int8_t>(axis), angular, subtract, soft};
+    };
+    const ConfigurableJointMotion* lin = plan.motion;
+    const ConfigurableJointMotion* angM = plan.motion + 3;
+    for (int i = 0; i < 3; ++i)
+        if (lin[i] == ConfigurableJointMotion::Locked) add(i, i, false, false, 0, 0, -kInf, kInf, 0, 0, false);
+    const JointDrive* drives[3] = {&cj.xDrive, &cj.yDrive, &cj.zDrive};
+    const btScalar target[3] = {cj.targetPosition.x, cj.targetPosition.y, cj.targetPosition.z};
+    const btScalar targetV[3] = {cj.targetVelocity.x, cj.targetVelocity.y, cj.targetVelocity.z};
+    for (int i = 0; i < 3; ++i) {
+        if (lin[i] == ConfigurableJointMotion::Locked) continue;
+        const JointDrive& dr = *drives[i];
+        if (dr.positionSpring <= 0 && dr.positionDamper <= 0) continue;
+        const btScalar maxImpulse = DriveImpulse(dr, h);
+        if (maxImpulse <= 0) continue;
+        add(4 + i, i, false, true, target[i], targetV[i], -maxImpulse, maxImpulse, std::max(0.f, dr.positionSpring),
+            std::max(0.f, dr.positionDamper), true);
+    }
+    for (int i = 0; i < 3; ++i)
+        if (angM[i] == ConfigurableJointMotion::Locked) add(7 + i, i, true, false, 0, 0, -kInf, kInf, 0, 0, false);
+    if (angM[0] == ConfigurableJointMotion::Locked && angM[1] == ConfigurableJointMotion::Locked &&
+        angM[2] == ConfigurableJointMotion::Locked)
+        return;
+    btScalar tgt[3];
+    TwistSwing(Bt(cj.targetRotation), tgt[0], tgt[1], tgt[2]);
+    const btScalar tgtW[3] = {cj.targetAngularVelocity.x, cj.targetAngularVelocity.y, cj.targetAngularVelocity.z};
+    for (int i = 0; i < 3; ++i) {
+        if (angM[i] == ConfigurableJointMotion::Locked) continue;
+        const JointDrive& dr = cj.rotationDriveMode == RotationDriveMode::Slerp ? cj.slerpDrive
+                                                                               : (i == 0 ? cj.angularXDrive : cj.angularYZDrive);
+        if (dr.positionSpring <= 0 && dr.positionDamper <= 0) continue;
+        const btScalar maxImpulse = DriveImpulse(dr, h);
+        if (maxImpulse <= 0) continue;
+        add(16 + i, i, true, true, tgt[i], tgtW[i], -maxImpulse, maxImpulse, std::max(0.f, dr.positionSpring),
+            std::max(0.f, dr.positionDamper), true);
+    }
+}
+
 // A solver body's inverse mass and world inverse inertia as a joint with this mass scale sees them.
 void ScaledInverseMass(const btSolverBody& s, const btRigidBody* body, float scale, btScalar& invMass, btMatrix3x3& invI) {
     invMass = 0;
@@ -356,6 +430,18 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, bool plai
     TwistSwing(rel, ang[0], ang[1], ang[2]);
 
     JointRowBuilder rows(f, this->rows);
+    PhysicsJoint::RowPlan& plan = j.plan;
+    if (!plan.valid || !PlanFits(plan, cj, h)) MakePlan(cj, h, plan);
+    if (plan.usable) {
+        for (int k = 0; k < plan.count; ++k) {
+            const PhysicsJoint::PlannedRow& p = plan.rows[k];
+            const btScalar x = p.angular ? ang[p.axis] : dj[p.axis];
+            const btScalar C = p.subtract ? x - p.target : x;
+            if (p.angular) rows.Angular(p.slot, f.ax[p.axis], C, p.vTarget, p.lo, p.hi, p.spring, p.damper, p.soft);
+            else rows.Linear(p.slot, f.ax[p.axis], C, p.vTarget, p.lo, p.hi, p.spring, p.damper, p.soft);
+        }
+        return;
+    }
     LinearLimitRows(cj, f, dj, rows);
     LinearDriveRows(cj, f, dj, rows);
     AngularLimitRows(cj, f, ang, rows);

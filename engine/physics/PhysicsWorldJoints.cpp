@@ -178,6 +178,7 @@ void PhysicsWorld::Impl::SanitizeJoint(PhysicsJoint& j) {
         // The same bits as the numbers last accepted whole: valid, and already kept.
         const bool sameFrame = SameFrame(cj, g), sameScales = SameMassScales(cj, g);
         if (sameFrame && sameScales) return;
+        // Neither the anchors, the axes nor the mass scales are part of the row plan.
         // Only the anchors, axes or mass scales changed: they alone need checking and keeping.
         if ((sameFrame || (Finite(cj.anchor) && Finite(cj.axis) && Finite(cj.secondaryAxis) && Finite(cj.connectedAnchor))) &&
             (sameScales || (ValidMassScale(cj.massScale) && ValidMassScale(cj.connectedMassScale)))) {
@@ -190,6 +191,7 @@ void PhysicsWorld::Impl::SanitizeJoint(PhysicsJoint& j) {
             return;
         }
     }
+    j.plan.valid = false;  // settings may have changed
     if (JointNumbersValid(cj)) {
         // All good: they are the values to fall back to from now on.
         j.snapshotOf = &cj;
