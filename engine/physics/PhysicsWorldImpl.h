@@ -263,20 +263,21 @@ struct PhysicsJoint {
     // Each row's impulse of the last step, to start the next step's solve from.
     static constexpr int kRowSlots = 19;
     btScalar warm[kRowSlots] = {};
-    // The rows a joint with no limited axis asks for (its locked axes and drives), worked out
-    // from its settings and kept while they and the step length stay as they are (JointRows).
+    // The rows that follow from the joint's settings alone (its locked axes and drives), worked
+    // out from them and kept while they and the step length stay as they are (JointRows).
     struct PlannedRow {
         btScalar target, vTarget, lo, hi, spring, damper;  // target is subtracted when `subtract`
         std::int8_t slot, axis;
         bool angular, subtract, soft;
     };
     struct RowPlan {
-        bool valid = false;   // false: work it out again before the next rows (settings changed)
-        bool usable = false;  // the joint has no limited axis: its rows are the plan's
-        btScalar h = 0;       // the step length it was made for
+        bool valid = false;      // false: work it out again before the next rows (settings changed)
+        bool unlimited = false;  // no limited axis: the plan holds all of the joint's rows
+        btScalar h = 0;          // the step length it was made for
         ConfigurableJointMotion motion[6]{};
         RotationDriveMode driveMode{};
         int count = 0;
+        int split = 0;  // where the angular rows begin
         PlannedRow rows[6];
     } plan;
     // Last accepted numbers, to refuse non-finite writes.

@@ -2,7 +2,9 @@
 #include "engine/physics/PhysicsWorldLanes.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <iterator>
 
 namespace engine {
 
@@ -193,23 +195,6 @@ void LinearLimitRows(const ConfigurableJoint& cj, const JointFrame& f, const btS
     if (!soft || C > 0) rows.Linear(3, u, C, 0, -kInf, 0, cj.linearLimitSpring.spring, cj.linearLimitSpring.damper, soft);
 }
 
-// Position drives of the free and limited linear axes (slots 4-6).
-void LinearDriveRows(const ConfigurableJoint& cj, const JointFrame& f, const btScalar dj[3], JointRowBuilder& rows) {
-    const ConfigurableJointMotion lin[3] = {cj.xMotion, cj.yMotion, cj.zMotion};
-    const JointDrive* drives[3] = {&cj.xDrive, &cj.yDrive, &cj.zDrive};
-    const btScalar target[3] = {cj.targetPosition.x, cj.targetPosition.y, cj.targetPosition.z};
-    const btScalar targetV[3] = {cj.targetVelocity.x, cj.targetVelocity.y, cj.targetVelocity.z};
-    for (int i = 0; i < 3; ++i) {
-        if (lin[i] == ConfigurableJointMotion::Locked) continue;
-        const JointDrive& dr = *drives[i];
-        if (dr.positionSpring <= 0 && dr.positionDamper <= 0) continue;
-        const btScalar maxImpulse = DriveImpulse(dr, f.h);
-        if (maxImpulse <= 0) continue;
-        rows.Linear(4 + i, f.ax[i], dj[i] - target[i], targetV[i], -maxImpulse, maxImpulse, std::max(0.f, dr.positionSpring),
-                    std::max(0.f, dr.positionDamper), true);
-    }
-}
-
 // Locked angular axes (slots 7-9) and the limits of the limited ones (10-12 above, 13-15 below).
 void AngularLimitRows(const ConfigurableJoint& cj, const JointFrame& f, const btScalar ang[3], JointRowBuilder& rows) {
     const ConfigurableJointMotion angM[3] = {cj.angularXMotion, cj.angularYMotion, cj.angularZMotion};
@@ -236,27 +221,6 @@ void AngularLimitRows(const ConfigurableJoint& cj, const JointFrame& f, const bt
     }
 }
 
-// Rotation drives of the free and limited angular axes (slots 16-18).
-void AngularDriveRows(const ConfigurableJoint& cj, const JointFrame& f, const btScalar ang[3], JointRowBuilder& rows) {
-    const ConfigurableJointMotion angM[3] = {cj.angularXMotion, cj.angularYMotion, cj.angularZMotion};
-    if (angM[0] == ConfigurableJointMotion::Locked && angM[1] == ConfigurableJointMotion::Locked &&
-        angM[2] == ConfigurableJointMotion::Locked)
-        return;  // no axis to drive
-    btScalar tgt[3];
-    TwistSwing(Bt(cj.targetRotation), tgt[0], tgt[1], tgt[2]);
-    const btScalar tgtW[3] = {cj.targetAngularVelocity.x, cj.targetAngularVelocity.y, cj.targetAngularVelocity.z};
-    for (int i = 0; i < 3; ++i) {
-        if (angM[i] == ConfigurableJointMotion::Locked) continue;
-        const JointDrive& dr = cj.rotationDriveMode == RotationDriveMode::Slerp ? cj.slerpDrive
-                                                                               : (i == 0 ? cj.angularXDrive : cj.angularYZDrive);
-        if (dr.positionSpring <= 0 && dr.positionDamper <= 0) continue;
-        const btScalar maxImpulse = DriveImpulse(dr, f.h);
-        if (maxImpulse <= 0) continue;
-        rows.Angular(16 + i, f.ax[i], ang[i] - tgt[i], tgtW[i], -maxImpulse, maxImpulse, std::max(0.f, dr.positionSpring),
-                     std::max(0.f, dr.positionDamper), true);
-    }
-}
-
 // The joint's six motions in the order of RowPlan::motion.
 void Motions(const ConfigurableJoint& cj, ConfigurableJointMotion (&m)[6]) {
     m[0] = cj.xMotion;
@@ -276,58 +240,73 @@ bool PlanFits(const PhysicsJoint::RowPlan& plan, const ConfigurableJoint& cj, bt
     return plan.driveMode == cj.rotationDriveMode && plan.h == h;
 }
 
-// The rows LinearLimitRows, LinearDriveRows, AngularLimitRows and AngularDriveRows make for a
-// joint with no limited axis, in their order, with the same numbers (usable is false for a joint
-// with a limited axis: its rows depend on where it stands).
+// Appends one row to the plan.
+void AddPlanned(PhysicsJoint::RowPlan& plan, int slot, int axis, bool angular, bool subtract, btScalar target, btScalar vTarget,
+                btScalar lo, btScalar hi, btScalar spring, btScalar damper, bool soft) {
+    assert(plan.count < static_cast<int>(std::size(plan.rows)));  // one row per axis at most in each group
+    plan.rows[plan.count++] = PhysicsJoint::PlannedRow{target, vTarget, lo, hi, spring, damper, static_cast<std::int8_t>(slot),
+                                                       static_cast<std::int8_t>(axis), angular, subtract, soft};
+}
+
+// Plans the drives of the axes that are not locked: along the linear axes (slots 4-6, offset
+// from targetPosition) or about the angular ones (slots 16-18, from targetRotation's twist and
+// swing), each with its impulse cap for the step.
+void PlanDrives(const ConfigurableJoint& cj, btScalar h, bool angular, PhysicsJoint::RowPlan& plan) {
+    const ConfigurableJointMotion* m = plan.motion + (angular ? 3 : 0);
+    if (angular && m[0] == ConfigurableJointMotion::Locked && m[1] == ConfigurableJointMotion::Locked &&
+        m[2] == ConfigurableJointMotion::Locked)
+        return;  // no axis to drive
+    btScalar target[3] = {cj.targetPosition.x, cj.targetPosition.y, cj.targetPosition.z};
+    const Vector3& v = angular ? cj.targetAngularVelocity : cj.targetVelocity;
+    const btScalar vTarget[3] = {v.x, v.y, v.z};
+    if (angular) TwistSwing(Bt(cj.targetRotation), target[0], target[1], target[2]);
+    for (int i = 0; i < 3; ++i) {
+        if (m[i] == ConfigurableJointMotion::Locked) continue;
+        const JointDrive* linear[3] = {&cj.xDrive, &cj.yDrive, &cj.zDrive};
+        const JointDrive& dr = !angular                                         ? *linear[i]
+                               : cj.rotationDriveMode == RotationDriveMode::Slerp ? cj.slerpDrive
+                               : i == 0                                          ? cj.angularXDrive
+                                                                                 : cj.angularYZDrive;
+        if (dr.positionSpring <= 0 && dr.positionDamper <= 0) continue;
+        const btScalar maxImpulse = DriveImpulse(dr, h);
+        if (maxImpulse <= 0) continue;
+        AddPlanned(plan, (angular ? 16 : 4) + i, i, angular, true, target[i], vTarget[i], -maxImpulse, maxImpulse,
+                   std::max(0.f, dr.positionSpring), std::max(0.f, dr.positionDamper), true);
+    }
+}
+
+// The joint's rows that follow from its settings alone, in the order the rows are built: for a
+// joint with no limited axis every row (locked linear axes, linear drives, locked angular axes,
+// angular drives, as LinearLimitRows and AngularLimitRows make the locked ones); for the others
+// the linear drives, then from `split` on the angular ones (their limit rows depend on where the
+// joint stands and are made step by step around them).
 void MakePlan(const ConfigurableJoint& cj, btScalar h, PhysicsJoint::RowPlan& plan) {
-    using Row = PhysicsJoint::PlannedRow;
     plan.valid = true;
     plan.h = h;
     Motions(cj, plan.motion);
     plan.driveMode = cj.rotationDriveMode;
     plan.count = 0;
-    plan.usable = true;
+    plan.unlimited = true;
     for (ConfigurableJointMotion m : plan.motion)
-        if (m == ConfigurableJointMotion::Limited) plan.usable = false;
-    if (!plan.usable) return;
-    auto add = [&](int slot, int axis, bool angular, bool subtract, btScalar target, btScalar vTarget, btScalar lo, btScalar hi,
-                   btScalar spring, btScalar damper, bool soft) {
-        plan.rows[plan.count++] = Row{target, vTarget, lo, hi, spring, damper, static_cast<std::int8_t>(slot),
-                                      static_cast<std::int8_t>(axis), angular, subtract, soft};
-    };
-    const ConfigurableJointMotion* lin = plan.motion;
-    const ConfigurableJointMotion* angM = plan.motion + 3;
-    for (int i = 0; i < 3; ++i)
-        if (lin[i] == ConfigurableJointMotion::Locked) add(i, i, false, false, 0, 0, -kInf, kInf, 0, 0, false);
-    const JointDrive* drives[3] = {&cj.xDrive, &cj.yDrive, &cj.zDrive};
-    const btScalar target[3] = {cj.targetPosition.x, cj.targetPosition.y, cj.targetPosition.z};
-    const btScalar targetV[3] = {cj.targetVelocity.x, cj.targetVelocity.y, cj.targetVelocity.z};
-    for (int i = 0; i < 3; ++i) {
-        if (lin[i] == ConfigurableJointMotion::Locked) continue;
-        const JointDrive& dr = *drives[i];
-        if (dr.positionSpring <= 0 && dr.positionDamper <= 0) continue;
-        const btScalar maxImpulse = DriveImpulse(dr, h);
-        if (maxImpulse <= 0) continue;
-        add(4 + i, i, false, true, target[i], targetV[i], -maxImpulse, maxImpulse, std::max(0.f, dr.positionSpring),
-            std::max(0.f, dr.positionDamper), true);
-    }
-    for (int i = 0; i < 3; ++i)
-        if (angM[i] == ConfigurableJointMotion::Locked) add(7 + i, i, true, false, 0, 0, -kInf, kInf, 0, 0, false);
-    if (angM[0] == ConfigurableJointMotion::Locked && angM[1] == ConfigurableJointMotion::Locked &&
-        angM[2] == ConfigurableJointMotion::Locked)
-        return;
-    btScalar tgt[3];
-    TwistSwing(Bt(cj.targetRotation), tgt[0], tgt[1], tgt[2]);
-    const btScalar tgtW[3] = {cj.targetAngularVelocity.x, cj.targetAngularVelocity.y, cj.targetAngularVelocity.z};
-    for (int i = 0; i < 3; ++i) {
-        if (angM[i] == ConfigurableJointMotion::Locked) continue;
-        const JointDrive& dr = cj.rotationDriveMode == RotationDriveMode::Slerp ? cj.slerpDrive
-                                                                               : (i == 0 ? cj.angularXDrive : cj.angularYZDrive);
-        if (dr.positionSpring <= 0 && dr.positionDamper <= 0) continue;
-        const btScalar maxImpulse = DriveImpulse(dr, h);
-        if (maxImpulse <= 0) continue;
-        add(16 + i, i, true, true, tgt[i], tgtW[i], -maxImpulse, maxImpulse, std::max(0.f, dr.positionSpring),
-            std::max(0.f, dr.positionDamper), true);
+        if (m == ConfigurableJointMotion::Limited) plan.unlimited = false;
+    for (int i = 0; i < 3 && plan.unlimited; ++i)
+        if (plan.motion[i] == ConfigurableJointMotion::Locked) AddPlanned(plan, i, i, false, false, 0, 0, -kInf, kInf, 0, 0, false);
+    PlanDrives(cj, h, false, plan);
+    plan.split = plan.count;
+    for (int i = 0; i < 3 && plan.unlimited; ++i)
+        if (plan.motion[3 + i] == ConfigurableJointMotion::Locked)
+            AddPlanned(plan, 7 + i, i, true, false, 0, 0, -kInf, kInf, 0, 0, false);
+    PlanDrives(cj, h, true, plan);
+}
+
+// Builds the planned rows [begin, end) with the anchors' offsets dj and the rotation ang of this step.
+void BuildPlanned(const PhysicsJoint::PlannedRow* begin, const PhysicsJoint::PlannedRow* end, const JointFrame& f,
+                  const btScalar dj[3], const btScalar ang[3], JointRowBuilder& rows) {
+    for (const PhysicsJoint::PlannedRow* p = begin; p != end; ++p) {
+        const btScalar x = p->angular ? ang[p->axis] : dj[p->axis];
+        const btScalar C = p->subtract ? x - p->target : x;
+        if (p->angular) rows.Angular(p->slot, f.ax[p->axis], C, p->vTarget, p->lo, p->hi, p->spring, p->damper, p->soft);
+        else rows.Linear(p->slot, f.ax[p->axis], C, p->vTarget, p->lo, p->hi, p->spring, p->damper, p->soft);
     }
 }
 
@@ -432,20 +411,15 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, bool plai
     JointRowBuilder rows(f, this->rows);
     PhysicsJoint::RowPlan& plan = j.plan;
     if (!plan.valid || !PlanFits(plan, cj, h)) MakePlan(cj, h, plan);
-    if (plan.usable) {
-        for (int k = 0; k < plan.count; ++k) {
-            const PhysicsJoint::PlannedRow& p = plan.rows[k];
-            const btScalar x = p.angular ? ang[p.axis] : dj[p.axis];
-            const btScalar C = p.subtract ? x - p.target : x;
-            if (p.angular) rows.Angular(p.slot, f.ax[p.axis], C, p.vTarget, p.lo, p.hi, p.spring, p.damper, p.soft);
-            else rows.Linear(p.slot, f.ax[p.axis], C, p.vTarget, p.lo, p.hi, p.spring, p.damper, p.soft);
-        }
+    const PhysicsJoint::PlannedRow* planned = plan.rows;
+    if (plan.unlimited) {
+        BuildPlanned(planned, planned + plan.count, f, dj, ang, rows);
         return;
     }
     LinearLimitRows(cj, f, dj, rows);
-    LinearDriveRows(cj, f, dj, rows);
+    BuildPlanned(planned, planned + plan.split, f, dj, ang, rows);
     AngularLimitRows(cj, f, ang, rows);
-    AngularDriveRows(cj, f, ang, rows);
+    BuildPlanned(planned + plan.split, planned + plan.count, f, dj, ang, rows);
 }
 
 } // namespace engine
