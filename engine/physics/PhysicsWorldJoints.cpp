@@ -99,7 +99,8 @@ bool JointNumbersValid(const ConfigurableJoint& cj) {
     return s.ok() && cj.massScale >= 0 && cj.connectedMassScale >= 0;
 }
 
-// The joint's numbers with the fallbacks given for the ones the world may refuse on its own.
+// The joint's numbers, with the six given in place of its own break limits, mass scales and
+// projection numbers.
 PhysicsJoint::Snapshot Snapshot(const ConfigurableJoint& cj, float breakForce, float breakTorque, float massScale,
                                 float connectedMassScale, float projectionDistance, float projectionAngle) {
     return PhysicsJoint::Snapshot{.anchor = cj.anchor,
@@ -178,8 +179,8 @@ void PhysicsWorld::Impl::SanitizeJoint(PhysicsJoint& j) {
         // The same bits as the numbers last accepted whole: valid, and already kept.
         const bool sameFrame = SameFrame(cj, g), sameScales = SameMassScales(cj, g);
         if (sameFrame && sameScales) return;
-        // Neither the anchors, the axes nor the mass scales are part of the row plan.
-        // Only the anchors, axes or mass scales changed: they alone need checking and keeping.
+        // Only the anchors, axes or mass scales changed: they alone need checking and keeping (and
+        // none of them is part of the joint's row plan).
         if ((sameFrame || (Finite(cj.anchor) && Finite(cj.axis) && Finite(cj.secondaryAxis) && Finite(cj.connectedAnchor))) &&
             (sameScales || (ValidMassScale(cj.massScale) && ValidMassScale(cj.connectedMassScale)))) {
             g.anchor = cj.anchor;
