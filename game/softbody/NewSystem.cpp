@@ -36,14 +36,15 @@ unsigned LaneBits(I4 set) {
 constexpr double kTravelRestart = 64;
 } // namespace
 
-void NewSystem::RefreshPacked() {
-    const std::uint64_t writes = YellowSphere::positionWrites();
-    const std::uint64_t tree = engine::SceneObject::treeChangeCount();
-    if (writes == packedWrites_ && tree == packedTree_ && yellowSpheres.data() == packedData_ &&
-        yellowSpheres.size() == packedSize_)
-        return;
-    packedWrites_ = writes;
-    packedTree_ = tree;
+inline void NewSystem::RefreshPacked() {
+    if (YellowSphere::positionWrites() != packedWrites_ || engine::SceneObject::treeChangeCount() != packedTree_ ||
+        yellowSpheres.data() != packedData_ || yellowSpheres.size() != packedSize_)
+        Repack();
+}
+
+void NewSystem::Repack() {
+    packedWrites_ = YellowSphere::positionWrites();
+    packedTree_ = engine::SceneObject::treeChangeCount();
     packedData_ = yellowSpheres.data();
     packedSize_ = yellowSpheres.size();
     // Rewritten in place: while the same markers come in the same order, each entry's old

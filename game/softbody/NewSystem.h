@@ -38,6 +38,7 @@ public:
 
 private:
     void RefreshPacked();
+    void Repack();
 
     // The present markers' cached positions, packed for the skin points' searches; rebuilt when
     // a marker wrote its position, the tree changed or the list was replaced.
