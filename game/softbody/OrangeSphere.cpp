@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -89,9 +91,11 @@ void OrangeSphere::Start() {
     // Nothing to look up in yet: the first search finds the base among the candidates.
     yellowTargetsBuffer.clear();
     FindNearestYellows();
-    yellowTargetsBuffer = yellowTargets;
-    // A car with fewer nodes than candidates keeps all of them.
-    yellowTargets.resize(std::min<std::size_t>(yellowTargets.size(), kCandidates));
+    // The full sorted list is kept; the candidates are its first ones (all of a car with fewer
+    // nodes than candidates).
+    yellowTargetsBuffer = std::move(yellowTargets);
+    const std::size_t kept = std::min<std::size_t>(yellowTargetsBuffer.size(), kCandidates);
+    yellowTargets.assign(yellowTargetsBuffer.begin(), yellowTargetsBuffer.begin() + static_cast<std::ptrdiff_t>(kept));
 }
 
 void OrangeSphere::FindNearestYellow() { SearchNearest(Local()); }
