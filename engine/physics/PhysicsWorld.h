@@ -68,6 +68,9 @@ public:
     std::int64_t sweepCandidatesPruned() const;
     // Switches that leaving out on (the default) or off; the results are the same either way.
     void SetSweepPruning(bool on);
+    // Whether a collider whose filtering changed (ignores, layers, trigger) is refiltered in place
+    // (the default) or taken out of Bullet's world and put back; the results are the same either way.
+    void SetInPlaceRefilter(bool on);
 
     // Applies pending changes now (queries and steps call it).
     void Sync();
@@ -88,6 +91,9 @@ public:
     int SphereCastAll(const Vector3& origin, float radius, const Vector3& direction, float maxDistance, LayerMask mask,
                       QueryTriggerInteraction triggers, std::vector<RaycastHit>& hits, const Transform* skipBelow = nullptr);
     std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, LayerMask mask, QueryTriggerInteraction triggers);
+    // The same into the caller's list (cleared first; its capacity is reused). Returns the count.
+    int OverlapSphere(const Vector3& center, float radius, LayerMask mask, QueryTriggerInteraction triggers,
+                      std::vector<Collider*>& out);
 
     // --- Component hooks (engine use) ---
     void AddRigidbody(Rigidbody& rb);

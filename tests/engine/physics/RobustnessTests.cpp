@@ -158,7 +158,8 @@ TEST_F(RobustnessTests, BadMeshesAreRefusedAndKeepThePreviousShape) {
     mesh->SetMesh({{0, 0, 0}, {1, 0, 0}}, {0, 1, 7});
     mesh->SetMesh({{0, NAN, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2});
     mesh->SetMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1});
-    EXPECT_EQ(log.Count(LogLevel::Error), 3);
+    mesh->SetMesh(CollisionMesh{{{0, 0, 0}, {INFINITY, 0, 0}, {0, 0, 1}}, {0, 1, 2}});  // into its own copy
+    EXPECT_EQ(log.Count(LogLevel::Error), 4);
     EXPECT_EQ(mesh->sharedMesh()->vertices.size(), 3u);
     EXPECT_TRUE(Physics::Raycast({0, 1, 0}, {0, -1, 0}));
 }
