@@ -117,6 +117,8 @@ public:
     // Pose of the body's object (not of its centre of mass).
     static Vector3 BodyPosition(const PhysicsBody& b);
     static Quaternion BodyRotation(const PhysicsBody& b);
+    // Both at once, from one pose.
+    static void BodyPose(const PhysicsBody& b, Vector3& position, Quaternion& rotation);
     void TeleportBody(PhysicsBody& b, const Vector3& p, const Quaternion& r);
     void MoveKinematic(PhysicsBody& b, const Vector3& p, const Quaternion& r);
     void AddBodyForce(PhysicsBody& b, const Vector3& force, ForceMode mode);
