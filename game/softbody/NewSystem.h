@@ -27,6 +27,7 @@ public:
         // +infinity past the last group, -infinity for a group that must always be scanned.
         std::vector<float> reach;
     };
+
     // Index into yellowSpheres of the present marker whose cached position is nearest to `at`
     // (squared distance, the first one on a tie), or -1 when none is nearer than sqrt(limit2).
     // With a memo the answer is the same, found by scanning only the last winner's group and
