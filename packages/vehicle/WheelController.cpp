@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -88,7 +88,8 @@ void WheelController::BeginTyreStep(float forwardSpeed, float sideSpeed, float n
 
 void WheelController::RefreshShape() {
     const float of[3] = {tyre.peakSlip, tyre.peakSlipAngle, tyre.slidingFriction};
-    if (shapeKnown_ && SameBits(of[0], shapeOf_[0]) && SameBits(of[1], shapeOf_[1]) && SameBits(of[2], shapeOf_[2])) return;
+    if (shapeKnown_ && SameBits(of[0], shapeOf_[0]) && SameBits(of[1], shapeOf_[1]) && SameBits(of[2], shapeOf_[2]))
+        return;
     shape_ = tyre.MakeShape();
     std::copy(of, of + 3, shapeOf_);
     shapeKnown_ = true;
