@@ -116,14 +116,15 @@ bool SleepAwareWorld::Sweep(btRigidBody& body, const btTransform& predicted, Swe
 
 // Before the solve: a contact ahead of each fast body, where its sweep meets something, so the
 // solver slows it before it gets there.
-void SleepAwareWorld::createPredictiveContacts(btScalar timeStep) {
+void SleepAwareWorld::createPredictiveContacts(btScalar /*timeStep*/) {
     releasePredictiveContacts();
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
         body->setHitFraction(1);
         if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
-        btTransform predicted;
-        body->predictIntegratedTransform(timeStep, predicted);
+        // Where the body would end the step unhindered, worked out just before into its
+        // interpolation pose (predictUnconstraintMotion).
+        const btTransform& predicted = body->getInterpolationWorldTransform();
         SweepHit hit;
         if (!Fast(*body, predicted) || !Sweep(*body, predicted, hit)) continue;
         const btTransform& pose = body->getWorldTransform();
