@@ -40,7 +40,21 @@ bool SleepAwareWorld::Fast(const btRigidBody& body, const btTransform& predicted
     return threshold < (predicted.getOrigin() - body.getWorldTransform().getOrigin()).length2();
 }
 
-bool SleepAwareWorld::Sweep(btRigidBody& body, const btTransform& predicted, SweepHit& hit) {
+void SleepAwareWorld::AddSweepBox(const btRigidBody& body, const btTransform& predicted) {
+    // The box the sphere's own box sweeps out: a plain box test per tree node, cheaper than a
+    // ray's. Nothing the sphere reaches lies outside it: a hit needs the centre nearer than the radius.
+    const btVector3& from = body.getWorldTransform().getOrigin();
+    const btVector3& to = predicted.getOrigin();
+    const btScalar radius = body.getCcdSweptSphereRadius();
+    const btVector3 hi(radius, radius, radius), lo = -hi;
+    btVector3 boxLo = from, boxHi = from;
+    boxLo.setMin(to);
+    boxHi.setMax(to);
+    sweepLeaves_.Add(boxLo + lo, boxHi + hi);
+}
+
+bool SleepAwareWorld::Sweep(btRigidBody& body, const btTransform& predicted, std::span<btBroadphaseProxy* const> leaves,
+                            SweepHit& hit) {
     auto& broadphase = static_cast<SweepBroadphase&>(*getBroadphase());
     const btTransform& from = body.getWorldTransform();
     btTransform to = predicted;
@@ -49,9 +63,7 @@ bool SleepAwareWorld::Sweep(btRigidBody& body, const btTransform& predicted, Swe
     const btScalar allowed = getDispatchInfo().m_allowedCcdPenetration;
     // A hit where Bullet's search lands: the sphere sunk by the allowed penetration.
     const SphereSweep sweep{from.getOrigin(), to.getOrigin() - from.getOrigin(), radius - allowed, allowed};
-    // Nothing the sphere reaches lies outside its box: a hit needs the centre nearer than the radius.
     btSphereShape sphere(radius);
-    const btVector3 hi(radius, radius, radius), lo = -hi;
 
     SweepHit best;
     // One shape of another object: ours where we have a test for it, else Bullet's search where
@@ -81,19 +93,19 @@ bool SleepAwareWorld::Sweep(btRigidBody& body, const btTransform& predicted, Swe
 
     const btBroadphaseProxy* me = body.getBroadphaseHandle();
     const int mySlot = body.getCollisionShape()->getUserIndex();
-    const SweepProbe probe(from.getOrigin(), to.getOrigin(), hi.x());
+    const SweepProbe probe(from.getOrigin(), to.getOrigin(), radius);
     btDispatcher& dispatcher = *getDispatcher();
-    broadphase.ForEachOnSweep(from.getOrigin(), to.getOrigin(), lo, hi, [&](btBroadphaseProxy* proxy) {
-        if (best.fraction == 0) return false;
+    for (btBroadphaseProxy* proxy : leaves) {
+        if (best.fraction == 0) break;
         auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (other == &body || !(proxy->m_collisionFilterGroup & me->m_collisionFilterMask) ||
             !(me->m_collisionFilterGroup & proxy->m_collisionFilterMask) || !dispatcher.needsCollision(&body, other) ||
             !dispatcher.needsResponse(&body, other))
-            return true;
+            continue;
         ++broadphase.candidates;
         if (broadphase.prune && SweepCannotReach(probe, *other)) {
             ++broadphase.pruned;
-            return true;
+            continue;
         }
         const btCollisionShape* shape = other->getCollisionShape();
         const btTransform& pose = other->getWorldTransform();
@@ -107,8 +119,7 @@ bool SleepAwareWorld::Sweep(btRigidBody& body, const btTransform& predicted, Swe
         } else if (Collide(*owner_, mySlot, shape->getUserIndex())) {
             test(other, *shape, pose);
         }
-        return true;
-    });
+    }
     if (!best.object || !(best.fraction < 1)) return false;
     hit = best;
     return true;
@@ -118,15 +129,28 @@ bool SleepAwareWorld::Sweep(btRigidBody& body, const btTransform& predicted, Swe
 // solver slows it before it gets there.
 void SleepAwareWorld::createPredictiveContacts(btScalar /*timeStep*/) {
     releasePredictiveContacts();
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    // Where each awake body would end the step unhindered was worked out just before, into its
+    // interpolation pose (predictUnconstraintMotion); every fast body's sweep box goes into one
+    // walk of the trees.
+    const int n = m_nonStaticRigidBodies.size();
+    sweepOf_.assign(static_cast<std::size_t>(n), -1);
+    sweepLeaves_.Clear();
+    for (int i = 0; i < n; ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
         body->setHitFraction(1);
         if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
-        // Where the body would end the step unhindered, worked out just before into its
-        // interpolation pose (predictUnconstraintMotion).
+        if (!Fast(*body, body->getInterpolationWorldTransform())) continue;
+        sweepOf_[i] = sweepLeaves_.size();
+        AddSweepBox(*body, body->getInterpolationWorldTransform());
+    }
+    if (!sweepLeaves_.size()) return;
+    sweepLeaves_.Find(static_cast<const SweepBroadphase&>(*getBroadphase()));
+    for (int i = 0; i < n; ++i) {
+        if (sweepOf_[i] < 0) continue;
+        btRigidBody* body = m_nonStaticRigidBodies[i];
         const btTransform& predicted = body->getInterpolationWorldTransform();
         SweepHit hit;
-        if (!Fast(*body, predicted) || !Sweep(*body, predicted, hit)) continue;
+        if (!Sweep(*body, predicted, sweepLeaves_.Of(sweepOf_[i]), hit)) continue;
         const btTransform& pose = body->getWorldTransform();
         const btVector3 travel = (predicted.getOrigin() - pose.getOrigin()) * hit.fraction;
         auto* other = const_cast<btCollisionObject*>(hit.object);
@@ -146,18 +170,31 @@ void SleepAwareWorld::createPredictiveContacts(btScalar /*timeStep*/) {
 // After the solve: every awake body moves on, a fast one only as far as its sweep's first hit.
 // Bodies move one after another, so a sweep sees the bodies moved before it where they end the
 // step; the walk turns round every step, so no body is always first (two cars meeting head-on
-// take the same share of the stops).
+// take the same share of the stops). The trees stay as they are until the next step, so every
+// fast body's leaves are found first, in one walk.
 void SleepAwareWorld::integrateTransforms(btScalar timeStep) {
     const int n = m_nonStaticRigidBodies.size();
     backward_ = !backward_;
-    for (int k = 0; k < n; ++k) {
-        btRigidBody* body = m_nonStaticRigidBodies[backward_ ? n - 1 - k : k];
+    sweepOf_.assign(static_cast<std::size_t>(n), -1);
+    predicted_.resize(n, btTransform::getIdentity());
+    sweepLeaves_.Clear();
+    for (int i = 0; i < n; ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
         body->setHitFraction(1);
         if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
-        btTransform predicted;
-        body->predictIntegratedTransform(timeStep, predicted);
+        body->predictIntegratedTransform(timeStep, predicted_[i]);
+        if (!Fast(*body, predicted_[i])) continue;
+        sweepOf_[i] = sweepLeaves_.size();
+        AddSweepBox(*body, predicted_[i]);
+    }
+    if (sweepLeaves_.size()) sweepLeaves_.Find(static_cast<const SweepBroadphase&>(*getBroadphase()));
+    for (int k = 0; k < n; ++k) {
+        const int i = backward_ ? n - 1 - k : k;
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+        btTransform& predicted = predicted_[i];
         SweepHit hit;
-        if (Fast(*body, predicted) && Sweep(*body, predicted, hit)) {
+        if (sweepOf_[i] >= 0 && Sweep(*body, predicted, sweepLeaves_.Of(sweepOf_[i]), hit)) {
             body->setHitFraction(hit.fraction);
             body->predictIntegratedTransform(timeStep * hit.fraction, predicted);
             body->setHitFraction(0);
