@@ -24,10 +24,10 @@ struct ClosestApproach : btCollisionWorld::ClosestConvexResultCallback {
     }
 };
 
-// Whether the colliders in two slots push each other apart (layers, ignored pairs, triggers).
-bool Collide(const PhysicsWorld::Impl& m, int a, int b) {
-    const ColliderRec* x = const_cast<PhysicsWorld::Impl&>(m).Rec(a);
-    const ColliderRec* y = const_cast<PhysicsWorld::Impl&>(m).Rec(b);
+// Whether a collider (null when it has no record) and the one in slot b push each other apart
+// (layers, ignored pairs, triggers).
+bool Collide(PhysicsWorld::Impl& m, const ColliderRec* x, int b) {
+    const ColliderRec* y = m.Rec(b);
     if (!x || !y) return true;
     return m.Classify(*x, *y) == PhysicsWorld::Impl::Interaction::Contact;
 }
@@ -92,7 +92,7 @@ bool SleepAwareWorld::Sweep(btRigidBody& body, const btTransform& predicted, std
     };
 
     const btBroadphaseProxy* me = body.getBroadphaseHandle();
-    const int mySlot = body.getCollisionShape()->getUserIndex();
+    const ColliderRec* mine = owner_->Rec(body.getCollisionShape()->getUserIndex());
     const SweepProbe probe(from.getOrigin(), to.getOrigin(), radius);
     btDispatcher& dispatcher = *getDispatcher();
     for (btBroadphaseProxy* proxy : leaves) {
@@ -102,21 +102,24 @@ bool SleepAwareWorld::Sweep(btRigidBody& body, const btTransform& predicted, std
             !(me->m_collisionFilterGroup & proxy->m_collisionFilterMask) || !dispatcher.needsCollision(&body, other) ||
             !dispatcher.needsResponse(&body, other))
             continue;
+        const btCollisionShape* shape = other->getCollisionShape();
+        // A single shape the sphere passes through needs no bound (a compound's children are
+        // asked one by one below).
+        if (!shape->isCompound() && !Collide(*owner_, mine, shape->getUserIndex())) continue;
         ++broadphase.candidates;
         if (broadphase.prune && SweepCannotReach(probe, *other)) {
             ++broadphase.pruned;
             continue;
         }
-        const btCollisionShape* shape = other->getCollisionShape();
         const btTransform& pose = other->getWorldTransform();
         if (shape->isCompound()) {
             // Each child on its own: a body's parts need not all collide with the sphere.
             const auto* compound = static_cast<const btCompoundShape*>(shape);
             for (int i = 0; i < compound->getNumChildShapes(); ++i) {
                 const btCollisionShape* child = compound->getChildShape(i);
-                if (Collide(*owner_, mySlot, child->getUserIndex())) test(other, *child, pose * compound->getChildTransform(i));
+                if (Collide(*owner_, mine, child->getUserIndex())) test(other, *child, pose * compound->getChildTransform(i));
             }
-        } else if (Collide(*owner_, mySlot, shape->getUserIndex())) {
+        } else {
             test(other, *shape, pose);
         }
     }
