@@ -618,9 +618,14 @@ private:
     std::unique_ptr<IslandBatches> islandBatches_;
     bool islandsLeftOut_ = false;  // this step's islands were not worked out: everything slept
     bool backward_ = true;         // the last step moved the bodies last to first
-    SweepLeaves sweepLeaves_;      // this phase's sweep boxes and the leaves they meet
-    std::vector<int> sweepOf_;     // per non-static body: its box in sweepLeaves_, or -1 when slow
-    btAlignedObjectArray<btTransform> predicted_;  // per non-static body: where the step ends it
+    // An awake body of this phase and its box in sweepLeaves_ (-1: too slow to sweep).
+    struct Moving {
+        btRigidBody* body;
+        int sweep;
+    };
+    std::vector<Moving> moving_;
+    btAlignedObjectArray<btTransform> predicted_;  // where the step ends moving_[i]
+    SweepLeaves sweepLeaves_;  // this phase's sweep boxes and the leaves they meet
 };
 
 // The solver that runs our joints in Bullet's passes, and the broadphase pair filter.

@@ -135,25 +135,23 @@ void SleepAwareWorld::createPredictiveContacts(btScalar /*timeStep*/) {
     // Where each awake body would end the step unhindered was worked out just before, into its
     // interpolation pose (predictUnconstraintMotion); every fast body's sweep box goes into one
     // walk of the trees.
-    const int n = m_nonStaticRigidBodies.size();
-    sweepOf_.assign(static_cast<std::size_t>(n), -1);
+    moving_.clear();
     sweepLeaves_.Clear();
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
         body->setHitFraction(1);
         if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
         if (!Fast(*body, body->getInterpolationWorldTransform())) continue;
-        sweepOf_[i] = sweepLeaves_.size();
+        moving_.push_back(Moving{body, sweepLeaves_.size()});
         AddSweepBox(*body, body->getInterpolationWorldTransform());
     }
-    if (!sweepLeaves_.size()) return;
+    if (moving_.empty()) return;
     sweepLeaves_.Find(static_cast<const SweepBroadphase&>(*getBroadphase()));
-    for (int i = 0; i < n; ++i) {
-        if (sweepOf_[i] < 0) continue;
-        btRigidBody* body = m_nonStaticRigidBodies[i];
+    for (const Moving& m : moving_) {
+        btRigidBody* body = m.body;
         const btTransform& predicted = body->getInterpolationWorldTransform();
         SweepHit hit;
-        if (!Sweep(*body, predicted, sweepLeaves_.Of(sweepOf_[i]), hit)) continue;
+        if (!Sweep(*body, predicted, sweepLeaves_.Of(m.sweep), hit)) continue;
         const btTransform& pose = body->getWorldTransform();
         const btVector3 travel = (predicted.getOrigin() - pose.getOrigin()) * hit.fraction;
         auto* other = const_cast<btCollisionObject*>(hit.object);
@@ -176,28 +174,29 @@ void SleepAwareWorld::createPredictiveContacts(btScalar /*timeStep*/) {
 // take the same share of the stops). The trees stay as they are until the next step, so every
 // fast body's leaves are found first, in one walk.
 void SleepAwareWorld::integrateTransforms(btScalar timeStep) {
-    const int n = m_nonStaticRigidBodies.size();
     backward_ = !backward_;
-    sweepOf_.assign(static_cast<std::size_t>(n), -1);
-    predicted_.resize(n, btTransform::getIdentity());
+    moving_.clear();
     sweepLeaves_.Clear();
-    for (int i = 0; i < n; ++i) {
+    predicted_.resize(m_nonStaticRigidBodies.size(), btTransform::getIdentity());
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
         body->setHitFraction(1);
         if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
-        body->predictIntegratedTransform(timeStep, predicted_[i]);
-        if (!Fast(*body, predicted_[i])) continue;
-        sweepOf_[i] = sweepLeaves_.size();
-        AddSweepBox(*body, predicted_[i]);
+        btTransform& predicted = predicted_[static_cast<int>(moving_.size())];
+        moving_.push_back(Moving{body, -1});
+        body->predictIntegratedTransform(timeStep, predicted);
+        if (!Fast(*body, predicted)) continue;
+        moving_.back().sweep = sweepLeaves_.size();
+        AddSweepBox(*body, predicted);
     }
     if (sweepLeaves_.size()) sweepLeaves_.Find(static_cast<const SweepBroadphase&>(*getBroadphase()));
+    const int n = static_cast<int>(moving_.size());
     for (int k = 0; k < n; ++k) {
         const int i = backward_ ? n - 1 - k : k;
-        btRigidBody* body = m_nonStaticRigidBodies[i];
-        if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+        btRigidBody* body = moving_[i].body;
         btTransform& predicted = predicted_[i];
         SweepHit hit;
-        if (sweepOf_[i] >= 0 && Sweep(*body, predicted, sweepLeaves_.Of(sweepOf_[i]), hit)) {
+        if (moving_[i].sweep >= 0 && Sweep(*body, predicted, sweepLeaves_.Of(moving_[i].sweep), hit)) {
             body->setHitFraction(hit.fraction);
             body->predictIntegratedTransform(timeStep * hit.fraction, predicted);
             body->setHitFraction(0);
