@@ -1,5 +1,7 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
+#include <optional>
+
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/SphereSweep.h"
 
@@ -63,7 +65,7 @@ bool SleepAwareWorld::Sweep(btRigidBody& body, const btTransform& predicted, std
     const btScalar allowed = getDispatchInfo().m_allowedCcdPenetration;
     // A hit where Bullet's search lands: the sphere sunk by the allowed penetration.
     const SphereSweep sweep{from.getOrigin(), to.getOrigin() - from.getOrigin(), radius - allowed, allowed};
-    btSphereShape sphere(radius);
+    std::optional<btSphereShape> sphere;  // made only for Bullet's search
 
     SweepHit best;
     // One shape of another object: ours where we have a test for it, else Bullet's search where
@@ -85,7 +87,8 @@ bool SleepAwareWorld::Sweep(btRigidBody& body, const btTransform& predicted, std
         }
         ClosestApproach closest(from.getOrigin(), to.getOrigin(), allowed);
         closest.m_closestHitFraction = best.fraction;
-        btCollisionWorld::objectQuerySingle(&sphere, from, to, const_cast<btCollisionObject*>(other), &shape, pose, closest,
+        if (!sphere) sphere.emplace(radius);
+        btCollisionWorld::objectQuerySingle(&*sphere, from, to, const_cast<btCollisionObject*>(other), &shape, pose, closest,
                                             allowed);
         if (closest.hasHit() && closest.m_closestHitFraction < best.fraction)
             best = SweepHit{closest.m_closestHitFraction, other, closest.m_hitNormalWorld, closest.m_hitPointWorld};
