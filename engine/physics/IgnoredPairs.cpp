@@ -1,6 +1,5 @@
 #include "engine/physics/IgnoredPairs.h"
 
-#include <algorithm>
 #include <cassert>
 
 namespace engine {
@@ -8,8 +7,8 @@ namespace engine {
 bool IgnoredPairs::Insert(std::uint64_t x, std::uint64_t y) {
     assert(x != 0 && y != 0);
     if (!TableInsert(MakeKey(x, y))) return false;
-    partners_[x].push_back(y);
-    if (y != x) partners_[y].push_back(x);
+    partners_.Add(x, y);
+    if (y != x) partners_.Add(y, x);
     return true;
 }
 
@@ -21,26 +20,17 @@ bool IgnoredPairs::Erase(std::uint64_t x, std::uint64_t y) {
 }
 
 void IgnoredPairs::EraseAllOf(std::uint64_t id) {
-    const auto it = partners_.find(id);
-    if (it == partners_.end()) return;
-    const std::vector<std::uint64_t> partners = std::move(it->second);
-    partners_.erase(it);
-    for (std::uint64_t p : partners) {
+    if (!partners_.Has(id)) return;
+    // Unlinking the partners changes their lists only, never this one.
+    partners_.ForEach(id, [&](std::uint64_t p) {
         TableErase(MakeKey(id, p));
         if (p != id) Unlink(p, id);
-    }
+    });
+    partners_.Forget(id);
 }
 
 void IgnoredPairs::Unlink(std::uint64_t id, std::uint64_t partner) {
-    const auto it = partners_.find(id);
-    if (it == partners_.end()) return;
-    std::vector<std::uint64_t>& list = it->second;
-    const auto at = std::find(list.begin(), list.end(), partner);
-    if (at != list.end()) {
-        *at = list.back();
-        list.pop_back();
-    }
-    if (list.empty()) partners_.erase(it);
+    if (partners_.Remove(id, partner) && partners_.Count(id) == 0) partners_.Forget(id);
 }
 
 bool IgnoredPairs::TableInsert(const PairKey& k) {

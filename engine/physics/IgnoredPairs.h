@@ -4,10 +4,10 @@
 // each collider also keeps its partners, so forgetting a collider costs its own pairs only.
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/physics/PairKey.h"
+#include "engine/physics/PartnerLists.h"
 
 namespace engine {
 
@@ -47,7 +47,7 @@ private:
     std::size_t mask_ = 0;
     int shift_ = 0;
     std::size_t size_ = 0;
-    std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> partners_;
+    PartnerLists<std::uint64_t, std::uint64_t> partners_;
 };
 
 } // namespace engine

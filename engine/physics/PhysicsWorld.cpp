@@ -162,9 +162,13 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
                                 : m.ignoredPairs.Erase(a.instanceId(), b.instanceId());
     if (!changed) return;
     m.liveStale = true;
-    if (ColliderRec* r = m.Rec(a.slot_)) m.Refilter(*r);
-    if (ColliderRec* r = m.Rec(b.slot_)) m.Refilter(*r);
+    ColliderRec* ra = m.Rec(a.slot_);
+    ColliderRec* rb = m.Rec(b.slot_);
+    if (ra) m.Refilter(*ra, rb);
+    if (rb) m.Refilter(*rb, ra);
 }
+
+void PhysicsWorld::SetInPlaceRefilter(bool on) { impl_->inPlaceRefilter = on; }
 
 bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) const {
     return impl_->ignoredPairs.Contains(a.instanceId(), b.instanceId());

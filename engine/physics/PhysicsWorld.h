@@ -68,6 +68,9 @@ public:
     std::int64_t sweepCandidatesPruned() const;
     // Switches that leaving out on (the default) or off; the results are the same either way.
     void SetSweepPruning(bool on);
+    // Whether a collider whose filtering changed (ignores, layers, trigger) is refiltered in place
+    // (the default) or taken out of Bullet's world and put back; the results are the same either way.
+    void SetInPlaceRefilter(bool on);
 
     // Applies pending changes now (queries and steps call it).
     void Sync();

@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorldImpl.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -11,7 +12,26 @@ namespace engine {
 
 // ======================= Bodies =======================
 
+namespace {
+
+// The shape's box at the pose, as its getAabb gives it; a sphere's is worked out here.
+inline void ShapeBox(const btCollisionShape* shape, const btTransform& pose, btVector3& lo, btVector3& hi) {
+    if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
+        const btVector3 extent(r, r, r);
+        lo = pose.getOrigin() - extent;
+        hi = pose.getOrigin() + extent;
+    } else {
+        shape->getAabb(pose, lo, hi);
+    }
+}
+
+} // namespace
+
 void SleepAwareWorld::updateAabbs() {
+    auto& broadphase = static_cast<SweepBroadphase&>(*getBroadphase());
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    const bool continuous = getDispatchInfo().m_useContinuous;
     for (int i = 0; i < m_collisionObjects.size(); i++) {
         btCollisionObject* o = m_collisionObjects[i];
         if (o->getUserIndex() == kKindBody && !o->isStaticOrKinematicObject()) {
@@ -24,7 +44,25 @@ void SleepAwareWorld::updateAabbs() {
                 b->sleepingBoxSet = true;
             }
         }
-        updateSingleAabb(o);
+        // Bullet's updateSingleAabb: the box, widened by the contact threshold, and for a moving
+        // body joined with its box at the pose it is heading for.
+        const btCollisionShape* shape = o->getCollisionShape();
+        btVector3 lo, hi;
+        ShapeBox(shape, o->getWorldTransform(), lo, hi);
+        lo -= threshold;
+        hi += threshold;
+        if (continuous && o->getInternalType() == btCollisionObject::CO_RIGID_BODY && !o->isStaticOrKinematicObject()) {
+            btVector3 lo2, hi2;
+            ShapeBox(shape, o->getInterpolationWorldTransform(), lo2, hi2);
+            lo2 -= threshold;
+            hi2 += threshold;
+            lo.setMin(lo2);
+            hi.setMax(hi2);
+        }
+        if (o->isStaticObject() || (hi - lo).length2() < btScalar(1e12))
+            broadphase.SweepBroadphase::setAabb(o->getBroadphaseHandle(), lo, hi, m_dispatcher1);
+        else
+            updateSingleAabb(o);  // an absurd box: Bullet switches the object off
     }
 }
 
@@ -51,11 +89,21 @@ void PhysicsWorld::Impl::CreateBody(PhysicsBody& b) {
     b.lastGood = b.body->getWorldTransform();
 }
 
+namespace {
+
+// Who a body may pair with at all: nothing when it does not collide or has nothing to collide with.
+void BodyGroups(const PhysicsBody& b, int& group, int& mask) {
+    group = b.kinematic ? kGroupKinematic : kGroupDynamic;
+    mask = kGroupDynamic | kGroupKinematic | kGroupStatic;
+    if (!b.rb->detectCollisions() || b.colliders.empty()) group = mask = 0;
+}
+
+} // namespace
+
 void PhysicsWorld::Impl::AddToWorld(PhysicsBody& b) {
     if (b.inWorld) return;
-    int group = b.kinematic ? kGroupKinematic : kGroupDynamic;
-    int mask = kGroupDynamic | kGroupKinematic | kGroupStatic;
-    if (!b.rb->detectCollisions() || b.colliders.empty()) group = mask = 0;
+    int group, mask;
+    BodyGroups(b, group, mask);
     world->addRigidBody(b.body.get(), group, mask);
     if (!b.rb->useGravity()) b.body->setGravity(btVector3(0, 0, 0));
     b.inWorld = true;
@@ -67,17 +115,88 @@ void PhysicsWorld::Impl::RemoveFromWorld(PhysicsBody& b) {
     b.inWorld = false;
 }
 
-void PhysicsWorld::Impl::Refilter(ColliderRec& c) {
+void PhysicsWorld::Impl::Refilter(ColliderRec& c, const ColliderRec* changedWith) {
+    const btCollisionObject* changed = nullptr;
+    if (changedWith) changed = changedWith->owner ? changedWith->owner->body.get() : changedWith->object.get();
     if (c.owner) {
-        if (c.owner->inWorld) {
-            RemoveFromWorld(*c.owner);
-            AddToWorld(*c.owner);
+        PhysicsBody& b = *c.owner;
+        if (!b.inWorld) return;
+        if (!inPlaceRefilter) {
+            RemoveFromWorld(b);
+            AddToWorld(b);
+            return;
         }
+        int group, mask;
+        BodyGroups(b, group, mask);
+        static_cast<SleepAwareWorld&>(*world).Reinsert(b.body.get(), group, mask, changed);
+        if (!b.rb->useGravity()) b.body->setGravity(btVector3(0, 0, 0));
     } else if (c.object && c.inWorld) {
-        world->removeCollisionObject(c.object.get());
-        world->addCollisionObject(c.object.get(), kGroupStatic, kGroupDynamic | kGroupKinematic);
+        if (inPlaceRefilter) {
+            static_cast<SleepAwareWorld&>(*world).Reinsert(c.object.get(), kGroupStatic, kGroupDynamic | kGroupKinematic, changed);
+        } else {
+            world->removeCollisionObject(c.object.get());
+            world->addCollisionObject(c.object.get(), kGroupStatic, kGroupDynamic | kGroupKinematic);
+        }
         c.object->forceActivationState(ISLAND_SLEEPING);
     }
+}
+
+namespace {
+
+// Remembers where one of our bodies now stands in the world's list of moving bodies.
+void NoteMovingPlace(btRigidBody* body, int at) {
+    if (body->getUserIndex() == kKindBody) static_cast<PhysicsBody*>(body->getUserPointer())->movingListHint = at;
+}
+
+} // namespace
+
+void SleepAwareWorld::Reinsert(btCollisionObject* o, int group, int mask, const btCollisionObject* changed) {
+    btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+    btRigidBody* body = btRigidBody::upcast(o);
+    assert(proxy && o->getCollisionShape() && "only an object in the world is put back");
+    if (!proxy || !o->getCollisionShape()) return;
+    // Bullet's removeRigidBody (or removeCollisionObject), step for step but for the proxy.
+    const PhysicsBody* mine =
+        body && o->getUserIndex() == kKindBody ? static_cast<const PhysicsBody*>(o->getUserPointer()) : nullptr;
+    if (body) {
+        // Its remove(): the body swapped with the last one and dropped. The body is there once:
+        // where it was last put, unless Bullet has moved it since; else searched from the back.
+        const int last = m_nonStaticRigidBodies.size() - 1;
+        int i = mine ? mine->movingListHint : -1;
+        if (i < 0 || i > last || m_nonStaticRigidBodies[i] != body) {
+            i = last;
+            while (i >= 0 && m_nonStaticRigidBodies[i] != body) --i;
+        }
+        if (i >= 0) {
+            m_nonStaticRigidBodies.swap(i, last);
+            m_nonStaticRigidBodies.pop_back();
+            if (i < last) NoteMovingPlace(m_nonStaticRigidBodies[i], i);
+        }
+    }
+    getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(proxy, m_dispatcher1);
+    const int at = o->getWorldArrayIndex();
+    if (at >= 0 && at < m_collisionObjects.size()) {
+        m_collisionObjects.swap(at, m_collisionObjects.size() - 1);
+        m_collisionObjects.pop_back();
+        if (at < m_collisionObjects.size()) m_collisionObjects[at]->setWorldArrayIndex(at);
+    } else {
+        m_collisionObjects.remove(o);
+    }
+    // Then its addRigidBody (or addCollisionObject), with the box it takes of the shape.
+    if (body) {
+        if (!body->isStaticOrKinematicObject() && !(body->getFlags() & BT_DISABLE_WORLD_GRAVITY)) body->setGravity(m_gravity);
+        if (!body->isStaticObject()) {
+            m_nonStaticRigidBodies.push_back(body);
+            NoteMovingPlace(body, m_nonStaticRigidBodies.size() - 1);
+        } else {
+            body->setActivationState(ISLAND_SLEEPING);
+        }
+    }
+    o->setWorldArrayIndex(m_collisionObjects.size());
+    m_collisionObjects.push_back(o);
+    btVector3 lo, hi;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+    static_cast<SweepBroadphase*>(getBroadphase())->Reinsert(proxy, lo, hi, group, mask, m_dispatcher1, changed);
 }
 
 void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b) {

@@ -180,6 +180,7 @@ struct PhysicsBody {
     Quaternion targetRot = Quaternion::identity();
     bool outOfBounds = false;
     bool sleepingBoxSet = false;  // its box was set once since it fell asleep (it has not moved since)
+    int movingListHint = -1;      // where it stood in Bullet's list of moving bodies when last put there
     btTransform lastGood = btTransform::getIdentity();
     // Velocities and centre of mass at the start of the step (contact reports give the speed of impact).
     btVector3 preV{0, 0, 0}, preW{0, 0, 0}, preCom{0, 0, 0};
@@ -499,7 +500,10 @@ struct PhysicsWorld::Impl {
     void ApplySettings(PhysicsBody& b, float dt);
     void AddToWorld(PhysicsBody& b);
     void RemoveFromWorld(PhysicsBody& b);
-    void Refilter(ColliderRec& c);
+    // Puts the collider's body or static object back through the pair filter (it reads something
+    // new); `changedWith` given: only the answers against that collider's object changed.
+    void Refilter(ColliderRec& c, const ColliderRec* changedWith = nullptr);
+    bool inPlaceRefilter = true;  // off: through Bullet's remove and add (the same results)
     static btTransform BodyObjectPose(const PhysicsBody& b) {
         const btTransform& t = b.body->getWorldTransform();
         return btTransform(t.getBasis(), t.getOrigin() - t.getBasis() * Bt(b.com));
@@ -587,6 +591,10 @@ public:
     // Forgets a manifold about to be released, should it be one of this step's predictive
     // contacts (the world releases those itself at the next step).
     void ForgetManifold(btPersistentManifold* m) { m_predictiveManifolds.remove(m); }
+    // Takes the object (in the world) out and puts it back with the given group and mask, with
+    // the same effect on every array, id and pair as Bullet's remove and add; see
+    // SweepBroadphase::Reinsert for `changed`.
+    void Reinsert(btCollisionObject* o, int group, int mask, const btCollisionObject* changed);
 
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/physics/PhysicsWorldImpl.h"
 
@@ -166,27 +169,139 @@ void SweepBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabb
     }
 }
 
-void SweepBroadphase::CollideLeaf(const btDbvtNode* root, const btDbvtNode* leaf) {
-    const btDbvtVolume& box = leaf->volume;
-    if (!root || root == leaf || !Intersect(root->volume, box)) return;
-    auto* leafProxy = static_cast<btBroadphaseProxy*>(leaf->data);
+namespace {
+
+// Bullet's Intersect of a tree node's box with a box, with the same answer (no overlap when a
+// bound is not a number), in one SSE compare per side where there is SSE.
+struct BoxTest {
+#if defined(__SSE__)
+    explicit BoxTest(const btDbvtVolume& box)
+        : lo(_mm_loadu_ps(box.Mins().m_floats)), hi(_mm_loadu_ps(box.Maxs().m_floats)) {}
+    bool Meets(const btDbvtVolume& v) const {
+        const __m128 below = _mm_cmple_ps(_mm_loadu_ps(v.Mins().m_floats), hi);
+        const __m128 above = _mm_cmple_ps(lo, _mm_loadu_ps(v.Maxs().m_floats));
+        return (_mm_movemask_ps(_mm_and_ps(below, above)) & 7) == 7;
+    }
+    __m128 lo, hi;
+#else
+    explicit BoxTest(const btDbvtVolume& box) : box_(box) {}
+    bool Meets(const btDbvtVolume& v) const { return Intersect(v, box_); }
+    const btDbvtVolume& box_;
+#endif
+};
+
+} // namespace
+
+template <class Offer>
+void SweepBroadphase::ForEachOverlap(const btDbvtNode* root, const btDbvtNode* leaf, Offer&& offer) {
+    const BoxTest box(leaf->volume);
+    if (!root || root == leaf || !box.Meets(root->volume)) return;
     // Children are tested before they go on the stack, first then second, so the second is
     // walked first as in Bullet's walk; only nodes that meet the box are stacked.
-    leafStack_.clear();
-    leafStack_.push_back(root);
-    while (!leafStack_.empty()) {
-        const btDbvtNode* n = leafStack_.back();
-        leafStack_.pop_back();
+    const btDbvtNode** stack = leafStack_.data();
+    std::size_t depth = 0, room = leafStack_.size();
+    stack[depth++] = root;
+    while (depth) {
+        const btDbvtNode* n = stack[--depth];
         if (n->isleaf()) {
-            m_paircache->addOverlappingPair(static_cast<btBroadphaseProxy*>(n->data), leafProxy);
-            ++m_newpairs;
+            offer(static_cast<btBroadphaseProxy*>(n->data));
             continue;
+        }
+        if (depth + 2 > room) {
+            leafStack_.resize(room * 2);
+            stack = leafStack_.data();
+            room = leafStack_.size();
         }
         const btDbvtNode* first = n->childs[0];
         const btDbvtNode* second = n->childs[1];
-        if (first != leaf && Intersect(first->volume, box)) leafStack_.push_back(first);
-        if (second != leaf && Intersect(second->volume, box)) leafStack_.push_back(second);
+        if (first != leaf && box.Meets(first->volume)) stack[depth++] = first;
+        if (second != leaf && box.Meets(second->volume)) stack[depth++] = second;
     }
+}
+
+void SweepBroadphase::CollideLeaf(const btDbvtNode* root, const btDbvtNode* leaf) {
+    auto* leafProxy = static_cast<btBroadphaseProxy*>(leaf->data);
+    ForEachOverlap(root, leaf, [&](btBroadphaseProxy* other) {
+        cache_->addOverlappingPair(other, leafProxy);
+        ++m_newpairs;
+    });
+}
+
+std::size_t SweepBroadphase::AcceptedHome(const btBroadphaseProxy* p) const {
+    // Proxies are 16-byte aligned: drop the low bits, then Fibonacci hashing picks the slot.
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) >> 4;
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> acceptedShift_);
+}
+
+void SweepBroadphase::MarkAccepted() {
+    std::size_t size = 16;
+    int shift = 60;
+    while (size < accepted_.size() * 2) {
+        size *= 2;
+        --shift;
+    }
+    acceptedSet_.assign(size, nullptr);
+    acceptedMask_ = size - 1;
+    acceptedShift_ = shift;
+    for (const btBroadphaseProxy* p : accepted_) {
+        std::size_t i = AcceptedHome(p);
+        while (acceptedSet_[i]) i = (i + 1) & acceptedMask_;
+        acceptedSet_[i] = p;
+    }
+}
+
+bool SweepBroadphase::WasAccepted(const btBroadphaseProxy* p) const {
+    for (std::size_t i = AcceptedHome(p);; i = (i + 1) & acceptedMask_) {
+        if (acceptedSet_[i] == p) return true;
+        if (!acceptedSet_[i]) return false;
+    }
+}
+
+void SweepBroadphase::Reinsert(btBroadphaseProxy* absproxy, const btVector3& aabbMin, const btVector3& aabbMax, int group,
+                               int mask, btDispatcher* dispatcher, const void* changed) {
+    auto* proxy = static_cast<btDbvtProxy*>(absproxy);
+    // Bullet's destroyProxy, but for freeing the proxy.
+    if (proxy->stage == STAGECOUNT) m_sets[1].remove(proxy->leaf);
+    else m_sets[0].remove(proxy->leaf);
+    StageRemove(proxy, m_stageRoots[proxy->stage]);
+    const bool reuse = changed && group == proxy->m_collisionFilterGroup && mask == proxy->m_collisionFilterMask;
+    const int oldId = proxy->m_uniqueId;
+    if (reuse) {
+        cache_->CopyPartners(proxy, accepted_);
+        MarkAccepted();
+    }
+    m_paircache->removeOverlappingPairsContainingProxy(proxy, dispatcher);
+    m_needcleanup = true;
+
+    // Bullet's createProxy, on the same object.
+    ATTRIBUTE_ALIGNED16(btDbvtVolume) aabb = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    proxy->m_aabbMin = aabbMin;
+    proxy->m_aabbMax = aabbMax;
+    proxy->m_collisionFilterGroup = group;
+    proxy->m_collisionFilterMask = mask;
+    proxy->stage = m_stageCurrent;
+    proxy->m_uniqueId = ++m_gid;
+    proxy->leaf = m_sets[0].insert(aabb, proxy);
+    StageAppend(proxy, m_stageRoots[m_stageCurrent]);
+    if (m_deferedcollide) return;
+    RefusedPairs& refused = cache_->refused();
+    const int newId = proxy->m_uniqueId;
+    const auto offer = [&](btBroadphaseProxy* other) {
+        ++m_newpairs;
+        if (reuse && other->m_clientObject != changed) {
+            if (WasAccepted(other)) {
+                cache_->AddAccepted(other, proxy);
+                return;
+            }
+            if (refused.Contains(oldId, other->m_uniqueId)) {
+                refused.Insert(newId, other->m_uniqueId);
+                return;
+            }
+        }
+        cache_->addOverlappingPair(other, proxy);
+    };
+    ForEachOverlap(m_sets[0].m_root, proxy->leaf, offer);
+    ForEachOverlap(m_sets[1].m_root, proxy->leaf, offer);
 }
 
 } // namespace engine
