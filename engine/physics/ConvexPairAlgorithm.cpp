@@ -1,5 +1,8 @@
 #include "engine/physics/ConvexPairAlgorithm.h"
 
+#include "engine/physics/HullShape.h"
+#include "engine/physics/PhysicsWorldImpl.h"
+
 namespace engine {
 
 namespace {
@@ -44,8 +47,15 @@ bool SeparatedBeyond(const Lowest& lowest, btVector3 n, btScalar reach, btVector
     return false;
 }
 
-bool Polytope(const btCollisionShape& s) {
-    return s.getShapeType() == BOX_SHAPE_PROXYTYPE || s.getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE;
+bool Hull(const btCollisionShape& s) { return s.getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE || s.getShapeType() == HullShape::kShapeType; }
+
+bool Polytope(const btCollisionShape& s) { return s.getShapeType() == BOX_SHAPE_PROXYTYPE || Hull(s); }
+
+// Whether the world's rules give the colliders of the two sides no interaction at all.
+bool KeptApart(PhysicsWorld::Impl& world, const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b) {
+    const ColliderRec* x = world.Rec(SlotOf(a));
+    const ColliderRec* y = world.Rec(SlotOf(b));
+    return x && y && world.Classify(*x, *y) == PhysicsWorld::Impl::Interaction::None;
 }
 } // namespace
 
@@ -53,17 +63,18 @@ btCollisionAlgorithm* ConvexPairAlgorithm::CreateFunc::CreateCollisionAlgorithm(
                                                                                 const btCollisionObjectWrapper* body0,
                                                                                 const btCollisionObjectWrapper* body1) {
     void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(ConvexPairAlgorithm));
-    return new (mem) ConvexPairAlgorithm(ci.m_manifold, ci, body0, body1, &depthSolver);
+    return new (mem) ConvexPairAlgorithm(ci.m_manifold, ci, body0, body1, &depthSolver, world);
 }
 
 // Bullet's algorithm is handed the manifold up front and never owns it: this one does, with the
 // releasing and refreshing that go with owning.
 ConvexPairAlgorithm::ConvexPairAlgorithm(btPersistentManifold* shared, const btCollisionAlgorithmConstructionInfo& ci,
                                          const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
-                                         btConvexPenetrationDepthSolver* depthSolver)
+                                         btConvexPenetrationDepthSolver* depthSolver, PhysicsWorld::Impl* world)
     : btConvexConvexAlgorithm(shared ? shared : ci.m_dispatcher1->getNewManifold(body0->getCollisionObject(), body1->getCollisionObject()), ci,
                               body0, body1, depthSolver, 0, 3),
       manifold_(const_cast<btPersistentManifold*>(getManifold())),
+      world_(world),
       ownsManifold_(shared == nullptr) {}
 
 ConvexPairAlgorithm::~ConvexPairAlgorithm() {
@@ -80,7 +91,7 @@ bool ConvexPairAlgorithm::PointOutOfReach(const btVector3& p, const btConvexShap
         const btVector3& half = static_cast<const btBoxShape&>(convex).getHalfExtentsWithoutMargin();
         return BoxDistance2(p, -half, half) > reach * reach;
     }
-    if (convex.getShapeType() != CONVEX_HULL_SHAPE_PROXYTYPE) return false;
+    if (!Hull(convex)) return false;
     // The hull's box in its own frame (margin included, and once more) holds the hull.
     btVector3 lo, hi;
     convex.getAabb(btTransform::getIdentity(), lo, hi);
@@ -118,17 +129,20 @@ void ConvexPairAlgorithm::processCollision(const btCollisionObjectWrapper* body0
     const auto& shape1 = *static_cast<const btConvexShape*>(body1->getCollisionShape());
     // GJK adds a point only at a distance within the manifold's breaking threshold.
     const btScalar reach = shape0.getMargin() + shape1.getMargin() + manifold_->getContactBreakingThreshold() + kSlack;
-    bool out = false;
-    if (Polytope(shape0) && Polytope(shape1)) {
-        out = ShapesOutOfReach(shape0, body0->getWorldTransform(), shape1, body1->getWorldTransform(), reach, axis_);
-    } else {
+    // A pair the world keeps apart needs no search: asked first where the bound is a hull's (costly),
+    // after the bound where it is a box's (cheaper than asking).
+    const bool hull = Hull(shape0) || Hull(shape1);
+    const auto outOfReach = [&] {
+        if (Polytope(shape0) && Polytope(shape1))
+            return ShapesOutOfReach(shape0, body0->getWorldTransform(), shape1, body1->getWorldTransform(), reach, axis_);
         const bool sphereFirst = shape0.getShapeType() == SPHERE_SHAPE_PROXYTYPE;
         const btCollisionObjectWrapper* sphere = sphereFirst ? body0 : body1;
         const btCollisionObjectWrapper* convex = sphereFirst ? body1 : body0;
         const btVector3 p = convex->getWorldTransform().invXform(sphere->getWorldTransform().getOrigin());
-        out = PointOutOfReach(p, sphereFirst ? shape1 : shape0, reach, axis_);
-    }
-    if (out) {
+        return PointOutOfReach(p, sphereFirst ? shape1 : shape0, reach, axis_);
+    };
+    const auto keptApart = [&] { return world_ && KeptApart(*world_, body0, body1); };
+    if (hull ? keptApart() || outOfReach() : outOfReach() || keptApart()) {
         result->setPersistentManifold(manifold_);
     } else {
         btConvexConvexAlgorithm::processCollision(body0, body1, info, result);

@@ -6,6 +6,8 @@
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 
+#include "engine/physics/PhysicsWorld.h"
+
 namespace engine {
 
 // Node spheres meet the boxes and hull parts of other cars by the thousand each step, and most of
@@ -21,17 +23,24 @@ namespace engine {
 // the world's compounds all have their tree.)
 // For a sphere against a box or a hull, and for boxes and hulls against hulls (two boxes keep
 // Bullet's box algorithm).
+//
+// Pairs whose colliders the world's rules keep apart (layers, ignored pairs: a node against another
+// car's hull, inside that car's body) are not searched at all: their points would be thrown away
+// by the solver and by the contact reports. The world takes a pair out and back in whenever those
+// rules change for it, which starts its manifold afresh, so no skipped point is ever missed.
 class ConvexPairAlgorithm : public btConvexConvexAlgorithm {
 public:
     struct CreateFunc : public btCollisionAlgorithmCreateFunc {
         btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
                                                        const btCollisionObjectWrapper* body1) override;
         btGjkEpaPenetrationDepthSolver depthSolver;  // stateless, as the default configuration's
+        PhysicsWorld::Impl* world = nullptr;          // the world whose rules say which pairs interact (none: all)
     };
 
-    // `shared`: the manifold of an enclosing algorithm, or null to make one of its own.
+    // `shared`: the manifold of an enclosing algorithm, or null to make one of its own. `world`: as
+    // the create function's.
     ConvexPairAlgorithm(btPersistentManifold* shared, const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
-                        const btCollisionObjectWrapper* body1, btConvexPenetrationDepthSolver* depthSolver);
+                        const btCollisionObjectWrapper* body1, btConvexPenetrationDepthSolver* depthSolver, PhysicsWorld::Impl* world);
     ~ConvexPairAlgorithm() override;
 
     void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1, const btDispatcherInfo& info,
@@ -52,6 +61,7 @@ public:
 private:
     btVector3 axis_{0, 0, 0};  // last separating direction found, in the frame of the hull or box (of body0's, for two)
     btPersistentManifold* manifold_ = nullptr;
+    PhysicsWorld::Impl* world_;  // owns the dispatcher, so outlives every algorithm
     bool ownsManifold_ = false;
 };
 

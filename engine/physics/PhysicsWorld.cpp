@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/physics/HullShape.h"
 #include "engine/physics/JointAwareDispatcher.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorldImpl.h"
@@ -32,14 +33,22 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     m.self = this;
     btDefaultCollisionConstructionInfo configInfo;
-    configInfo.m_customCollisionAlgorithmMaxElementSize = static_cast<int>(sizeof(ConvexPairAlgorithm));
+    configInfo.m_customCollisionAlgorithmMaxElementSize = static_cast<int>(std::max(sizeof(ConvexPairAlgorithm), sizeof(CompoundPairAlgorithm)));
     m.config = std::make_unique<btDefaultCollisionConfiguration>(configInfo);
     m.dispatcher = std::make_unique<JointAwareDispatcher>(m.config.get());
-    for (int convex : {BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE}) {
-        m.dispatcher->registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, convex, &m.convexPairs);
-        m.dispatcher->registerCollisionCreateFunc(convex, SPHERE_SHAPE_PROXYTYPE, &m.convexPairs);
-        m.dispatcher->registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, convex, &m.convexPairs);
-        m.dispatcher->registerCollisionCreateFunc(convex, CONVEX_HULL_SHAPE_PROXYTYPE, &m.convexPairs);
+    m.convexPairs.world = &m;
+    for (int hull : {static_cast<int>(CONVEX_HULL_SHAPE_PROXYTYPE), HullShape::kShapeType})
+        for (int convex : {static_cast<int>(BOX_SHAPE_PROXYTYPE), static_cast<int>(CONVEX_HULL_SHAPE_PROXYTYPE), HullShape::kShapeType}) {
+            m.dispatcher->registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, convex, &m.convexPairs);
+            m.dispatcher->registerCollisionCreateFunc(convex, SPHERE_SHAPE_PROXYTYPE, &m.convexPairs);
+            m.dispatcher->registerCollisionCreateFunc(hull, convex, &m.convexPairs);
+            m.dispatcher->registerCollisionCreateFunc(convex, hull, &m.convexPairs);
+        }
+    // A compound against a body of any other kind (two compounds keep Bullet's algorithm).
+    for (int other = 0; other < MAX_BROADPHASE_COLLISION_TYPES; ++other) {
+        if (other == COMPOUND_SHAPE_PROXYTYPE) continue;
+        m.dispatcher->registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, other, &m.compoundPairs);
+        m.dispatcher->registerCollisionCreateFunc(other, COMPOUND_SHAPE_PROXYTYPE, &m.otherCompoundPairs);
     }
     m.pairCache = std::make_unique<IndexedPairCache>();
     m.broadphase = std::make_unique<SweepBroadphase>(m.pairCache.get());

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/physics/HullShape.h"
 #include "engine/physics/MeshCollider.h"
 
 namespace engine {
@@ -303,7 +304,7 @@ bool PhysicsWorld::Impl::ReshapeHullInPlace(ColliderRec& c, const MeshCollider& 
     // stays in the world (its contacts and its place in the solver's order with it); its mass
     // properties stay until it is rebuilt, as for a child that moved.
     const auto& mesh = mc.sharedMesh();
-    auto* hull = dynamic_cast<btConvexHullShape*>(c.shape.get());
+    auto* hull = dynamic_cast<HullShape*>(c.shape.get());
     if (!hull || !c.builtHull || !c.owner || !c.owner->compound || !mesh) return false;
     if (!mc.convex() && c.owner->kinematic) return false;  // a kinematic body takes the triangles
     if (hull->getNumPoints() != static_cast<int>(mesh->vertices.size()) || mesh->vertices.empty()) return false;
@@ -316,7 +317,7 @@ bool PhysicsWorld::Impl::ReshapeHullInPlace(ColliderRec& c, const MeshCollider& 
         if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
         points[i] = Bt(Vector3::Scale(v, c.builtScale));
     }
-    hull->recalcLocalAabb();
+    hull->PointsChanged();
     c.builtMesh = mc.meshVersion();
     return true;
 }

@@ -18,6 +18,7 @@
 #include "engine/physics/IgnoredPairs.h"
 #include "engine/physics/IndexedPairCache.h"
 #include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/CompoundPairAlgorithm.h"
 #include "engine/physics/ConvexPairAlgorithm.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PairKey.h"
@@ -311,6 +312,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     ConvexPairAlgorithm::CreateFunc convexPairs;  // spheres, boxes and hulls, registered on the dispatcher
+    CompoundPairAlgorithm::CreateFunc compoundPairs{false}, otherCompoundPairs{true};  // a compound as body0, as body1
     std::unique_ptr<IndexedPairCache> pairCache;
     std::unique_ptr<SweepBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;

@@ -6,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/HullShape.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/SphereCollider.h"
 
@@ -69,14 +70,14 @@ void PhysicsWorld::Impl::BuildShape(ColliderRec& c) {
         Vector3 lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
         const Vector3 meshScale = c.tf->lossyScale();
         if (hull) {
-            auto shape = std::make_unique<btConvexHullShape>();
+            auto shape = std::make_unique<HullShape>();
             for (const Vector3& v : mesh->vertices) {
                 const Vector3 p = Vector3::Scale(v, meshScale);
                 shape->addPoint(Bt(p), false);
                 lo = Vector3::Min(lo, p);
                 hi = Vector3::Max(hi, p);
             }
-            shape->recalcLocalAabb();
+            shape->PointsChanged();
             shape->setMargin(0.01f);
             c.shape = std::move(shape);
         } else {
