@@ -35,7 +35,6 @@ private:
     static constexpr int kGroup = 32;
     // Bit k set when box k of group g meets the volume, of those set in `live`.
     Mask Meet(int g, const btDbvtVolume& v, Mask live) const;
-    void Group();
     void Walk(int g, const btDbvtNode* root);
 
     // Four boxes side by side, each coordinate of the four in a row, as the walk tests them.
