@@ -109,11 +109,13 @@ void AudioSource::Play() {
     heldByListener_ = heldByListener();
     if (!dev) return;
     if (!voice_) {
-        voice_ = dev->CreateVoice();
+        voice_ = dev->CreateVoice(clip.get());
         sent_ = Sent{};
     }
     if (!voice_) return;
-    dev->SetClip(voice_, clip.get());
+    const std::uint32_t had = voice_;
+    voice_ = dev->SetClip(voice_, clip.get());
+    if (voice_ != had) sent_ = Sent{};  // a voice traded for one holding the clip
     voiceClip_ = clip.get();
     Apply(voice_, 1, m.listenerPosition(), loop, sent_);
     dev->Play(voice_);
@@ -159,9 +161,9 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float v
     o.volumeScale = std::max(0.0f, volumeScale);
     o.endsAt = Now() + oneShot->length() / SafePitch(pitch);
     if (dev) {
-        o.voice = dev->CreateVoice();
+        o.voice = dev->CreateVoice(oneShot.get());
         if (!o.voice) return;
-        dev->SetClip(o.voice, oneShot.get());
+        o.voice = dev->SetClip(o.voice, oneShot.get());
         Apply(o.voice, o.volumeScale, m.listenerPosition(), false, o.sent);
         dev->Play(o.voice);
         if (heldByListener() || userPaused_) dev->Pause(o.voice);
