@@ -7,6 +7,7 @@
 #include "engine/math/Vector3.h"
 
 namespace engine {
+class AudioSource;
 class Material;
 class Renderer;
 }
@@ -50,4 +51,6 @@ public:
 
 private:
     engine::Routine InitMatSoon();
+
+    engine::Ref<engine::AudioSource> shatterSound_;  // made with the car, played when it shatters
 };
