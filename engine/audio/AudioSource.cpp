@@ -203,8 +203,15 @@ void AudioSource::UpdateOutput(const Vector3& listener, bool listenerPaused, boo
     if (dev) {
         if (voice_) {
             Apply(voice_, 1, listener, loop, sent_);
-            // A clip that ended on its own is no longer playing.
-            if (playing_ && !userPaused_ && !dev->IsPlaying(voice_) && !dev->IsPaused(voice_)) playing_ = false;
+            // A clip that ended on its own is no longer playing, and its voice goes idle for the
+            // next sound of any source (one holding the clip is taken first).
+            if (playing_ && !userPaused_ && !dev->IsPlaying(voice_) && !dev->IsPaused(voice_)) {
+                playing_ = false;
+                dev->DestroyVoice(voice_);
+                voice_ = 0;
+                voiceClip_ = nullptr;
+                sent_ = Sent{};
+            }
         }
         for (auto it = oneShots_.begin(); it != oneShots_.end();) {
             if (!dev->IsPlaying(it->voice) && !dev->IsPaused(it->voice)) {

@@ -247,6 +247,22 @@ TEST_F(AudioOutputTest, SourcesSwitchingClipsEachPlayTheirOwnClipAtTheirOwnLevel
     EXPECT_EQ(audio->device()->idleVoices(), idleAfterFirstRound) << "no voice made once each clip had its voices";
 }
 
+TEST_F(AudioOutputTest, ASourceWhoseClipEndedGivesItsVoiceBackAndPlaysAgain) {
+    AudioSource* s = Source(Tone(1000, 0.5f, 0.1f), sfx, 0.5f);
+    s->loop = false;
+    s->Play();
+    const int idle = audio->device()->idleVoices();
+    audio->RenderLoopback(kRate / 5);  // past the clip's end
+    Frames(1);
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(audio->device()->idleVoices(), idle + 1) << "the ended sound's voice is free for any source";
+    s->loop = true;
+    s->Play();
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_EQ(audio->device()->idleVoices(), idle) << "the voice that holds the clip is taken back";
+    EXPECT_NEAR(AmplitudeAt(Listen(), 1000), 0.25f, 0.005f);
+}
+
 TEST_F(AudioOutputTest, TheNullOutputIsChosenBeforeOpenAlStarts) {
     // The fixture's loopback device has started OpenAL: too late to choose its backend.
     LogCapture log;
