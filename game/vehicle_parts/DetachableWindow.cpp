@@ -38,7 +38,6 @@ void DetachableWindow::Awake() {
         engine::AudioSource* sound = carkit::AudioSourceFactory::NewAudioSource(*gameObject(), "Explosion AudioSource", 0, 25, 0.1f,
                                                                                 nullptr, false, false, false);
         sound->rolloffMode = engine::AudioSource::RolloffMode::Linear;
-        sound->SetEnabled(false);  // off the mixer's list until it shatters
         shatterSound_ = sound;
     }
 }
@@ -98,7 +97,6 @@ void DetachableWindow::CrashMe() {
     if (engine::AudioSource* sound = shatterSound_.get()) {
         const Sparkles* sparkles = GetComponentInParent<Sparkles>(true);
         sound->clip = sparkles ? sparkles->glassSound : nullptr;
-        sound->SetEnabled(true);
         sound->Play();
     }
 }
