@@ -32,14 +32,6 @@ void DetachableWindow::Awake() {
         const PostProcessJpint* node = ref.get();
         initialLocPoses.push_back(node ? node->transform()->localPosition() : engine::Vector3{});
     }
-    // The shatter's sound is made with the car, so that breaking only plays it (a new sound
-    // object in the middle of a crash costs heap work).
-    if (!shatterSound_.get()) {
-        engine::AudioSource* sound = carkit::AudioSourceFactory::NewAudioSource(*gameObject(), "Explosion AudioSource", 0, 25, 0.1f,
-                                                                                nullptr, false, false, false);
-        sound->rolloffMode = engine::AudioSource::RolloffMode::Linear;
-        shatterSound_ = sound;
-    }
 }
 
 void DetachableWindow::Start() {
@@ -94,9 +86,8 @@ void DetachableWindow::CrashMe() {
     if (!shower) return;
     shower->SetActive(true);
     shower->transform()->SetParent(nullptr, true);
-    if (engine::AudioSource* sound = shatterSound_.get()) {
-        const Sparkles* sparkles = GetComponentInParent<Sparkles>(true);
-        sound->clip = sparkles ? sparkles->glassSound : nullptr;
-        sound->Play();
-    }
+    const Sparkles* sparkles = GetComponentInParent<Sparkles>(true);
+    engine::AudioSource* sound = carkit::AudioSourceFactory::NewAudioSource(
+        *gameObject(), "Explosion AudioSource", 0, 25, 0.1f, sparkles ? sparkles->glassSound : nullptr, false, true, true);
+    sound->rolloffMode = engine::AudioSource::RolloffMode::Linear;
 }

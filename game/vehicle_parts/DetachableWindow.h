@@ -7,7 +7,6 @@
 #include "engine/math/Vector3.h"
 
 namespace engine {
-class AudioSource;
 class Material;
 class Renderer;
 }
@@ -51,6 +50,4 @@ public:
 
 private:
     engine::Routine InitMatSoon();
-
-    engine::Ref<engine::AudioSource> shatterSound_;  // made with the car, played when it shatters
 };

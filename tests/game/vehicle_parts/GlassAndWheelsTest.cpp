@@ -83,12 +83,6 @@ TEST_F(Glass, CracksThenShattersWithAShowerAndASoundOnItsOwnCopy) {
     EXPECT_EQ(w->current->GetInt("_CrackedGlass"), 1);
     EXPECT_EQ(w->current->GetInt("_BrokenGlass"), 0);
 
-    // The sound is made with the car and waits silent.
-    engine::Transform* soundObject = w->transform()->Find("Explosion AudioSource");
-    ASSERT_NE(soundObject, nullptr);
-    auto* sound = soundObject->gameObject()->GetComponent<engine::AudioSource>();
-    EXPECT_FALSE(sound->isPlaying());
-
     SceneObject* shower = w->shatterEffect.get();
     Push(w, 1, 0.35f);
     Frames(1);
@@ -96,6 +90,9 @@ TEST_F(Glass, CracksThenShattersWithAShowerAndASoundOnItsOwnCopy) {
     EXPECT_EQ(w->current->GetInt("_BrokenGlass"), 1);
     EXPECT_TRUE(shower->activeSelf());
     EXPECT_EQ(shower->transform()->parent(), nullptr) << "left behind where it shattered";
+    engine::Transform* soundObject = w->transform()->Find("Explosion AudioSource");
+    ASSERT_NE(soundObject, nullptr);
+    auto* sound = soundObject->gameObject()->GetComponent<engine::AudioSource>();
     EXPECT_EQ(sound->clip, glassClip);
     EXPECT_FLOAT_EQ(sound->volume, 0.1f);
     EXPECT_FLOAT_EQ(sound->maxDistance, 25);
@@ -103,13 +100,12 @@ TEST_F(Glass, CracksThenShattersWithAShowerAndASoundOnItsOwnCopy) {
     EXPECT_FALSE(sound->loop);
     EXPECT_TRUE(sound->isPlaying());
 
-    // A second push does nothing more; only the sound stays under the window.
+    // A second push does nothing more; the sound goes once played.
     Push(w, 1, 0.0f);
     Frames(1);
     Push(w, 1, 0.4f);
     Frames(10);
-    ASSERT_EQ(w->transform()->childCount(), 1);
-    EXPECT_EQ(w->transform()->GetChild(0), soundObject);
+    EXPECT_EQ(w->transform()->childCount(), 0);
     EXPECT_EQ(w->current->GetInt("_CrackedGlass"), 1);
     // The other car and the template's glass never changed.
     EXPECT_EQ(other->current->GetInt("_BrokenGlass"), 0);
@@ -143,9 +139,7 @@ TEST_F(Glass, WithoutShowerOrMaterialAndOnFarTrafficCars) {
     Push(w, 0, 0.5f);
     Frames(1);
     EXPECT_TRUE(w->isCrashed);
-    engine::Transform* silent = w->transform()->Find("Explosion AudioSource");
-    ASSERT_NE(silent, nullptr);
-    EXPECT_FALSE(silent->gameObject()->GetComponent<engine::AudioSource>()->isPlaying()) << "no shower, no sound";
+    EXPECT_EQ(w->transform()->childCount(), 0) << "no shower, no sound";
 
     DetachableWindow* far = Car(1);
     auto* traffic = far->gameObject()->AddComponent<traffic::TrafficVehicle>();
