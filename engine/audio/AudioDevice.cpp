@@ -228,7 +228,11 @@ void AudioDevice::DestroyVoice(Voice v) {
 void AudioDevice::SetClip(Voice v, const AudioClip* clip) {
     if (!v) return;
     alSourceStop(v);
-    alSourcei(v, AL_BUFFER, clip ? static_cast<ALint>(impl_->BufferFor(*clip)) : 0);
+    const ALint buffer = clip ? static_cast<ALint>(impl_->BufferFor(*clip)) : 0;
+    // Setting a buffer allocates the source's queue entry: a voice that holds it already keeps it.
+    ALint held = 0;
+    alGetSourcei(v, AL_BUFFER, &held);
+    if (held != buffer) alSourcei(v, AL_BUFFER, buffer);
 }
 
 void AudioDevice::Play(Voice v) {

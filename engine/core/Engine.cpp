@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/ScratchPool.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -332,8 +333,13 @@ void Engine::DestroyObjectNow(SceneObject* o) {
     // component is held by a weak handle across the hooks, which may destroy any of them at once;
     // what a hook adds to the tree gets its OnDisable and OnDestroy in a later round.
     Ref<SceneObject> guard(o);
-    std::vector<Ref<Component>> components;
-    std::vector<SceneObject*> stack;
+    // Kept lists, one pair per nesting level (never freed: the engine may be torn down at exit).
+    static auto* componentLists = new ScratchPool<Ref<Component>>();
+    static auto* objectLists = new ScratchPool<SceneObject*>();
+    const auto componentLease = componentLists->Borrow();
+    const auto objectLease = objectLists->Borrow();
+    std::vector<Ref<Component>>& components = *componentLease;
+    std::vector<SceneObject*>& stack = *objectLease;
     auto snapshot = [&] {  // the tree as it stands now, marked, its components in hierarchy order
         components.clear();
         if (guard) stack.push_back(o);

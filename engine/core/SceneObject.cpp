@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ObjectCloner.h"
 #include "engine/core/Scene.h"
+#include "engine/core/ScratchPool.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -103,10 +104,20 @@ void SceneObject::SetActive(bool value) {
 
 void SceneObject::RefreshActive() { UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : (scene_ != nullptr)); }
 
+namespace {
+// The walks' kept lists (never freed: objects may still be torn down at exit).
+template <typename T> ScratchPool<T>& Scratch() {
+    static auto* pool = new ScratchPool<T>();
+    return *pool;
+}
+} // namespace
+
 void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
     // Settle every flag of the subtree first, so hooks see a consistent hierarchy.
-    std::vector<SceneObject*> changed;
-    std::vector<std::pair<SceneObject*, bool>> stack{{this, parentActive}};
+    const auto walk = Scratch<std::pair<SceneObject*, bool>>().Borrow();
+    const auto changed = Scratch<Ref<SceneObject>>().Borrow();
+    std::vector<std::pair<SceneObject*, bool>>& stack = *walk;
+    stack.push_back({this, parentActive});
     while (!stack.empty()) {
         auto [o, pa] = stack.back();
         stack.pop_back();
@@ -114,11 +125,10 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
         if (now == o->activeInHierarchy_) continue;  // nothing below changes either
         o->activeInHierarchy_ = now;
         TreeChanged(o);
-        changed.push_back(o);
+        changed->emplace_back(o);
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back({it->get(), now});
     }
-    std::vector<Ref<SceneObject>> order(changed.begin(), changed.end());
-    for (auto& ref : order) {
+    for (const Ref<SceneObject>& ref : *changed) {
         SceneObject* o = ref.get();
         if (!o) continue;
         if (o->activeInHierarchy_) o->ActivateComponents();
@@ -129,9 +139,9 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
 void SceneObject::ActivateComponents() {
     // Hooks may destroy any component, or this object, at once: hold them all by weak handles.
     Ref<SceneObject> self(this);
-    std::vector<Ref<Component>> list;
-    for (const auto& c : components_) list.emplace_back(c.get());
-    for (const Ref<Component>& ref : list) {
+    const auto list = Scratch<Ref<Component>>().Borrow();
+    for (const auto& c : components_) list->emplace_back(c.get());
+    for (const Ref<Component>& ref : *list) {
         if (!self || !activeInHierarchy_) return;  // destroyed or deactivated by a hook
         Component* c = ref.get();
         if (!c || c->IsPendingDestroy()) continue;
@@ -149,9 +159,9 @@ void SceneObject::ActivateComponents() {
 }
 
 void SceneObject::DeactivateComponents() {
-    std::vector<Ref<Component>> list;
-    for (const auto& c : components_) list.emplace_back(c.get());
-    for (const Ref<Component>& ref : list) {
+    const auto list = Scratch<Ref<Component>>().Borrow();
+    for (const auto& c : components_) list->emplace_back(c.get());
+    for (const Ref<Component>& ref : *list) {
         Component* c = ref.get();
         if (!c) continue;
         if (c->enabledCalled_) {

@@ -86,7 +86,7 @@ public:
     // The same into the caller's list (cleared first; its capacity is reused).
     template <typename T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         out.clear();
-        CollectInChildren(out, includeInactive || prototype_, false);
+        CollectInChildren(out, includeInactive || prototype_);
     }
     // This object, then its parent and upwards.
     template <typename T> T* GetComponentInParent(bool includeInactive = false) const;
@@ -156,7 +156,9 @@ private:
     void DeactivateComponents();
     void MarkPrototype();
 
-    template <typename T> void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+    template <typename T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
+    // The first in hierarchy order, without a list.
+    template <typename T> T* FindInChildren(bool includeInactive) const;
 
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
@@ -175,29 +177,29 @@ private:
     std::uint64_t subtreeChanges_ = 0;
 };
 
-template <typename T> void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
+template <typename T> void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
-    for (const auto& c : components_) {
-        if (auto* t = ComponentAs<T>(c.get()); t && !c->IsPendingDestroy()) {
-            out.push_back(t);
-            if (firstOnly) return;
-        }
-    }
-    for (const auto& child : children_) {
-        child->CollectInChildren(out, includeInactive, firstOnly);
-        if (firstOnly && !out.empty()) return;
-    }
+    for (const auto& c : components_)
+        if (auto* t = ComponentAs<T>(c.get()); t && !c->IsPendingDestroy()) out.push_back(t);
+    for (const auto& child : children_) child->CollectInChildren(out, includeInactive);
+}
+
+template <typename T> T* SceneObject::FindInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    for (const auto& c : components_)
+        if (auto* t = ComponentAs<T>(c.get()); t && !c->IsPendingDestroy()) return t;
+    for (const auto& child : children_)
+        if (T* t = child->FindInChildren<T>(includeInactive)) return t;
+    return nullptr;
 }
 
 template <typename T> T* SceneObject::GetComponentInChildren(bool includeInactive) const {
-    std::vector<T*> out;
-    CollectInChildren(out, includeInactive || prototype_, true);
-    return out.empty() ? nullptr : out.front();
+    return FindInChildren<T>(includeInactive || prototype_);
 }
 
 template <typename T> std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
-    CollectInChildren(out, includeInactive || prototype_, false);
+    CollectInChildren(out, includeInactive || prototype_);
     return out;
 }
 
@@ -226,7 +228,7 @@ template <typename T> T* SceneObject::FindObjectOfType(bool includeInactive) {
 
 template <typename T> std::vector<T*> SceneObject::FindObjectsOfType(bool includeInactive) {
     std::vector<T*> out;
-    for (SceneObject* root : AllRoots()) root->CollectInChildren(out, includeInactive, false);
+    for (SceneObject* root : AllRoots()) root->CollectInChildren(out, includeInactive);
     return out;
 }
 

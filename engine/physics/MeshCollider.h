@@ -17,6 +17,8 @@ public:
     void SetConvex(bool value);
 
     // Copies the mesh; an invalid mesh (bad index, non-finite vertex) is refused with a logged error.
+    // A mesh set again and again (a hull that follows its car) is copied into the collider's own
+    // copy while nobody else holds it, without allocating once it has its size.
     void SetMesh(const CollisionMesh& mesh);
     void SetMesh(std::vector<Vector3> vertices, std::vector<int> triangles);
     // Shares a mesh (it must not change afterwards; call SetMesh again to rebuild).
@@ -29,7 +31,11 @@ public:
 
 private:
     bool convex_ = false;
+    // Refuses (logged) a mesh with a bad index, a non-finite vertex or a partial triangle.
+    bool Accepts(const CollisionMesh& mesh) const;
+
     std::shared_ptr<const CollisionMesh> mesh_;
+    bool ownsMesh_ = false;  // SetMesh made mesh_ (never a caller's shared mesh)
     unsigned meshVersion_ = 0;
 };
 

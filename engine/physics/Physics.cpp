@@ -117,6 +117,11 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radiu
     return PhysicsWorld::Get().OverlapSphere(center, radius, layerMask, triggers);
 }
 
+int Physics::OverlapSphereNonAlloc(const Vector3& center, float radius, std::vector<Collider*>& results, LayerMask layerMask,
+                                   QueryTriggerInteraction triggers) {
+    return PhysicsWorld::Get().OverlapSphere(center, radius, layerMask, triggers, results);
+}
+
 bool Physics::CheckSphere(const Vector3& center, float radius, LayerMask layerMask, QueryTriggerInteraction triggers) {
     return !PhysicsWorld::Get().OverlapSphere(center, radius, layerMask, triggers).empty();
 }

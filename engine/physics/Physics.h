@@ -93,6 +93,11 @@ public:
     // Colliders touching or inside the sphere, in the order they were created.
     static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, LayerMask layerMask = AllLayers,
                                                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // OverlapSphere into the caller's list (cleared first, its capacity reused: no allocation once
+    // it has grown to its working size). Returns the number of colliders.
+    static int OverlapSphereNonAlloc(const Vector3& center, float radius, std::vector<Collider*>& results,
+                                     LayerMask layerMask = AllLayers,
+                                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool CheckSphere(const Vector3& center, float radius, LayerMask layerMask = DefaultRaycastLayers,
                             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 

@@ -452,6 +452,12 @@ Vector3 PhysicsWorld::BodyPosition(const PhysicsBody& b) { return En(Impl::BodyO
 
 Quaternion PhysicsWorld::BodyRotation(const PhysicsBody& b) { return En(Impl::BodyObjectPose(b).getRotation()); }
 
+void PhysicsWorld::BodyPose(const PhysicsBody& b, Vector3& position, Quaternion& rotation) {
+    const btTransform pose = Impl::BodyObjectPose(b);
+    position = En(pose.getOrigin());
+    rotation = En(pose.getRotation());
+}
+
 void PhysicsWorld::TeleportBody(PhysicsBody& b, const Vector3& p, const Quaternion& r) {
     impl_->liveStale = true;
     b.tf->SetPositionAndRotation(p, r);  // children and the step pick it up from the transform

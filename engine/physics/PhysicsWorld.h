@@ -91,6 +91,9 @@ public:
     int SphereCastAll(const Vector3& origin, float radius, const Vector3& direction, float maxDistance, LayerMask mask,
                       QueryTriggerInteraction triggers, std::vector<RaycastHit>& hits, const Transform* skipBelow = nullptr);
     std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, LayerMask mask, QueryTriggerInteraction triggers);
+    // The same into the caller's list (cleared first; its capacity is reused). Returns the count.
+    int OverlapSphere(const Vector3& center, float radius, LayerMask mask, QueryTriggerInteraction triggers,
+                      std::vector<Collider*>& out);
 
     // --- Component hooks (engine use) ---
     void AddRigidbody(Rigidbody& rb);
@@ -114,6 +117,8 @@ public:
     // Pose of the body's object (not of its centre of mass).
     static Vector3 BodyPosition(const PhysicsBody& b);
     static Quaternion BodyRotation(const PhysicsBody& b);
+    // Both at once, from one pose.
+    static void BodyPose(const PhysicsBody& b, Vector3& position, Quaternion& rotation);
     void TeleportBody(PhysicsBody& b, const Vector3& p, const Quaternion& r);
     void MoveKinematic(PhysicsBody& b, const Vector3& p, const Quaternion& r);
     void AddBodyForce(PhysicsBody& b, const Vector3& force, ForceMode mode);

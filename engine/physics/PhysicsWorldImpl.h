@@ -36,10 +36,10 @@ inline Quaternion En(const btQuaternion& q) { return Quaternion(q.x(), q.y(), q.
 inline btTransform Pose(const Vector3& p, const Quaternion& r) { return btTransform(Bt(r), Bt(p)); }
 
 inline bool Finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+// Every number of the pose finite (its basis entries, not a rotation worked out from them).
 inline bool Finite(const btTransform& t) {
-    const btQuaternion q = t.getRotation();
-    return Finite(t.getOrigin()) && std::isfinite(q.x()) && std::isfinite(q.y()) && std::isfinite(q.z()) &&
-           std::isfinite(q.w());
+    const btMatrix3x3& m = t.getBasis();
+    return Finite(t.getOrigin()) && Finite(m[0]) && Finite(m[1]) && Finite(m[2]);
 }
 inline bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -183,6 +183,14 @@ struct PhysicsBody {
     btTransform lastGood = btTransform::getIdentity();
     // Velocities and centre of mass at the start of the step (contact reports give the speed of impact).
     btVector3 preV{0, 0, 0}, preW{0, 0, 0}, preCom{0, 0, 0};
+    // The body as the joint rows on it see it in one solve (its object pose and rotation, its
+    // scale), worked out once for the many joints on it (a car's nodes on its body).
+    struct JointView {
+        std::uint64_t solve = 0;  // Impl::jointSolve it was worked out in (0: never)
+        btTransform pose;
+        btQuaternion rotation;
+        Vector3 lossyScale;
+    } jointView;
 };
 
 struct ColliderRec {
@@ -257,15 +265,40 @@ struct PhysicsJoint {
     // Each row's impulse of the last step, to start the next step's solve from.
     static constexpr int kRowSlots = 19;
     btScalar warm[kRowSlots] = {};
+    // The rows that follow from the joint's settings alone (its locked axes and drives), worked
+    // out from them and kept while they and the step length stay as they are (JointRows).
+    struct PlannedRow {
+        btScalar target, vTarget, lo, hi, spring, damper;  // target is subtracted when `subtract`
+        std::int8_t slot, axis;
+        bool angular, subtract, soft;
+    };
+    struct RowPlan {
+        bool valid = false;      // false: work it out again before the next rows (settings changed)
+        bool unlimited = false;  // no limited axis: the plan holds all of the joint's rows
+        btScalar h = 0;          // the step length it was made for
+        ConfigurableJointMotion motion[6]{};
+        RotationDriveMode driveMode{};
+        int count = 0;
+        int split = 0;  // where the angular rows begin
+        PlannedRow rows[6];
+    } plan;
     // Last accepted numbers, to refuse non-finite writes.
     ConfigurableJoint* snapshotOf = nullptr;
     bool goodAccepted = false;  // good holds numbers that were all valid as they stood (none refused)
+    // In ConfigurableJoint's order: its fields declared side by side compare as one run of bytes.
     struct Snapshot {
-        Vector3 anchor, axis, secondaryAxis, connectedAnchor, targetPosition, targetVelocity, targetAngularVelocity;
+        Vector3 anchor, axis, secondaryAxis, connectedAnchor;
+        SoftJointLimit linearLimit;
+        SoftJointLimitSpring linearLimitSpring;
+        SoftJointLimit lowAngularXLimit, highAngularXLimit;
+        SoftJointLimitSpring angularXLimitSpring;
+        SoftJointLimit angularYLimit, angularZLimit;
+        SoftJointLimitSpring angularYZLimitSpring;
+        JointDrive xDrive, yDrive, zDrive;
+        Vector3 targetPosition, targetVelocity;
+        JointDrive angularXDrive, angularYZDrive, slerpDrive;
         Quaternion targetRotation;
-        SoftJointLimit linearLimit, lowAngularXLimit, highAngularXLimit, angularYLimit, angularZLimit;
-        SoftJointLimitSpring linearLimitSpring, angularXLimitSpring, angularYZLimitSpring;
-        JointDrive xDrive, yDrive, zDrive, angularXDrive, angularYZDrive, slerpDrive;
+        Vector3 targetAngularVelocity;
         float breakForce, breakTorque, massScale, connectedMassScale, projectionDistance, projectionAngle;
     } good{};
     // Compared bit for bit: floats only, no padding.
@@ -276,18 +309,19 @@ struct PhysicsJoint {
 // Its vectors are kept by component, 16-byte aligned, for the solver's four-lane loads: j[c] holds
 // component c (x, y, z) of the Jacobian's linear A, angular A, linear B and angular B parts.
 struct JointRow {
-    JointRow() {}  // j and m are left for the row builder to fill (no zeroing of the whole row first)
+    // Every field is the row builder's to fill: a new row is not zeroed or defaulted first.
+    JointRow() {}
     alignas(16) btScalar j[3][4];  // Jacobian
     alignas(16) btScalar m[3][4];  // inverse mass times Jacobian (scaled), the same way
-    btScalar bias = 0;
-    btScalar invEffMass = 0;  // 1 / (J M⁻¹ Jᵀ + gamma)
-    btScalar residualWeight = 1;  // 1 / invEffMass (1 when there is none), for the solver's residual
-    btScalar gamma = 0;
-    btScalar lo = -BT_LARGE_FLOAT, hi = BT_LARGE_FLOAT;
-    btScalar accum = 0;
-    PhysicsJoint* joint = nullptr;
-    bool angular = false;
-    int slot = 0;  // which row of the joint, for warm starting
+    btScalar bias;
+    btScalar invEffMass;      // 1 / (J M⁻¹ Jᵀ + gamma)
+    btScalar residualWeight;  // 1 / invEffMass (1 when there is none), for the solver's residual
+    btScalar gamma;
+    btScalar lo, hi;
+    btScalar accum;
+    PhysicsJoint* joint;
+    bool angular;
+    int slot;  // which row of the joint, for warm starting
 };
 
 // One joint's rows [begin, end) in this step's solve, all on the same two solver bodies.
@@ -300,7 +334,7 @@ struct JointRowBlock {
     int run = 1;  // plain blocks from this one on in a row on the same body B (this one included)
     // Each body's velocity plus its external impulse, fixed for the whole solve, by component as
     // in JointRow (linear A, angular A, linear B, angular B).
-    alignas(16) btScalar base[3][4] = {};
+    alignas(16) btScalar base[3][4];  // filled when the block is made
 };
 
 struct PhysicsWorld::Impl {
@@ -381,18 +415,16 @@ struct PhysicsWorld::Impl {
 
     std::vector<JointRow> rows;
     std::vector<JointRowBlock> rowBlocks;
-    // A joint's connected body as the joint rows see it (pose, rotation, centre of mass, scale and
-    // its inverse mass under the joint's mass scale), kept while the joints of one solve share it.
-    struct JointBodyView {
+    // Counts the solves that build joint rows (PhysicsBody::JointView::solve).
+    std::uint64_t jointSolve = 0;
+    // A joint's connected body's inverse mass and inertia under the joint's mass scale, kept while
+    // the joints of one solve share the body and the scale.
+    struct ConnectedMass {
         const PhysicsBody* body = nullptr;
         float massScale = 0;
-        btTransform pose;
-        btQuaternion rotation;
-        btVector3 com;
-        Vector3 lossyScale;
         btScalar invMass = 0;
         btMatrix3x3 invI;
-    } connectedView;
+    } connectedMass;
     std::vector<btPersistentManifold*> filteredManifolds;
     std::vector<std::unique_ptr<btPersistentManifold>> scratchManifolds;
     struct ScratchMap {
@@ -552,7 +584,9 @@ struct PhysicsWorld::Impl {
     static bool JointAsleep(const PhysicsJoint& j) {
         return j.a && !j.a->body->isActive() && (!j.b || !j.b->body->isActive());
     }
-    void AddJointRows(PhysicsJoint& j, int solverA, int solverB, btSolverBody* pool, btScalar h);
+    // Appends the joint's rows for this solve; plainA and plainB say whether its solver bodies are
+    // plain (lanes::PlainBody).
+    void AddJointRows(PhysicsJoint& j, int solverA, int solverB, bool plainA, bool plainB, btSolverBody* pool, btScalar h);
     void AfterStepJoints(float dt);
     void Project(PhysicsJoint& j);
 

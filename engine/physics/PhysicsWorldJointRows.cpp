@@ -2,7 +2,9 @@
 #include "engine/physics/PhysicsWorldLanes.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <iterator>
 
 namespace engine {
 
@@ -60,6 +62,7 @@ struct JointFrame {
     int sa = 0, sb = 0;
     btSolverBody* SA = nullptr;
     btSolverBody* SB = nullptr;
+    bool plainA = false, plainB = false;  // PlainBody of each
     btScalar h = 0;
     btScalar invMA = 0, invMB = 0;
     btMatrix3x3 invIA, invIB;
@@ -73,8 +76,8 @@ struct JointFrame {
 class JointRowBuilder {
 public:
     JointRowBuilder(const JointFrame& f, std::vector<JointRow>& rows)
-        : f_(f), rows_(rows), rA_(Load(f.rA)), rB_(Load(f.rB)), invIA_(f.invIA), invIB_(f.invIB), plainA_(PlainBody(*f.SA)),
-          plainB_(PlainBody(*f.SB)) {}
+        : f_(f), rows_(rows), rA_(Load(f.rA)), rB_(Load(f.rB)), invIA_(f.invIA), invIB_(f.invIB), plainA_(f.plainA),
+          plainB_(f.plainB) {}
 
     // A row along a world axis through both anchors (in lanes, each the same float operations as
     // btVector3's and btMatrix3x3's).
@@ -111,8 +114,9 @@ public:
 private:
     // A new row with effective mass K (its Jacobian is the caller's to fill), or null when it has
     // no mass to act on or a soft row has neither spring nor damper.
-    JointRow* Push(int slot, btScalar K, btScalar C, btScalar vTarget, btScalar lo, btScalar hi, btScalar spring, btScalar damper,
-                   bool soft) {
+    // Always inlined into Linear and Angular.
+    [[gnu::always_inline]] JointRow* Push(int slot, btScalar K, btScalar C, btScalar vTarget, btScalar lo, btScalar hi,
+                                          btScalar spring, btScalar damper, bool soft) {
         const btScalar h = f_.h;
         if (K < 1e-12f) return nullptr;
         btScalar gamma = 0, bias;
@@ -191,23 +195,6 @@ void LinearLimitRows(const ConfigurableJoint& cj, const JointFrame& f, const btS
     if (!soft || C > 0) rows.Linear(3, u, C, 0, -kInf, 0, cj.linearLimitSpring.spring, cj.linearLimitSpring.damper, soft);
 }
 
-// Position drives of the free and limited linear axes (slots 4-6).
-void LinearDriveRows(const ConfigurableJoint& cj, const JointFrame& f, const btScalar dj[3], JointRowBuilder& rows) {
-    const ConfigurableJointMotion lin[3] = {cj.xMotion, cj.yMotion, cj.zMotion};
-    const JointDrive* drives[3] = {&cj.xDrive, &cj.yDrive, &cj.zDrive};
-    const btScalar target[3] = {cj.targetPosition.x, cj.targetPosition.y, cj.targetPosition.z};
-    const btScalar targetV[3] = {cj.targetVelocity.x, cj.targetVelocity.y, cj.targetVelocity.z};
-    for (int i = 0; i < 3; ++i) {
-        if (lin[i] == ConfigurableJointMotion::Locked) continue;
-        const JointDrive& dr = *drives[i];
-        if (dr.positionSpring <= 0 && dr.positionDamper <= 0) continue;
-        const btScalar maxImpulse = DriveImpulse(dr, f.h);
-        if (maxImpulse <= 0) continue;
-        rows.Linear(4 + i, f.ax[i], dj[i] - target[i], targetV[i], -maxImpulse, maxImpulse, std::max(0.f, dr.positionSpring),
-                    std::max(0.f, dr.positionDamper), true);
-    }
-}
-
 // Locked angular axes (slots 7-9) and the limits of the limited ones (10-12 above, 13-15 below).
 void AngularLimitRows(const ConfigurableJoint& cj, const JointFrame& f, const btScalar ang[3], JointRowBuilder& rows) {
     const ConfigurableJointMotion angM[3] = {cj.angularXMotion, cj.angularYMotion, cj.angularZMotion};
@@ -234,24 +221,92 @@ void AngularLimitRows(const ConfigurableJoint& cj, const JointFrame& f, const bt
     }
 }
 
-// Rotation drives of the free and limited angular axes (slots 16-18).
-void AngularDriveRows(const ConfigurableJoint& cj, const JointFrame& f, const btScalar ang[3], JointRowBuilder& rows) {
-    const ConfigurableJointMotion angM[3] = {cj.angularXMotion, cj.angularYMotion, cj.angularZMotion};
-    if (angM[0] == ConfigurableJointMotion::Locked && angM[1] == ConfigurableJointMotion::Locked &&
-        angM[2] == ConfigurableJointMotion::Locked)
+// The joint's six motions in the order of RowPlan::motion.
+void Motions(const ConfigurableJoint& cj, ConfigurableJointMotion (&m)[6]) {
+    m[0] = cj.xMotion;
+    m[1] = cj.yMotion;
+    m[2] = cj.zMotion;
+    m[3] = cj.angularXMotion;
+    m[4] = cj.angularYMotion;
+    m[5] = cj.angularZMotion;
+}
+
+// Whether the plan was made for the joint's motions, drive mode and this step length.
+bool PlanFits(const PhysicsJoint::RowPlan& plan, const ConfigurableJoint& cj, btScalar h) {
+    ConfigurableJointMotion m[6];
+    Motions(cj, m);
+    for (int i = 0; i < 6; ++i)
+        if (m[i] != plan.motion[i]) return false;
+    return plan.driveMode == cj.rotationDriveMode && plan.h == h;
+}
+
+// Appends one row to the plan.
+void AddPlanned(PhysicsJoint::RowPlan& plan, int slot, int axis, bool angular, bool subtract, btScalar target, btScalar vTarget,
+                btScalar lo, btScalar hi, btScalar spring, btScalar damper, bool soft) {
+    assert(plan.count < static_cast<int>(std::size(plan.rows)));  // one row per axis at most in each group
+    plan.rows[plan.count++] = PhysicsJoint::PlannedRow{target, vTarget, lo, hi, spring, damper, static_cast<std::int8_t>(slot),
+                                                       static_cast<std::int8_t>(axis), angular, subtract, soft};
+}
+
+// Plans the drives of the axes that are not locked: along the linear axes (slots 4-6, offset
+// from targetPosition) or about the angular ones (slots 16-18, from targetRotation's twist and
+// swing), each with its impulse cap for the step.
+void PlanDrives(const ConfigurableJoint& cj, btScalar h, bool angular, PhysicsJoint::RowPlan& plan) {
+    const ConfigurableJointMotion* m = plan.motion + (angular ? 3 : 0);
+    if (angular && m[0] == ConfigurableJointMotion::Locked && m[1] == ConfigurableJointMotion::Locked &&
+        m[2] == ConfigurableJointMotion::Locked)
         return;  // no axis to drive
-    btScalar tgt[3];
-    TwistSwing(Bt(cj.targetRotation), tgt[0], tgt[1], tgt[2]);
-    const btScalar tgtW[3] = {cj.targetAngularVelocity.x, cj.targetAngularVelocity.y, cj.targetAngularVelocity.z};
+    btScalar target[3] = {cj.targetPosition.x, cj.targetPosition.y, cj.targetPosition.z};
+    const Vector3& v = angular ? cj.targetAngularVelocity : cj.targetVelocity;
+    const btScalar vTarget[3] = {v.x, v.y, v.z};
+    if (angular) TwistSwing(Bt(cj.targetRotation), target[0], target[1], target[2]);
     for (int i = 0; i < 3; ++i) {
-        if (angM[i] == ConfigurableJointMotion::Locked) continue;
-        const JointDrive& dr = cj.rotationDriveMode == RotationDriveMode::Slerp ? cj.slerpDrive
-                                                                               : (i == 0 ? cj.angularXDrive : cj.angularYZDrive);
+        if (m[i] == ConfigurableJointMotion::Locked) continue;
+        const JointDrive* linear[3] = {&cj.xDrive, &cj.yDrive, &cj.zDrive};
+        const JointDrive& dr = !angular                                         ? *linear[i]
+                               : cj.rotationDriveMode == RotationDriveMode::Slerp ? cj.slerpDrive
+                               : i == 0                                          ? cj.angularXDrive
+                                                                                 : cj.angularYZDrive;
         if (dr.positionSpring <= 0 && dr.positionDamper <= 0) continue;
-        const btScalar maxImpulse = DriveImpulse(dr, f.h);
+        const btScalar maxImpulse = DriveImpulse(dr, h);
         if (maxImpulse <= 0) continue;
-        rows.Angular(16 + i, f.ax[i], ang[i] - tgt[i], tgtW[i], -maxImpulse, maxImpulse, std::max(0.f, dr.positionSpring),
-                     std::max(0.f, dr.positionDamper), true);
+        AddPlanned(plan, (angular ? 16 : 4) + i, i, angular, true, target[i], vTarget[i], -maxImpulse, maxImpulse,
+                   std::max(0.f, dr.positionSpring), std::max(0.f, dr.positionDamper), true);
+    }
+}
+
+// The joint's rows that follow from its settings alone, in the order the rows are built: for a
+// joint with no limited axis every row (locked linear axes, linear drives, locked angular axes,
+// angular drives, as LinearLimitRows and AngularLimitRows make the locked ones); for the others
+// the linear drives, then from `split` on the angular ones (their limit rows depend on where the
+// joint stands and are made step by step around them).
+void MakePlan(const ConfigurableJoint& cj, btScalar h, PhysicsJoint::RowPlan& plan) {
+    plan.valid = true;
+    plan.h = h;
+    Motions(cj, plan.motion);
+    plan.driveMode = cj.rotationDriveMode;
+    plan.count = 0;
+    plan.unlimited = true;
+    for (ConfigurableJointMotion m : plan.motion)
+        if (m == ConfigurableJointMotion::Limited) plan.unlimited = false;
+    for (int i = 0; i < 3 && plan.unlimited; ++i)
+        if (plan.motion[i] == ConfigurableJointMotion::Locked) AddPlanned(plan, i, i, false, false, 0, 0, -kInf, kInf, 0, 0, false);
+    PlanDrives(cj, h, false, plan);
+    plan.split = plan.count;
+    for (int i = 0; i < 3 && plan.unlimited; ++i)
+        if (plan.motion[3 + i] == ConfigurableJointMotion::Locked)
+            AddPlanned(plan, 7 + i, i, true, false, 0, 0, -kInf, kInf, 0, 0, false);
+    PlanDrives(cj, h, true, plan);
+}
+
+// Builds the planned rows [begin, end) with the anchors' offsets dj and the rotation ang of this step.
+void BuildPlanned(const PhysicsJoint::PlannedRow* begin, const PhysicsJoint::PlannedRow* end, const JointFrame& f,
+                  const btScalar dj[3], const btScalar ang[3], JointRowBuilder& rows) {
+    for (const PhysicsJoint::PlannedRow* p = begin; p != end; ++p) {
+        const btScalar x = p->angular ? ang[p->axis] : dj[p->axis];
+        const btScalar C = p->subtract ? x - p->target : x;
+        if (p->angular) rows.Angular(p->slot, f.ax[p->axis], C, p->vTarget, p->lo, p->hi, p->spring, p->damper, p->soft);
+        else rows.Linear(p->slot, f.ax[p->axis], C, p->vTarget, p->lo, p->hi, p->spring, p->damper, p->soft);
     }
 }
 
@@ -260,13 +315,18 @@ void ScaledInverseMass(const btSolverBody& s, const btRigidBody* body, float sca
     invMass = 0;
     invI.setValue(0, 0, 0, 0, 0, 0, 0, 0, 0);
     if (!s.m_originalBody || !body || body->getInvMass() == 0 || scale <= 0) return;
+    if (scale == 1) {  // dividing by 1 and multiplying by 1 change nothing
+        invMass = body->getInvMass();
+        invI = body->getInvInertiaTensorWorld();
+        return;
+    }
     invMass = body->getInvMass() / scale;
     invI = body->getInvInertiaTensorWorld() * (1 / scale);
 }
 
 } // namespace
 
-void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverBody* pool, btScalar h) {
+void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, bool plainA, bool plainB, btSolverBody* pool, btScalar h) {
     if (!j.a || h <= 0) return;
     CheckJoint(j);  // woken within the step
     ConfigurableJoint& cj = *j.joint;
@@ -276,6 +336,8 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverB
     f.sb = sb;
     f.SA = &pool[sa];
     f.SB = &pool[sb];
+    f.plainA = plainA;
+    f.plainB = plainB;
     f.h = h;
     const btRigidBody& A = *j.a->body;
     f.objA = BodyObjectPose(*j.a);
@@ -286,22 +348,25 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverB
     btQuaternion rotationB = btQuaternion::getIdentity();
     if (j.b) {
         // The connected body is the same for many joints (a car's nodes): worked out once per solve.
-        JointBodyView& v = connectedView;
-        if (v.body != j.b || !(v.massScale == cj.connectedMassScale)) {
-            v.body = j.b;
-            v.massScale = cj.connectedMassScale;
+        PhysicsBody::JointView& v = j.b->jointView;
+        if (v.solve != jointSolve) {
+            v.solve = jointSolve;
             v.pose = BodyObjectPose(*j.b);
             v.rotation = v.pose.getRotation();
-            v.com = j.b->body->getWorldTransform().getOrigin();
             v.lossyScale = j.b->tf->lossyScale();
-            ScaledInverseMass(*f.SB, j.b->body.get(), cj.connectedMassScale, v.invMass, v.invI);
+        }
+        ConnectedMass& m = connectedMass;
+        if (m.body != j.b || !(m.massScale == cj.connectedMassScale)) {
+            m.body = j.b;
+            m.massScale = cj.connectedMassScale;
+            ScaledInverseMass(*f.SB, j.b->body.get(), cj.connectedMassScale, m.invMass, m.invI);
         }
         f.objB = v.pose;
         rotationB = v.rotation;
         f.pB = f.objB * Bt(Vector3::Scale(cj.connectedAnchor, v.lossyScale));
-        f.rB = f.pB - v.com;
-        f.invMB = v.invMass;
-        f.invIB = v.invI;
+        f.rB = f.pB - j.b->body->getWorldTransform().getOrigin();
+        f.invMB = m.invMass;
+        f.invIB = m.invI;
     } else {
         f.objB = btTransform::getIdentity();
         f.pB = Bt(cj.connectedAnchor);
@@ -344,10 +409,17 @@ void PhysicsWorld::Impl::AddJointRows(PhysicsJoint& j, int sa, int sb, btSolverB
     TwistSwing(rel, ang[0], ang[1], ang[2]);
 
     JointRowBuilder rows(f, this->rows);
+    PhysicsJoint::RowPlan& plan = j.plan;
+    if (!plan.valid || !PlanFits(plan, cj, h)) MakePlan(cj, h, plan);
+    const PhysicsJoint::PlannedRow* planned = plan.rows;
+    if (plan.unlimited) {
+        BuildPlanned(planned, planned + plan.count, f, dj, ang, rows);
+        return;
+    }
     LinearLimitRows(cj, f, dj, rows);
-    LinearDriveRows(cj, f, dj, rows);
+    BuildPlanned(planned, planned + plan.split, f, dj, ang, rows);
     AngularLimitRows(cj, f, ang, rows);
-    AngularDriveRows(cj, f, ang, rows);
+    BuildPlanned(planned + plan.split, planned + plan.count, f, dj, ang, rows);
 }
 
 } // namespace engine

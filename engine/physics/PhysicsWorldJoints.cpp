@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -98,38 +99,111 @@ bool JointNumbersValid(const ConfigurableJoint& cj) {
     return s.ok() && cj.massScale >= 0 && cj.connectedMassScale >= 0;
 }
 
-PhysicsJoint::Snapshot Snapshot(const ConfigurableJoint& cj) {
-    return PhysicsJoint::Snapshot{cj.anchor, cj.axis, cj.secondaryAxis, cj.connectedAnchor, cj.targetPosition, cj.targetVelocity,
-                                  cj.targetAngularVelocity, cj.targetRotation, cj.linearLimit, cj.lowAngularXLimit,
-                                  cj.highAngularXLimit, cj.angularYLimit, cj.angularZLimit, cj.linearLimitSpring,
-                                  cj.angularXLimitSpring, cj.angularYZLimitSpring, cj.xDrive, cj.yDrive, cj.zDrive,
-                                  cj.angularXDrive, cj.angularYZDrive, cj.slerpDrive, cj.breakForce, cj.breakTorque,
-                                  cj.massScale, cj.connectedMassScale, cj.projectionDistance, cj.projectionAngle};
+// The joint's numbers, with the six given in place of its own break limits, mass scales and
+// projection numbers.
+PhysicsJoint::Snapshot Snapshot(const ConfigurableJoint& cj, float breakForce, float breakTorque, float massScale,
+                                float connectedMassScale, float projectionDistance, float projectionAngle) {
+    return PhysicsJoint::Snapshot{.anchor = cj.anchor,
+                                  .axis = cj.axis,
+                                  .secondaryAxis = cj.secondaryAxis,
+                                  .connectedAnchor = cj.connectedAnchor,
+                                  .linearLimit = cj.linearLimit,
+                                  .linearLimitSpring = cj.linearLimitSpring,
+                                  .lowAngularXLimit = cj.lowAngularXLimit,
+                                  .highAngularXLimit = cj.highAngularXLimit,
+                                  .angularXLimitSpring = cj.angularXLimitSpring,
+                                  .angularYLimit = cj.angularYLimit,
+                                  .angularZLimit = cj.angularZLimit,
+                                  .angularYZLimitSpring = cj.angularYZLimitSpring,
+                                  .xDrive = cj.xDrive,
+                                  .yDrive = cj.yDrive,
+                                  .zDrive = cj.zDrive,
+                                  .targetPosition = cj.targetPosition,
+                                  .targetVelocity = cj.targetVelocity,
+                                  .angularXDrive = cj.angularXDrive,
+                                  .angularYZDrive = cj.angularYZDrive,
+                                  .slerpDrive = cj.slerpDrive,
+                                  .targetRotation = cj.targetRotation,
+                                  .targetAngularVelocity = cj.targetAngularVelocity,
+                                  .breakForce = breakForce,
+                                  .breakTorque = breakTorque,
+                                  .massScale = massScale,
+                                  .connectedMassScale = connectedMassScale,
+                                  .projectionDistance = projectionDistance,
+                                  .projectionAngle = projectionAngle};
 }
+PhysicsJoint::Snapshot Snapshot(const ConfigurableJoint& cj) {
+    return Snapshot(cj, cj.breakForce, cj.breakTorque, cj.massScale, cj.connectedMassScale, cj.projectionDistance,
+                    cj.projectionAngle);
+}
+
+// Whether the joint's fields from `first` to the end of `last`, kSize bytes side by side, hold
+// the same bytes as the snapshot's run from `kept`: false as well when they are not side by side
+// after all (then the caller takes the slow path every step, still right).
+template <std::size_t kSize, class First, class Last>
+bool SameRun(const First& first, const Last& last, const First& kept) {
+    const char* begin = reinterpret_cast<const char*>(&first);
+    return reinterpret_cast<const char*>(&last) + sizeof last - begin == static_cast<std::ptrdiff_t>(kSize) &&
+           std::memcmp(begin, &kept, kSize) == 0;
+}
+
+constexpr std::size_t kV = sizeof(Vector3), kL = sizeof(SoftJointLimit), kS = sizeof(SoftJointLimitSpring), kD = sizeof(JointDrive);
+
+// The numbers game code moves step by step (a node's anchor follows its dents, its mass scales
+// its collisions) are bit for bit the ones kept: the anchors and axes, then the mass scales.
+bool SameFrame(const ConfigurableJoint& cj, const PhysicsJoint::Snapshot& g) {
+    return SameRun<4 * kV>(cj.anchor, cj.connectedAnchor, g.anchor);
+}
+bool SameMassScales(const ConfigurableJoint& cj, const PhysicsJoint::Snapshot& g) {
+    return SameRun<2 * sizeof(float)>(cj.massScale, cj.connectedMassScale, g.massScale);
+}
+
+// The joint's other numbers are, compared run by run (no copy made first).
+bool SameSettings(const ConfigurableJoint& cj, const PhysicsJoint::Snapshot& g) {
+    return SameRun<5 * kL + 3 * kS>(cj.linearLimit, cj.angularYZLimitSpring, g.linearLimit) &&
+           SameRun<3 * kD + 2 * kV>(cj.xDrive, cj.targetVelocity, g.xDrive) &&
+           SameRun<3 * kD + sizeof(Quaternion) + kV>(cj.angularXDrive, cj.targetAngularVelocity, g.angularXDrive) &&
+           SameRun<2 * sizeof(float)>(cj.breakForce, cj.breakTorque, g.breakForce) &&
+           SameRun<2 * sizeof(float)>(cj.projectionDistance, cj.projectionAngle, g.projectionDistance);
+}
+
+// A mass scale the joint takes: finite and not negative.
+bool ValidMassScale(float s) { return std::isfinite(s) && s >= 0; }
 
 } // namespace
 
 void PhysicsWorld::Impl::SanitizeJoint(PhysicsJoint& j) {
     ConfigurableJoint& cj = *j.joint;
     auto& g = j.good;
-    const PhysicsJoint::Snapshot now = Snapshot(cj);
-    // The same bits as the numbers last accepted whole: valid, and already kept.
-    if (j.snapshotOf == &cj && j.goodAccepted && std::memcmp(&now, &g, sizeof now) == 0) return;
+    if (j.snapshotOf == &cj && j.goodAccepted && SameSettings(cj, g)) {
+        // The same bits as the numbers last accepted whole: valid, and already kept.
+        const bool sameFrame = SameFrame(cj, g), sameScales = SameMassScales(cj, g);
+        if (sameFrame && sameScales) return;
+        // Only the anchors, axes or mass scales changed: they alone need checking and keeping (and
+        // none of them is part of the joint's row plan).
+        if ((sameFrame || (Finite(cj.anchor) && Finite(cj.axis) && Finite(cj.secondaryAxis) && Finite(cj.connectedAnchor))) &&
+            (sameScales || (ValidMassScale(cj.massScale) && ValidMassScale(cj.connectedMassScale)))) {
+            g.anchor = cj.anchor;
+            g.axis = cj.axis;
+            g.secondaryAxis = cj.secondaryAxis;
+            g.connectedAnchor = cj.connectedAnchor;
+            g.massScale = cj.massScale;
+            g.connectedMassScale = cj.connectedMassScale;
+            return;
+        }
+    }
+    j.plan.valid = false;  // settings may have changed
     if (JointNumbersValid(cj)) {
         // All good: they are the values to fall back to from now on.
         j.snapshotOf = &cj;
-        g = now;
+        g = Snapshot(cj);
         j.goodAccepted = true;
         return;
     }
     j.goodAccepted = false;
     if (j.snapshotOf != &cj) {
         j.snapshotOf = &cj;
-        g = PhysicsJoint::Snapshot{cj.anchor, cj.axis, cj.secondaryAxis, cj.connectedAnchor, cj.targetPosition, cj.targetVelocity,
-                                   cj.targetAngularVelocity, cj.targetRotation, cj.linearLimit, cj.lowAngularXLimit,
-                                   cj.highAngularXLimit, cj.angularYLimit, cj.angularZLimit, cj.linearLimitSpring,
-                                   cj.angularXLimitSpring, cj.angularYZLimitSpring, cj.xDrive, cj.yDrive, cj.zDrive,
-                                   cj.angularXDrive, cj.angularYZDrive, cj.slerpDrive, 1e30f, 1e30f, 1, 1, 0.1f, 180};
+        g = Snapshot(cj, 1e30f, 1e30f, 1, 1, 0.1f, 180);
     }
     auto refuse = [&](const char* field) {
         Log::Error("ConfigurableJoint on \"", cj.gameObject()->name, "\": refused a non-finite ", field, "; kept the previous value");

@@ -345,7 +345,14 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius, LayerMask mask,
                                                    QueryTriggerInteraction triggers) {
     std::vector<Collider*> out;
-    if (!ValidQuery(center, Vector3::up(), radius, "OverlapSphere")) return out;
+    OverlapSphere(center, radius, mask, triggers, out);
+    return out;
+}
+
+int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, LayerMask mask, QueryTriggerInteraction triggers,
+                                std::vector<Collider*>& out) {
+    out.clear();
+    if (!ValidQuery(center, Vector3::up(), radius, "OverlapSphere")) return 0;
     Impl& m = *impl_;
     m.SyncForQuery();
     ++queries_;
@@ -370,7 +377,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
     // In the order the colliders joined the world.
     std::sort(found.begin(), found.end(), [&](int a, int b) { return m.slots[static_cast<std::size_t>(a)].id < m.slots[static_cast<std::size_t>(b)].id; });
     for (int slot : found) out.push_back(m.slots[static_cast<std::size_t>(slot)].collider);
-    return out;
+    return static_cast<int>(out.size());
 }
 
 } // namespace engine

@@ -36,7 +36,9 @@ protected:
             bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debug);
         m_->rows.clear();
         m_->rowBlocks.clear();
-        m_->connectedView.body = nullptr;  // bodies have moved since the last solve
+        // Bodies have moved since the last solve.
+        ++m_->jointSolve;
+        m_->connectedMass.body = nullptr;
         onlyJoints_ = true;
         for (int i = 0; i < numConstraints; ++i) {
             btTypedConstraint* c = constraints[i];
@@ -45,29 +47,27 @@ protected:
             auto* jc = static_cast<JointConstraint*>(c);
             const int a = getOrInitSolverBody(c->getRigidBodyA(), info.m_timeStep);
             const int b = getOrInitSolverBody(c->getRigidBodyB(), info.m_timeStep);
+            const bool plainA = PlainBody(m_tmpSolverBodyPool[a]), plainB = PlainBody(m_tmpSolverBodyPool[b]);
             const int begin = static_cast<int>(m_->rows.size());
-            m_->AddJointRows(*jc->joint, a, b, &m_tmpSolverBodyPool[0], info.m_timeStep);
+            m_->AddJointRows(*jc->joint, a, b, plainA, plainB, &m_tmpSolverBodyPool[0], info.m_timeStep);
             const int end = static_cast<int>(m_->rows.size());
             if (end == begin) continue;
-            JointRowBlock block;
+            JointRowBlock& block = m_->rowBlocks.emplace_back();
             block.bodyA = a;
             block.bodyB = b;
             block.begin = begin;
             block.end = end;
-            m_->rowBlocks.push_back(block);
+            block.plain = a != b && plainA && plainB;
+            // What the block needs of its bodies for the whole solve (a solver body's velocity and
+            // external impulse are set once, when it joins the pool): their sums, in lanes.
+            const btSolverBody& A = m_tmpSolverBodyPool[a];
+            const btSolverBody& B = m_tmpSolverBodyPool[b];
+            Store(block.base, Transpose(Load(A.m_linearVelocity) + Load(A.m_externalForceImpulse),
+                                        Load(A.m_angularVelocity) + Load(A.m_externalTorqueImpulse),
+                                        Load(B.m_linearVelocity) + Load(B.m_externalForceImpulse),
+                                        Load(B.m_angularVelocity) + Load(B.m_externalTorqueImpulse)));
         }
         laneContacts_ = LaneContacts(info);
-        // The pool is complete now: what each block needs of its bodies for the whole solve.
-        for (JointRowBlock& block : m_->rowBlocks) {
-            const btSolverBody& A = m_tmpSolverBodyPool[block.bodyA];
-            const btSolverBody& B = m_tmpSolverBodyPool[block.bodyB];
-            block.plain = block.bodyA != block.bodyB && PlainBody(A) && PlainBody(B);
-            const btVector3 linA = A.m_linearVelocity + A.m_externalForceImpulse;
-            const btVector3 angA = A.m_angularVelocity + A.m_externalTorqueImpulse;
-            const btVector3 linB = B.m_linearVelocity + B.m_externalForceImpulse;
-            const btVector3 angB = B.m_angularVelocity + B.m_externalTorqueImpulse;
-            Store(block.base, Transpose(Load(linA), Load(angA), Load(linB), Load(angB)));
-        }
         // The runs of plain blocks on one body B, counted from the back.
         for (std::size_t i = m_->rowBlocks.size(); i-- > 0;) {
             JointRowBlock& block = m_->rowBlocks[i];
@@ -113,12 +113,16 @@ protected:
         for (const JointRowBlock& block : m_->rowBlocks) {
             PhysicsJoint& j = *m_->rows[static_cast<std::size_t>(block.begin)].joint;
             std::fill(std::begin(j.warm), std::end(j.warm), btScalar(0));
+            // The sums are kept in locals through the block (the row stores cannot touch them).
+            btVector3 linear = j.linearImpulse, angular = j.angularImpulse;
             for (int i = block.begin; i < block.end; ++i) {
                 const JointRow& row = m_->rows[static_cast<std::size_t>(i)];
-                if (row.angular) j.angularImpulse += Column(row.j, 1) * row.accum;
-                else j.linearImpulse += Column(row.j, 0) * row.accum;
+                if (row.angular) angular += Column(row.j, 1) * row.accum;
+                else linear += Column(row.j, 0) * row.accum;
                 j.warm[row.slot] = row.accum;
             }
+            j.linearImpulse = linear;
+            j.angularImpulse = angular;
         }
         m_->rows.clear();
         m_->rowBlocks.clear();

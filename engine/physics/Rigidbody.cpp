@@ -42,7 +42,7 @@ bool Rigidbody::CheckFinite(float v, const char* what) const {
     return false;
 }
 
-bool Rigidbody::CheckFinite(const Vector3& v, const char* what) const {
+bool Rigidbody::RefuseNonFinite(const Vector3& v, const char* what) const {
     return CheckFinite(v.x, what) && CheckFinite(v.y, what) && CheckFinite(v.z, what);
 }
 
@@ -172,7 +172,12 @@ void Rigidbody::SetAutomaticCenterOfMass(bool value) {
 }
 
 Vector3 Rigidbody::worldCenterOfMass() const {
-    return position() + rotation() * centerOfMass();
+    const Vector3 local = centerOfMass();  // first: it may bring the body's shape up to date
+    if (!body_) return transform()->position() + transform()->rotation() * local;
+    Vector3 p;
+    Quaternion q;
+    PhysicsWorld::BodyPose(*body_, p, q);
+    return p + q * local;
 }
 
 Vector3 Rigidbody::inertiaTensor() const {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cmath>
+
 #include "engine/core/Component.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
@@ -114,7 +116,11 @@ public:
 private:
     friend class PhysicsWorld;
     bool CheckFinite(float v, const char* what) const;
-    bool CheckFinite(const Vector3& v, const char* what) const;
+    // True when v is finite; else logs the refusal (inline: forces pass it several times a step).
+    bool CheckFinite(const Vector3& v, const char* what) const {
+        return (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) || RefuseNonFinite(v, what);
+    }
+    bool RefuseNonFinite(const Vector3& v, const char* what) const;
 
     float mass_ = 1;
     float drag_ = 0;

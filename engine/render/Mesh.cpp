@@ -1,5 +1,6 @@
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -43,8 +44,18 @@ void Mesh::TrimAttributes() {
     if (boneWeights_.size() != n) boneWeights_.clear();
 }
 
+namespace {
+// dst := src; a list set again and again at growing sizes (particle billboards) gets room
+// to spare, so it stops reallocating once it has reached its working size.
+template <typename T> void AssignGrowing(std::vector<T>& dst, const std::vector<T>& src) {
+    if (&dst == &src) return;
+    if (src.size() > dst.capacity()) dst.reserve(std::max(src.size(), 2 * dst.capacity()));
+    dst.assign(src.begin(), src.end());
+}
+} // namespace
+
 void Mesh::SetVertices(const std::vector<Vector3>& v) {
-    vertices_ = v;
+    AssignGrowing(vertices_, v);
     TrimAttributes();
     VerticesChanged();
 }
@@ -71,13 +82,13 @@ void Mesh::SetNormals(const std::vector<Vector3>& n) {
 
 void Mesh::SetUVs(const std::vector<Vector2>& uv) {
     if (!CheckCount(uv, vertices_.size(), *this, "UVs")) return;
-    uv_ = uv;
+    AssignGrowing(uv_, uv);
     VerticesChanged();
 }
 
 void Mesh::SetColors(const std::vector<Color>& c) {
     if (!CheckCount(c, vertices_.size(), *this, "colours")) return;
-    colors_ = c;
+    AssignGrowing(colors_, c);
     VerticesChanged();
 }
 
@@ -130,7 +141,7 @@ bool Mesh::SetTriangles(const std::vector<int>& indices, int submesh, bool calcu
         }
     }
     if (submesh >= subMeshCount()) submeshes_.resize(static_cast<std::size_t>(submesh) + 1);
-    submeshes_[static_cast<std::size_t>(submesh)] = indices;
+    AssignGrowing(submeshes_[static_cast<std::size_t>(submesh)], indices);
     ++indexVersion_;
     if (calculateBounds) RecalculateBounds();
     return true;
@@ -177,9 +188,21 @@ void Mesh::RecalculateNormals() {
 
 CollisionMesh Mesh::ToCollisionMesh() const {
     CollisionMesh c;
-    c.vertices = vertices_;
-    c.triangles = triangles();
+    ToCollisionMesh(c);
     return c;
+}
+
+void Mesh::ToCollisionMesh(CollisionMesh& out) const {
+    out.vertices = vertices_;
+    out.triangles.clear();
+    for (const auto& s : submeshes_) out.triangles.insert(out.triangles.end(), s.begin(), s.end());
+}
+
+void Mesh::Reserve(std::size_t vertices, std::size_t indices) {
+    vertices_.reserve(vertices);
+    uv_.reserve(vertices);
+    colors_.reserve(vertices);
+    if (!submeshes_.empty()) submeshes_[0].reserve(indices);
 }
 
 void Mesh::Clear() {

@@ -89,6 +89,12 @@ public:
     // The vertices and every submesh's triangles, for a mesh collider:
     // `collider->SetMesh(mesh.ToCollisionMesh())`.
     CollisionMesh ToCollisionMesh() const;
+    // The same into the caller's mesh (its lists' room is reused).
+    void ToCollisionMesh(CollisionMesh& out) const;
+
+    // Room for this many vertices (positions, UVs, colours) and indices in an existing submesh 0,
+    // so a mesh rebuilt every frame (particle billboards) stops reallocating; nothing else changes.
+    void Reserve(std::size_t vertices, std::size_t indices);
 
     // Empties every list (keeps the name).
     void Clear();

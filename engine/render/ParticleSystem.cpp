@@ -235,6 +235,13 @@ void ParticleSystem::EmitOne(const Matrix4x4& toSim) {
     p.rotation = Between(main.startRotation);
     p.angularVelocity = rotationOverLifetime.enabled ? Between(rotationOverLifetime.angularVelocity) : 0.0f;
     p.color = Color::Lerp(main.startColor.min, main.startColor.max, random_.NextValue());
+    if (particles_.size() == particles_.capacity()) {
+        // Room in few steps (systems start and grow in the middle of a crash): at least 64, and a
+        // small system's whole budget at once.
+        const std::size_t budget = static_cast<std::size_t>(particleBudget());
+        const std::size_t room = std::min(budget, std::max<std::size_t>(64, 2 * particles_.capacity()));
+        particles_.reserve(std::max(particles_.size() + 1, room));
+    }
     particles_.push_back(p);
 }
 
@@ -379,8 +386,11 @@ const Mesh* ParticleSystem::BuildBillboards(const Vector3& camPos, const Quatern
     const Matrix4x4 toWorld = local ? transform()->localToWorldMatrix() : Matrix4x4::identity();
 
     // Far to near, so blended particles overlap correctly.
+    order_.reserve(particles_.capacity());
+    depth_.reserve(particles_.capacity());
     order_.resize(n);
-    std::vector<float> depth(n);
+    std::vector<float>& depth = depth_;
+    depth.resize(n);
     const Vector3 fwd = camRot * Vector3::forward();
     for (std::size_t i = 0; i < n; ++i) {
         order_[i] = static_cast<std::uint32_t>(i);
@@ -388,14 +398,24 @@ const Mesh* ParticleSystem::BuildBillboards(const Vector3& camPos, const Quatern
     }
     std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) { return depth[a] > depth[b]; });
 
-    std::vector<Vector3> verts;
-    std::vector<Vector2> uvs;
-    std::vector<Color> colors;
-    std::vector<int> tris;
-    verts.reserve(n * 4);
-    uvs.reserve(n * 4);
-    colors.reserve(n * 4);
-    tris.reserve(n * 6);
+    // Kept lists: their room (and the mesh's) is reused from one frame to the next, and grows with
+    // the particles' own.
+    std::vector<Vector3>& verts = quadVerts_;
+    std::vector<Vector2>& uvs = quadUVs_;
+    std::vector<Color>& colors = quadColors_;
+    std::vector<int>& tris = quadTris_;
+    const std::size_t room = particles_.capacity();
+    const bool grown = verts.capacity() < room * 4;
+    if (grown) {
+        verts.reserve(room * 4);
+        uvs.reserve(room * 4);
+        colors.reserve(room * 4);
+        tris.reserve(room * 6);
+    }
+    verts.clear();
+    uvs.clear();
+    colors.clear();
+    tris.clear();
     const Vector3 camRight = camRot * Vector3::right(), camUp = camRot * Vector3::up();
     for (std::uint32_t idx : order_) {
         const Particle& p = particles_[idx];
@@ -470,10 +490,12 @@ const Mesh* ParticleSystem::BuildBillboards(const Vector3& camPos, const Quatern
         const int q[6] = {base, base + 3, base + 2, base, base + 2, base + 1};
         tris.insert(tris.end(), q, q + 6);
     }
-    billboards_->SetVertices(std::move(verts));
+    if (grown) billboards_->Reserve(room * 4, room * 6);
+    billboards_->SetVertices(verts);
     billboards_->SetUVs(uvs);
     billboards_->SetColors(colors);
     billboards_->SetTriangles(tris, 0, false);
+    if (grown) billboards_->Reserve(room * 4, room * 6);  // the index list exists after the first build
     return billboards_.get();
 }
 

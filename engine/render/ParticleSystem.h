@@ -234,6 +234,11 @@ private:
     bool hasLastPosition_ = false;
     std::shared_ptr<Mesh> billboards_;
     std::vector<std::uint32_t> order_;
+    std::vector<float> depth_;  // billboard building's scratch, kept between frames
+    std::vector<Vector3> quadVerts_;
+    std::vector<Vector2> quadUVs_;
+    std::vector<Color> quadColors_;
+    std::vector<int> quadTris_;
     int registrySlot_ = -1;
 };
 

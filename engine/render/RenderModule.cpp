@@ -30,6 +30,28 @@ template <typename T, typename Less> void InsertionSort(std::vector<T>& v, Less 
     for (std::size_t i = 1; i < v.size(); ++i)
         for (std::size_t k = i; k > 0 && less(v[k], v[k - 1]); --k) std::swap(v[k], v[k - 1]);
 }
+
+// A stable sort through a kept buffer (std::stable_sort takes a new one on every call): runs of
+// 32 sorted in place, then merged pairwise. Same order as any stable sort.
+template <typename T, typename Less> void StableSort(std::vector<T>& v, std::vector<T>& buffer, Less less) {
+    constexpr std::size_t kRun = 32;
+    const std::size_t n = v.size();
+    for (std::size_t lo = 0; lo < n; lo += kRun) {
+        const std::size_t hi = std::min(n, lo + kRun);
+        for (std::size_t i = lo + 1; i < hi; ++i)
+            for (std::size_t k = i; k > lo && less(v[k], v[k - 1]); --k) std::swap(v[k], v[k - 1]);
+    }
+    buffer.resize(n);
+    for (std::size_t width = kRun; width < n; width *= 2) {
+        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+            const std::size_t mid = std::min(n, lo + width), hi = std::min(n, lo + 2 * width);
+            std::merge(v.begin() + static_cast<std::ptrdiff_t>(lo), v.begin() + static_cast<std::ptrdiff_t>(mid),
+                       v.begin() + static_cast<std::ptrdiff_t>(mid), v.begin() + static_cast<std::ptrdiff_t>(hi),
+                       buffer.begin() + static_cast<std::ptrdiff_t>(lo), less);
+        }
+        v.swap(buffer);
+    }
+}
 } // namespace
 
 namespace {
@@ -296,7 +318,10 @@ void RenderModule::BuildView(Camera& cam, CameraView& view, bool markVisible) {
     };
     // Stable either way; the usual handful sorted in place (std::stable_sort takes a buffer).
     if (view.transparent.size() <= 64) InsertionSort(view.transparent, backToFront);
-    else std::stable_sort(view.transparent.begin(), view.transparent.end(), backToFront);
+    else {
+        static thread_local std::vector<DrawItem> buffer;  // kept at its working size
+        StableSort(view.transparent, buffer, backToFront);
+    }
     view.lines = DebugDraw::lines();
     stats_.drawItems += static_cast<int>(view.opaque.size() + view.transparent.size());
     stats_.shadowCasters += static_cast<int>(view.shadowCasters.size());

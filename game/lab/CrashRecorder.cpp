@@ -27,7 +27,8 @@ void CrashRecorder::FixedUpdate() {
     if (!body) return;
     if (!bodiesGathered_ || bodiesTree_ != gameObject()->subtreeChangeCount()) {
         bodies_.clear();
-        for (engine::Rigidbody* rb : gameObject()->GetComponentsInChildren<engine::Rigidbody>()) bodies_.emplace_back(rb);
+        gameObject()->GetComponentsInChildren(gathered_);
+        for (engine::Rigidbody* rb : gathered_) bodies_.emplace_back(rb);
         bodiesTree_ = gameObject()->subtreeChangeCount();
         bodiesGathered_ = true;
     }

@@ -31,6 +31,7 @@ private:
     bool seen_ = false;
     // The car's bodies in hierarchy order, gathered again whenever the car's subtree changed.
     std::vector<engine::Ref<engine::Rigidbody>> bodies_;
+    std::vector<engine::Rigidbody*> gathered_;  // scratch for gathering them
     std::uint64_t bodiesTree_ = 0;
     bool bodiesGathered_ = false;
 };

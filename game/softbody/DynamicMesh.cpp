@@ -132,8 +132,9 @@ void DynamicMesh::UpdateMesh() {
     for (std::size_t k = 0; k < coords.size() && k < verticess.size(); ++k)
         if (coords[k]) verticess[k] = HullPoint(k);
     mesh->SetVertices(verticess);
-    collider->ClearMesh();
-    collider->SetMesh(mesh->ToCollisionMesh());
+    // Through a kept copy into the collider's own: a rebuild allocates nothing.
+    mesh->ToCollisionMesh(hullShape_);
+    collider->SetMesh(hullShape_);
     collider->SetIsTrigger(false);
     ++rebuilds_;
 }

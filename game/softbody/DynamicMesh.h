@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/math/CollisionMesh.h"
 #include "engine/math/Vector3.h"
 
 namespace engine {
@@ -64,5 +65,6 @@ private:
 
     engine::Ref<TheSolver> solver_;
     std::vector<float> insets_;  // per hull vertex (m)
+    engine::CollisionMesh hullShape_;  // the rebuilt hull, on its way into the collider
     std::int64_t rebuilds_ = 0;
 };

@@ -22,21 +22,25 @@ void Collect(const engine::SceneObject& o, const engine::SceneObject* keep, std:
     for (const auto& child : o.children()) Collect(*child, keep, out);
 }
 
-void DestroyAll(const std::vector<engine::Component*>& found) {
+// Queues the found followers for destruction at the end of the frame (no game code runs here),
+// and empties the list.
+void DestroyAll(std::vector<engine::Component*>& found) {
     for (engine::Component* c : found) engine::SceneObject::Destroy(c);
+    found.clear();
 }
+
+// Kept between calls: parts sway and come off in the middle of a crash.
+std::vector<engine::Component*> g_found;
 } // namespace
 
 void BoneRig::RemoveFollowers(engine::SceneObject& root, const engine::Transform* keep) {
-    std::vector<engine::Component*> found;
-    Collect(root, keep ? keep->gameObject() : nullptr, found);
-    DestroyAll(found);
+    Collect(root, keep ? keep->gameObject() : nullptr, g_found);
+    DestroyAll(g_found);
 }
 
 void BoneRig::RemoveFollowersOn(engine::SceneObject& bone) {
-    std::vector<engine::Component*> found;
-    CollectOn(bone, found);
-    DestroyAll(found);
+    CollectOn(bone, g_found);
+    DestroyAll(g_found);
 }
 
 void BoneRig::FollowPositionOnly(engine::SceneObject& bone) {

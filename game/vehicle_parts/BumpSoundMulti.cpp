@@ -13,13 +13,15 @@ ENGINE_REGISTER(BumpSoundMulti) {
 }
 
 int BumpSoundMulti::PickClip(float size) {
-    std::vector<int> fits;
-    for (std::size_t i = 0; i < Clips.size(); ++i) {
-        const ClipData& c = Clips[i];
-        if (size >= c.MinSize && (c.MaxSize <= 0 || size <= c.MaxSize)) fits.push_back(static_cast<int>(i));
-    }
-    if (fits.empty()) return engine::Random::Range(0, static_cast<int>(Clips.size()));
-    return fits[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(fits.size())))];
+    const auto fits = [&](const ClipData& c) { return size >= c.MinSize && (c.MaxSize <= 0 || size <= c.MaxSize); };
+    int count = 0;
+    for (const ClipData& c : Clips) count += fits(c);
+    if (count == 0) return engine::Random::Range(0, static_cast<int>(Clips.size()));
+    // The pick-th clip that fits, counted in list order.
+    int pick = engine::Random::Range(0, count);
+    for (std::size_t i = 0; i < Clips.size(); ++i)
+        if (fits(Clips[i]) && pick-- == 0) return static_cast<int>(i);
+    return 0;
 }
 
 void BumpSoundMulti::PublicOnCollisionEnter(const engine::Collision& collision) {

@@ -85,7 +85,9 @@ void DetachablePart::PutOnLooseLayer() {
     gameObject()->layer = sphere;
     if (SceneObject* c = col.get()) {
         c->layer = sphere;
-        for (engine::Collider* collider : c->GetComponentsInChildren<engine::Collider>(true)) collider->gameObject()->layer = sphere;
+        static std::vector<engine::Collider*> colliders;  // kept: parts come off mid-crash (setting a layer runs no game code)
+        c->GetComponentsInChildren(colliders, true);
+        for (engine::Collider* collider : colliders) collider->gameObject()->layer = sphere;
     }
     SetLayerDeep(*gameObject(), sphere);
 }

@@ -1,5 +1,7 @@
 // An idle frame (nothing created, destroyed or started) must not touch the heap, nor, once the
-// scene has warmed up, a frame with cars driving and crashing under a camera and a UI. This
+// scene has warmed up, a frame with cars driving and crashing under a camera and a UI: nodes
+// coming loose, hulls following the cars, lookups around them, knocks played, parts switched on
+// and off, and more blended particles drawn than the renderer sorts in place. This
 // program counts every allocation with its own global operator new and, outside sanitizer builds
 // (whose runtime owns the heap), with its own malloc, calloc, realloc and aligned forms on top of
 // the C library's, so allocations inside other libraries (Bullet's among them) count too.
@@ -10,11 +12,17 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/math/CollisionMesh.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
@@ -145,11 +153,52 @@ public:
         else smoke->Stop(true);
     }
 };
+// A car's own collision hull that follows its shape: the mesh set again every step from a kept
+// copy, as soft-body hulls are; the car also looks around itself and gathers its colliders, and
+// knocks (one clip) on every contact that begins.
+class HullFollower : public Behaviour {
+    ENGINE_COMPONENT(HullFollower, Behaviour)
+public:
+    int steps = 0;
+    int near = 0;
+    int knocks = 0;
+    void FixedUpdate() override {
+        if (GetComponent<Rigidbody>()->velocity().sqrMagnitude() < 0.01f) return;  // at rest: the hull holds
+        auto* hull = GetComponentInChildren<MeshCollider>();
+        const float s = 1 + 0.02f * static_cast<float>(++steps % 3);
+        shape_.vertices.clear();
+        for (int i = 0; i < 8; ++i)
+            shape_.vertices.push_back({(i & 1 ? 0.7f : -0.7f) * s, (i & 2 ? 0.45f : 0.05f), (i & 4 ? 1.8f : -1.8f) * s});
+        hull->SetMesh(shape_);
+        near += Physics::OverlapSphereNonAlloc(transform()->position(), 3, found_);
+        gameObject()->GetComponentsInChildren(own_);
+    }
+    void OnCollisionEnter(const Collision&) override {
+        ++knocks;
+        GetComponent<AudioSource>()->Play();
+    }
+
+private:
+    CollisionMesh shape_;
+    std::vector<Collider*> found_;
+    std::vector<Collider*> own_;
+};
+// Switches a small subtree (a lamp with a child and components) off and on every step.
+class Blinker : public Behaviour {
+    ENGINE_COMPONENT(Blinker, Behaviour)
+public:
+    Ref<SceneObject> lamp;
+    void FixedUpdate() override {
+        if (SceneObject* o = lamp.get()) o->SetActive(!o->activeSelf());
+    }
+};
 } // namespace
 
 ENGINE_REGISTER(Ticker) {}
 ENGINE_REGISTER(Restarter) {}
 ENGINE_REGISTER(Smoker) {}
+ENGINE_REGISTER(HullFollower) {}
+ENGINE_REGISTER(Blinker) {}
 
 using IdleFrame = EngineFixture;
 
@@ -211,12 +260,23 @@ vehicle::VehicleController* CarWithNodes(const char* name, const Vector3& at, fl
     SceneObject* cabin = SceneObject::Create("Cabin", body->transform());
     cabin->transform()->SetLocalPosition({0, 0.8f, -0.3f});
     cabin->AddComponent<BoxCollider>()->SetSize({1.5f, 0.5f, 2.0f});
+    SceneObject* hull = SceneObject::Create("Hull", body->transform());
+    hull->AddComponent<MeshCollider>()->SetConvex(true);
     auto* rb = body->AddComponent<Rigidbody>();
     rb->SetMass(1200);
     body->AddComponent<MeshFilter>()->SetSharedMesh(MeshPrimitives::Box());
     body->AddComponent<MeshRenderer>();
+    body->AddComponent<AudioSource>()->clip = AudioClip::Create("knock", std::vector<float>(2205, 0.2f), 1, 22050);
+    body->AddComponent<HullFollower>();
+    SceneObject* lamp = SceneObject::Create("Lamp", body->transform());
+    lamp->AddComponent<MeshFilter>()->SetSharedMesh(MeshPrimitives::Box());
+    lamp->AddComponent<MeshRenderer>();
+    SceneObject::Create("Glow", lamp->transform())->AddComponent<MeshRenderer>();
+    body->AddComponent<Blinker>()->lamp = lamp;
     SceneObject* smoke = SceneObject::Create("Smoke", body->transform());
-    smoke->AddComponent<ParticleSystem>()->main.maxParticles = 50;
+    auto* puffs = smoke->AddComponent<ParticleSystem>();
+    puffs->main.maxParticles = 50;
+    puffs->material = std::make_shared<Material>("Crumple/Particle");
     SceneObject::Create("Sparks", smoke->transform())->AddComponent<ParticleSystem>()->main.maxParticles = 50;
     smoke->AddComponent<Smoker>();
     for (int i = 0; i < 4; ++i) {
@@ -254,6 +314,15 @@ TEST_F(IdleFrame, DrivingAndCrashingCarsUnderACameraAndAUIMakeNoHeapAllocation) 
     button->AddComponent<RectTransform>()->SetSizeDelta({200, 60});
     button->AddComponent<Image>();
     button->AddComponent<Button>();
+    // More blended particle systems in view than the renderer sorts in place.
+    const auto particleMaterial = std::make_shared<Material>("Crumple/Particle");
+    for (int i = 0; i < 80; ++i) {
+        SceneObject* fire = SceneObject::Create("Fire");
+        fire->transform()->SetPosition({static_cast<float>(i % 10) - 5, 1, 14 + static_cast<float>(i / 10)});
+        auto* ps = fire->AddComponent<ParticleSystem>();
+        ps->main.maxParticles = 20;
+        ps->material = particleMaterial;
+    }
     SceneObject* label = SceneObject::Create("Label", button->transform());
     label->AddComponent<RectTransform>()->SetSizeDelta({200, 60});
     label->AddComponent<Text>()->text = "Restart";
@@ -290,10 +359,15 @@ TEST_F(IdleFrame, DrivingAndCrashingCarsUnderACameraAndAUIMakeNoHeapAllocation) 
     };
     run();
     EXPECT_GT(cars[0]->transform()->position().z, 8.0f) << "car A reached the wall";
+    run();  // a second warm-up: the pile-up's contacts peak a little differently each time
     const long counted = run();
     EXPECT_EQ(counted, 0) << "allocations in 150 frames of driving and crashing";
     EXPECT_GT(cars[0]->transform()->position().z, 8.0f);
     EXPECT_GT(cars[1]->transform()->position().z, cars[0]->transform()->position().z - 4.5f) << "car B ran into A";
     EXPECT_LT(heldAfter, 8) << "a front node came loose";
+    auto* followerA = cars[0]->GetComponent<HullFollower>();
+    EXPECT_GT(followerA->near, 150) << "the car found what is around it";
+    EXPECT_GT(followerA->knocks + cars[1]->GetComponent<HullFollower>()->knocks, 2) << "the cars knocked";
+    EXPECT_GT(engine->GetModule<RenderModule>()->stats().particles, 0) << "particles were drawn";
     EXPECT_TRUE(cars[2]->IsParkedAsleep());
 }

@@ -63,6 +63,40 @@ TEST_F(JointTests, PositionDriveActsAsASpringTowardTheTarget) {
     EXPECT_NEAR(ball->transform()->position().y, 5.f - 9.81f / 100.f, 0.01f);
 }
 
+// Settings changed while the joint runs take effect from the next step: the drive's target, its
+// spring, the axis's motion, the drive switched off.
+TEST_F(JointTests, SettingsChangedWhileRunningTakeEffect) {
+    struct Case {
+        const char* name;
+        void (*change)(ConfigurableJoint&);
+        float y;  // where the ball settles after the change
+    };
+    const Case cases[] = {
+        {"target raised", [](ConfigurableJoint& j) { j.targetPosition = {0, 0.5f, 0}; }, 5.5f - 9.81f / 100.f},
+        {"spring stiffened", [](ConfigurableJoint& j) { j.yDrive.positionSpring = 1000; }, 5.f - 9.81f / 1000.f},
+        {"axis locked", [](ConfigurableJoint& j) { j.yMotion = ConfigurableJointMotion::Locked; }, 5.f},
+        {"drive off", [](ConfigurableJoint& j) { j.yDrive = JointDrive{}; }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* ball;
+        ConfigurableJoint* j = Hang(ball);
+        LockAll(*j);
+        j->yMotion = ConfigurableJointMotion::Free;
+        j->yDrive.positionSpring = 100;
+        j->yDrive.positionDamper = 10;
+        Frames(200);
+        ASSERT_NEAR(ball->transform()->position().y, 5.f - 9.81f / 100.f, 0.01f);
+        c.change(*j);
+        ball->GetComponent<Rigidbody>()->WakeUp();  // it came to rest: a settings change alone leaves it asleep
+        Frames(200);
+        if (c.y < 0) EXPECT_LT(ball->transform()->position().y, 0.f);  // falls freely
+        else EXPECT_NEAR(ball->transform()->position().y, c.y, 0.01f);
+        SceneObject::Destroy(ball);
+        Frames(1);
+    }
+}
+
 } // namespace
 
 namespace {

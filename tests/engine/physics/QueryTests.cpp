@@ -92,6 +92,12 @@ TEST_F(QueryTests, SphereCastSkipsWhatItStartsInsideAndOverlapSphereFindsIt) {
     EXPECT_EQ(both.size(), 2u);
     EXPECT_TRUE(Physics::OverlapSphere({0, 0, 3}, 1.9f).empty());
     EXPECT_TRUE(Physics::CheckSphere({0, 0, 5.4f}, 0.2f));
+    // Into the caller's list: emptied first, the same colliders in the same order.
+    std::vector<Collider*> into{nullptr, nullptr, nullptr};
+    EXPECT_EQ(Physics::OverlapSphereNonAlloc({0, 0, 3}, 2.6f, into), 2);
+    EXPECT_EQ(into, both);
+    EXPECT_EQ(Physics::OverlapSphereNonAlloc({0, 0, 3}, 1.9f, into), 0);
+    EXPECT_TRUE(into.empty());
 }
 
 TEST_F(QueryTests, HitsOnABodyNameTheChildColliderAndMeshTriangles) {

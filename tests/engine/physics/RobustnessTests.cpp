@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "PhysicsFixture.h"
@@ -119,6 +120,56 @@ TEST_F(RobustnessTests, NonFiniteJointValuesGoBackToTheLastAcceptedOnes) {
     EXPECT_NEAR(ball->transform()->position().y, 5.f, 0.01f);
 }
 
+// Every number of a joint is watched once its numbers were accepted: a NaN written into any one
+// of them is refused, and its last value comes back.
+TEST_F(RobustnessTests, ANaNWrittenIntoAnyJointNumberIsRefused) {
+    SceneObject* ball = Ball("Ball", {0, 5, 0});
+    auto* j = ball->AddComponent<ConfigurableJoint>();
+    j->xMotion = j->yMotion = j->zMotion = ConfigurableJointMotion::Locked;
+    Frames(2);
+    using Field = float& (*)(ConfigurableJoint&);
+    const std::pair<const char*, Field> fields[] = {
+        {"anchor", [](ConfigurableJoint& c) -> float& { return c.anchor.z; }},
+        {"axis", [](ConfigurableJoint& c) -> float& { return c.axis.z; }},
+        {"secondaryAxis", [](ConfigurableJoint& c) -> float& { return c.secondaryAxis.z; }},
+        {"connectedAnchor", [](ConfigurableJoint& c) -> float& { return c.connectedAnchor.z; }},
+        {"linearLimit", [](ConfigurableJoint& c) -> float& { return c.linearLimit.contactDistance; }},
+        {"linearLimitSpring", [](ConfigurableJoint& c) -> float& { return c.linearLimitSpring.damper; }},
+        {"lowAngularXLimit", [](ConfigurableJoint& c) -> float& { return c.lowAngularXLimit.contactDistance; }},
+        {"highAngularXLimit", [](ConfigurableJoint& c) -> float& { return c.highAngularXLimit.contactDistance; }},
+        {"angularXLimitSpring", [](ConfigurableJoint& c) -> float& { return c.angularXLimitSpring.damper; }},
+        {"angularYLimit", [](ConfigurableJoint& c) -> float& { return c.angularYLimit.contactDistance; }},
+        {"angularZLimit", [](ConfigurableJoint& c) -> float& { return c.angularZLimit.contactDistance; }},
+        {"angularYZLimitSpring", [](ConfigurableJoint& c) -> float& { return c.angularYZLimitSpring.damper; }},
+        {"xDrive", [](ConfigurableJoint& c) -> float& { return c.xDrive.maximumForce; }},
+        {"yDrive", [](ConfigurableJoint& c) -> float& { return c.yDrive.maximumForce; }},
+        {"zDrive", [](ConfigurableJoint& c) -> float& { return c.zDrive.maximumForce; }},
+        {"targetPosition", [](ConfigurableJoint& c) -> float& { return c.targetPosition.z; }},
+        {"targetVelocity", [](ConfigurableJoint& c) -> float& { return c.targetVelocity.z; }},
+        {"angularXDrive", [](ConfigurableJoint& c) -> float& { return c.angularXDrive.maximumForce; }},
+        {"angularYZDrive", [](ConfigurableJoint& c) -> float& { return c.angularYZDrive.maximumForce; }},
+        {"slerpDrive", [](ConfigurableJoint& c) -> float& { return c.slerpDrive.maximumForce; }},
+        {"targetRotation", [](ConfigurableJoint& c) -> float& { return c.targetRotation.w; }},
+        {"targetAngularVelocity", [](ConfigurableJoint& c) -> float& { return c.targetAngularVelocity.z; }},
+        {"breakForce", [](ConfigurableJoint& c) -> float& { return c.breakForce; }},
+        {"breakTorque", [](ConfigurableJoint& c) -> float& { return c.breakTorque; }},
+        {"massScale", [](ConfigurableJoint& c) -> float& { return c.massScale; }},
+        {"connectedMassScale", [](ConfigurableJoint& c) -> float& { return c.connectedMassScale; }},
+        {"projectionDistance", [](ConfigurableJoint& c) -> float& { return c.projectionDistance; }},
+        {"projectionAngle", [](ConfigurableJoint& c) -> float& { return c.projectionAngle; }},
+    };
+    for (const auto& [name, field] : fields) {
+        SCOPED_TRACE(name);
+        LogCapture log;
+        const float before = field(*j);
+        field(*j) = NAN;
+        Frames(2);
+        EXPECT_EQ(log.Count(LogLevel::Error), 1);
+        EXPECT_EQ(field(*j), before);
+    }
+    EXPECT_NEAR(ball->transform()->position().y, 5.f, 0.01f);
+}
+
 TEST_F(RobustnessTests, AbsurdImpulseLeavesTheBodyFiniteAndTheWorldWorking) {
     Ground();
     SceneObject* victim = Ball("Victim", {0, 0.5f, 0});
@@ -158,7 +209,8 @@ TEST_F(RobustnessTests, BadMeshesAreRefusedAndKeepThePreviousShape) {
     mesh->SetMesh({{0, 0, 0}, {1, 0, 0}}, {0, 1, 7});
     mesh->SetMesh({{0, NAN, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2});
     mesh->SetMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1});
-    EXPECT_EQ(log.Count(LogLevel::Error), 3);
+    mesh->SetMesh(CollisionMesh{{{0, 0, 0}, {INFINITY, 0, 0}, {0, 0, 1}}, {0, 1, 2}});  // into its own copy
+    EXPECT_EQ(log.Count(LogLevel::Error), 4);
     EXPECT_EQ(mesh->sharedMesh()->vertices.size(), 3u);
     EXPECT_TRUE(Physics::Raycast({0, 1, 0}, {0, -1, 0}));
 }

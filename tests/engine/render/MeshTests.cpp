@@ -97,9 +97,21 @@ TEST_F(MeshFilterTest, AMeshColliderTakesARenderMeshWithAllItsSubmeshes) {
     EXPECT_EQ(mc->sharedMesh()->vertices, m.vertices());
     EXPECT_EQ(mc->sharedMesh()->triangles, (std::vector<int>{0, 1, 2, 0, 2, 3, 0, 2, 1}));
     const unsigned before = mc->meshVersion();
-    mc->SetMesh(MeshPrimitives::Box()->ToCollisionMesh());
+    // A mesh someone still holds stays as it was when the collider takes the next one.
+    const std::shared_ptr<const CollisionMesh> held = mc->sharedMesh();
+    CollisionMesh box{{{9, 9, 9}}, {7}};  // filled over: old contents go
+    MeshPrimitives::Box()->ToCollisionMesh(box);
+    EXPECT_EQ(box.vertices, MeshPrimitives::Box()->vertices());
+    mc->SetMesh(box);
     EXPECT_GT(mc->meshVersion(), before);
     EXPECT_EQ(mc->sharedMesh()->vertices.size(), 24u);
+    EXPECT_EQ(held->vertices, m.vertices());
+    EXPECT_EQ(held->triangles.size(), 9u);
+    // Set again: the collider's own copy changes, its version moves on.
+    const unsigned again = mc->meshVersion();
+    mc->SetMesh(m.ToCollisionMesh());
+    EXPECT_EQ(mc->sharedMesh()->triangles, held->triangles);
+    EXPECT_GT(mc->meshVersion(), again);
 }
 
 TEST(MeshPrimitivesTest, EveryPrimitiveFacesOutwardsWithMatchingNormalsAndBounds) {

@@ -180,3 +180,39 @@ TEST_F(RenderPassTest, PostProcessingNeedsAnEnabledVolumeAndALevelThatHasIt) {
     EXPECT_TRUE(s->post) << "a global volume serves every camera";
     QualitySettings::ResetToDefault();
 }
+
+TEST_F(RenderPassTest, BlendedItemsGoFarToNearAndEqualDistancesKeepTheirOrder) {
+    // Few items are sorted in place, many through a buffer: the same order either way.
+    struct Spy : NullRenderBackend {
+        std::vector<const Material*> order;
+        void DrawCamera(const CameraView& v) override {
+            order.clear();
+            for (const DrawItem& item : v.transparent) order.push_back(item.material);
+        }
+    };
+    for (const int count : {10, 64, 65, 200}) {
+        SCOPED_TRACE(count);
+        engine.reset();
+        engine = std::make_unique<Engine>();
+        MakeCamera({0, 0, 0}, {0, 0, 1});
+        auto spy = std::make_unique<Spy>();
+        Spy* s = spy.get();
+        engine->GetModule<RenderModule>()->UseBackend(std::move(spy));
+        struct Item {
+            float z;
+            const Material* material;
+        };
+        std::vector<Item> made;
+        for (int i = 0; i < count; ++i) {
+            const float z = 10.0f + static_cast<float>((i * 3) % 7);  // seven distances, many ties
+            MeshRenderer* r = MakeBox({0, 0, z});
+            r->SetSharedMaterial(std::make_shared<Material>("Crumple/Glass"));
+            made.push_back({z, r->sharedMaterial().get()});
+        }
+        std::stable_sort(made.begin(), made.end(), [](const Item& a, const Item& b) { return a.z > b.z; });
+        std::vector<const Material*> expected;
+        for (const Item& m : made) expected.push_back(m.material);
+        Frames(1);
+        EXPECT_EQ(s->order, expected);
+    }
+}
