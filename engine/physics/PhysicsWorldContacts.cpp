@@ -185,7 +185,6 @@ void PhysicsWorld::Impl::DispatchContacts() {
                 continue;
             }
             Collision& c = record;
-            const float sign = side == 0 ? 1.f : -1.f;
             if (side == 1) {
                 // The second side's record is the first one's mirror: both colliders are still
                 // alive (checked above), so their handles trade places instead of being copied.
@@ -215,15 +214,15 @@ void PhysicsWorld::Impl::DispatchContacts() {
                     const StepPoint& sp = points[static_cast<std::size_t>(p.pointBegin + k)];
                     ContactPoint cp;
                     cp.point = sp.point;
-                    cp.normal = sp.normal * sign;
+                    cp.normal = sp.normal;
                     cp.separation = sp.separation;
                     cp.impulse = sp.impulse;
                     cp.thisCollider = c.thisCollider;
                     cp.otherCollider = c.collider;
                     c.contacts.push_back(std::move(cp));
                 }
-                c.impulse = p.impulseOnFirst * sign;
-                c.relativeVelocity = p.relVelOfSecond * sign;
+                c.impulse = p.impulseOnFirst;
+                c.relativeVelocity = p.relVelOfSecond;
             } else {
                 c.impulse = Vector3::zero();
                 c.relativeVelocity = Vector3::zero();
