@@ -68,7 +68,7 @@ private:
     Handle handle_;
 };
 
-enum class WaitKind { Running, Frame, FixedStep, EndOfFrame, GameSeconds, RealSeconds, Until };
+enum class WaitKind { Running, Frame, FixedStep, NextFixedStep, EndOfFrame, GameSeconds, RealSeconds, Until };
 
 namespace detail {
 // Parks the routine of the given coroutine until the wait is over.
@@ -104,6 +104,14 @@ struct NextFrame {
 struct WaitForFixedUpdate {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const { detail::ParkRoutine(h, WaitKind::FixedStep, 0, {}); }
+    void await_resume() const noexcept {}
+};
+
+// Waits for a later physics step than the present one (resumes after that step's FixedUpdate);
+// begun inside a step, it does not end in that same step.
+struct WaitForNextFixedStep {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const { detail::ParkRoutine(h, WaitKind::NextFixedStep, 0, {}); }
     void await_resume() const noexcept {}
 };
 

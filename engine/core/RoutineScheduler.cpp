@@ -5,6 +5,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 
@@ -119,9 +121,13 @@ void RoutineScheduler::Park(int slot, std::coroutine_handle<> current, WaitKind 
     s.current = current;
     s.kind = kind;
     if (predicate || s.predicate) s.predicate = std::move(predicate);
-    Entry e{slot, s.generation};
+    Entry e{slot, s.generation, ++s.ticket};
     switch (kind) {
     case WaitKind::FixedStep: fixedQueue_.push_back(e); break;
+    case WaitKind::NextFixedStep:
+        s.stepAt = Time::fixedTime();
+        fixedQueue_.push_back(e);
+        break;
     case WaitKind::Frame: frameQueue_.push_back(e); break;
     case WaitKind::EndOfFrame: endQueue_.push_back(e); break;
     case WaitKind::GameSeconds:
@@ -137,9 +143,23 @@ void RoutineScheduler::Park(int slot, std::coroutine_handle<> current, WaitKind 
     }
 }
 
+bool RoutineScheduler::RestartWait(RoutineHandle handle) {
+    if (!IsRunning(handle)) return false;
+    Slot& s = slots_[handle.slot];
+    if (s.kind != WaitKind::NextFixedStep) return false;
+    // Only where starting the routine anew would be allowed (see Component::StartRoutine).
+    const Component* owner = s.owner.get();
+    if (!owner || !owner->gameObject() || !owner->gameObject()->activeInHierarchy() || owner->IsPendingDestroy())
+        return false;
+    if (owner->routines_.size() != 1 || !(owner->routines_.front() == handle)) return false;
+    s.stepAt = Time::fixedTime();
+    fixedQueue_.push_back({handle.slot, s.generation, ++s.ticket});
+    return true;
+}
+
 bool RoutineScheduler::Stale(const Entry& e, WaitKind kind) const {
     const Slot& s = slots_[e.slot];
-    return !s.alive || s.generation != e.generation || (kind != WaitKind::Running && s.kind != kind);
+    return !s.alive || s.generation != e.generation || s.ticket != e.ticket || (kind != WaitKind::Running && s.kind != kind);
 }
 
 void RoutineScheduler::RunQueue(std::vector<Entry>& queue, WaitKind kind) {
@@ -153,7 +173,26 @@ void RoutineScheduler::RunQueue(std::vector<Entry>& queue, WaitKind kind) {
     scratch_.clear();
 }
 
-void RoutineScheduler::ResumeFixedStep() { RunQueue(fixedQueue_, WaitKind::FixedStep); }
+void RoutineScheduler::ResumeFixedStep() {
+    // As RunQueue; a wait for a later step begun in this one keeps its place for the next round.
+    const float now = Time::fixedTime();
+    scratch_.clear();
+    std::swap(scratch_, fixedQueue_);
+    for (const Entry& e : scratch_) {
+        const Slot& s = slots_[e.slot];
+        if (!s.alive || s.generation != e.generation || s.ticket != e.ticket) continue;
+        if (s.kind == WaitKind::NextFixedStep) {
+            if (s.stepAt == now) {
+                fixedQueue_.push_back(e);
+                continue;
+            }
+        } else if (s.kind != WaitKind::FixedStep) {
+            continue;
+        }
+        Resume(e.slot);
+    }
+    scratch_.clear();
+}
 
 void RoutineScheduler::ResumeFrame() {
     const double gameTime = gameTime_, realTime = realTime_;

@@ -24,6 +24,10 @@ public:
     // Stops one routine; a routine that is running right now stops at its next wait.
     void Stop(RoutineHandle handle);
     bool IsRunning(RoutineHandle handle) const;
+    // When the routine is its owner's only one and waits for a later physics step, its wait
+    // begins again now, at the end of the fixed-step queue (where a routine started now that
+    // waited at once would be); false, with nothing done, otherwise.
+    bool RestartWait(RoutineHandle handle);
 
     void Park(int slot, std::coroutine_handle<> current, WaitKind kind, double seconds, std::function<bool()> predicate);
     void SetCurrent(int slot, std::coroutine_handle<> current);
@@ -51,6 +55,8 @@ private:
         std::uint32_t generation = 1;
         WaitKind kind = WaitKind::Running;
         double wakeAt = 0;
+        float stepAt = 0;          // fixed time the wait for a later step began at
+        std::uint32_t ticket = 0;  // counts the routine's waits: only the newest queue entry holds
         std::function<bool()> predicate;
         bool alive = false;
         bool stopRequested = false;
@@ -58,6 +64,7 @@ private:
     struct Entry {
         int slot;
         std::uint32_t generation;
+        std::uint32_t ticket;
     };
 
     void Resume(int slot);

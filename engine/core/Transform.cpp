@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/Scene.h"
@@ -16,6 +17,61 @@ bool Same(const Quaternion& a, const Quaternion& b) { return std::memcmp(&a, &b,
 // v / s per axis, 0 where s is 0 (no division by exactly 1: it would give v's own bits anyway).
 float Unscale(float v, float s) { return s == 1.0f ? v : s != 0 ? v / s : 0.0f; }
 Vector3 Unscale(const Vector3& v, const Vector3& s) { return {Unscale(v.x, s.x), Unscale(v.y, s.y), Unscale(v.z, s.z)}; }
+
+// Four lanes at a time. Each lane does the float operations of the scalar formula it stands for
+// (Matrix4x4 and Quaternion), in the same order, so every result is bit for bit the same; a - b
+// is written a + (-b), which IEEE defines as the same operation.
+using F4 = float __attribute__((vector_size(16)));
+F4 Splat(float v) { return F4{v, v, v, v}; }
+F4 Load(const Quaternion& q) { return F4{q.x, q.y, q.z, q.w}; }
+F4 Load(const Vector3& v) { return F4{v.x, v.y, v.z, 0.0f}; }
+F4 Column(const Matrix4x4& m, int c) {
+    F4 v;
+    std::memcpy(&v, m.m + 4 * c, sizeof v);
+    return v;
+}
+Quaternion ToQuaternion(F4 v) { return {v[0], v[1], v[2], v[3]}; }
+Vector3 ToVector3(F4 v) { return {v[0], v[1], v[2]}; }
+
+// Matrix4x4::MultiplyPoint3x4.
+Vector3 AffinePoint(const Matrix4x4& m, const Vector3& p) {
+    return ToVector3(Column(m, 0) * Splat(p.x) + Column(m, 1) * Splat(p.y) + Column(m, 2) * Splat(p.z) + Column(m, 3));
+}
+// Matrix4x4 * Matrix4x4.
+Matrix4x4 Product(const Matrix4x4& a, const Matrix4x4& b) {
+    const F4 a0 = Column(a, 0), a1 = Column(a, 1), a2 = Column(a, 2), a3 = Column(a, 3);
+    Matrix4x4 r;
+    for (int c = 0; c < 4; ++c) {
+        const F4 v = a0 * Splat(b.m[c * 4]) + a1 * Splat(b.m[c * 4 + 1]) + a2 * Splat(b.m[c * 4 + 2]) + a3 * Splat(b.m[c * 4 + 3]);
+        std::memcpy(r.m + 4 * c, &v, sizeof v);
+    }
+    return r;
+}
+// Quaternion * Quaternion.
+F4 Product(F4 a, F4 b) {
+    const F4 w = __builtin_shufflevector(b, b, 0, 1, 2, 3);
+    const F4 x = __builtin_shufflevector(b, b, 3, 2, 1, 0) * F4{1, -1, 1, -1};
+    const F4 y = __builtin_shufflevector(b, b, 2, 3, 0, 1) * F4{1, 1, -1, -1};
+    const F4 z = __builtin_shufflevector(b, b, 1, 0, 3, 2) * F4{-1, 1, 1, -1};
+    return Splat(a[3]) * w + Splat(a[0]) * x + Splat(a[1]) * y + Splat(a[2]) * z;
+}
+// u x v in the first three lanes.
+F4 Cross(F4 u, F4 v) {
+    return __builtin_shufflevector(u, u, 1, 2, 0, 3) * __builtin_shufflevector(v, v, 2, 0, 1, 3) -
+           __builtin_shufflevector(u, u, 2, 0, 1, 3) * __builtin_shufflevector(v, v, 1, 2, 0, 3);
+}
+// Quaternion * Vector3 (q a unit rotation).
+Vector3 Turn(F4 q, const Vector3& v) {
+    const F4 p = Load(v);
+    const F4 t = Splat(2.0f) * Cross(q, p);
+    return ToVector3(p + Splat(q[3]) * t + Cross(q, t));
+}
+// Quaternion::normalized.
+Quaternion Normalized(F4 q) {
+    const float n = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    if (n < 1e-8f) return Quaternion::identity();
+    return ToQuaternion(q * Splat(1.0f / n));
+}
 } // namespace
 
 ENGINE_REGISTER(Transform) {
@@ -26,7 +82,7 @@ ENGINE_REGISTER(Transform) {
 
 void Transform::UpdateMatrix() const {
     const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    if (Transform* p = parent()) world_ = p->localToWorldMatrix() * local;
+    if (Transform* p = parent()) world_ = Product(p->localToWorldMatrix(), local);
     else world_ = local;
     // The product's translation column is the position, bit for bit (see UpdatePosition).
     worldPosition_ = world_.GetPosition();
@@ -36,15 +92,31 @@ void Transform::UpdateMatrix() const {
 void Transform::UpdatePosition() const {
     // The same sums, in the same order, as the translation column of parent matrix * TRS (whose
     // last row is 0 0 0 1), so the position never differs from the matrix's.
-    if (Transform* p = parent()) worldPosition_ = p->localToWorldMatrix().MultiplyPoint3x4(localPosition_);
+    if (Transform* p = parent()) worldPosition_ = AffinePoint(p->localToWorldMatrix(), localPosition_);
     else worldPosition_ = localPosition_;
     positionTick_ = tick_;
 }
 
 void Transform::UpdateRotation() const {
-    if (Transform* p = parent()) worldRotation_ = p->rotation() * localRotation_;
+    if (Transform* p = parent()) worldRotation_ = ToQuaternion(Product(Load(p->rotation()), Load(localRotation_)));
     else worldRotation_ = localRotation_;
     rotationTick_ = tick_;
+}
+
+const Quaternion& Transform::inverseRotation() const {
+    if (inverseTick_ < ChainTick()) {
+        worldInverse_ = Quaternion::Inverse(rotation());
+        inverseTick_ = tick_;
+    }
+    return worldInverse_;
+}
+
+const Vector3& Transform::cachedLossyScale() const {
+    if (scaleTick_ < ChainTick()) {
+        worldScale_ = lossyScale();
+        scaleTick_ = tick_;
+    }
+    return worldScale_;
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
@@ -91,8 +163,8 @@ void Transform::SetRotation(const Quaternion& r) {
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& r) {
     if (const Transform* par = parent()) {
         // InverseTransformPoint's numbers, with the parent's inverse rotation worked out once.
-        const Quaternion undo = Quaternion::Inverse(par->rotation());
-        SetLocal(Unscale(undo * (p - par->position()), par->lossyScale()), (undo * r).normalized());
+        const F4 undo = Load(par->inverseRotation());
+        SetLocal(Unscale(Turn(undo, p - par->position()), par->cachedLossyScale()), Normalized(Product(undo, Load(r))));
     } else {
         SetLocal(p, r.normalized());
     }
@@ -113,7 +185,7 @@ Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().in
 Vector3 Transform::TransformPoint(const Vector3& p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
     // Undo translation, rotation and scale in turn: cheaper and steadier than a general inverse.
-    return Unscale(Quaternion::Inverse(rotation()) * (p - position()), lossyScale());
+    return Unscale(Turn(Load(inverseRotation()), p - position()), cachedLossyScale());
 }
 Vector3 Transform::TransformDirection(const Vector3& d) const { return rotation() * d; }
 Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return Quaternion::Inverse(rotation()) * d; }

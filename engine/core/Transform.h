@@ -123,6 +123,10 @@ private:
     void UpdateMatrix() const;
     void UpdatePosition() const;
     void UpdateRotation() const;
+    // Quaternion::Inverse(rotation()) and lossyScale(), cached like the parts above (the writes
+    // of the children read them, and each child's write would otherwise work them out again).
+    const Quaternion& inverseRotation() const;
+    const Vector3& cachedLossyScale() const;
     // Takes the local pose (rotation already normalized); nothing happens when it is the same.
     void SetLocal(const Vector3& p, const Quaternion& r);
 
@@ -136,7 +140,9 @@ private:
     mutable Matrix4x4 world_ = Matrix4x4::identity();
     mutable Vector3 worldPosition_{};
     mutable Quaternion worldRotation_ = Quaternion::identity();
-    mutable std::uint64_t matrixTick_ = 0, positionTick_ = 0, rotationTick_ = 0;
+    mutable Quaternion worldInverse_ = Quaternion::identity();
+    mutable Vector3 worldScale_ = Vector3::one();
+    mutable std::uint64_t matrixTick_ = 0, positionTick_ = 0, rotationTick_ = 0, inverseTick_ = 0, scaleTick_ = 0;
     static inline std::uint64_t anyChangeCount_ = 0;
     // Orders changes and workings-out; a new transform takes a tick of its own too.
     static inline std::uint64_t tick_ = 0;

@@ -283,17 +283,24 @@ void BeamSolver::PassThrough(float dt) {
 
 void BeamSolver::AxisOrder(float dt) {
     for (Connection& b : beams) {
+        if (!b.checkX && !b.checkY && !b.checkZ) continue;
         engine::Transform* t1 = b.node1tr.get();
         engine::Transform* t2 = b.node2tr.get();
-        PostProcessJpint* n1 = b.node1.get();
-        PostProcessJpint* n2 = b.node2.get();
-        if (!t1 || !t2 || !n1 || !n2) continue;
+        if (!t1 || !t2) continue;
+        // The nodes are looked up at the first correction (a beam with a node gone corrects nothing).
+        PostProcessJpint* n1 = nullptr;
+        PostProcessJpint* n2 = nullptr;
         const bool check[3] = {b.checkX, b.checkY, b.checkZ};
         for (int a = 0; a < 3; ++a) {
             if (!check[a]) continue;
             Vector3 p1 = P(*t1);
             Vector3 p2 = P(*t2);
             if ((p1[a] - p2[a]) * (b.initialPos1[a] - b.initialPos2[a]) >= 0) continue;
+            if (!n1) {
+                n1 = b.node1.get();
+                n2 = b.node2.get();
+                if (!n1 || !n2) break;
+            }
             p1[a] = p1[a] + (b.initialPos1[a] - p1[a]) * engine::Mathf::Clamp01(dt);
             p2[a] = p2[a] + (b.initialPos2[a] - p2[a]) * engine::Mathf::Clamp01(dt);
             Place(*t1, p1);

@@ -1,5 +1,6 @@
 #include "game/softbody/FollowTargetJoint.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -52,16 +53,18 @@ void FollowTargetJoint::Blend() {
 
 void FollowTargetJoint::SetPos() {
     Blend();
+    // The tail starts over: a waiting one begins its wait again where a new one would wait.
+    tailBlends_ = 0;
+    if (engine::Engine::HasCurrent() && engine::Engine::Current().routines().RestartWait(tail_)) return;
     StopAllRoutines();
-    StartRoutine(Tail());
+    tail_ = StartRoutine(Tail());
 }
 
 engine::Routine FollowTargetJoint::Tail() {
-    for (int i = 0; i < iterations; ++i) {
-        // Once per later physics step (a wait begun inside a step would end in that same step).
-        const float step = engine::Time::fixedTime();
-        do co_await engine::WaitForFixedUpdate();
-        while (engine::Time::fixedTime() == step);
+    while (tailBlends_ < iterations) {
+        // Once per later physics step.
+        co_await engine::WaitForNextFixedStep();
         Blend();
+        ++tailBlends_;
     }
 }

@@ -34,4 +34,7 @@ public:
 private:
     void Blend();
     engine::Routine Tail();
+
+    engine::RoutineHandle tail_;  // the last tail started
+    int tailBlends_ = 0;          // blends the running tail has done
 };

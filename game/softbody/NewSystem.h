@@ -23,7 +23,9 @@ public:
         int winner = -1;            // the last answer's packed entry
         engine::Vector3 at{};       // the last search point
         double path = 0;            // the search point's travel over the searches (m)
-        std::vector<double> reach;  // per group: nearest distance then + its travel then + path then
+        // Per group: nearest distance then + its travel then + path then, rounded down (m);
+        // +infinity past the last group, -infinity for a group that must always be scanned.
+        std::vector<float> reach;
     };
 
     // Index into yellowSpheres of the present marker whose cached position is nearest to `at`
@@ -37,6 +39,7 @@ public:
 
 private:
     void RefreshPacked();
+    void Repack();
 
     // The present markers' cached positions, packed for the skin points' searches; rebuilt when
     // a marker wrote its position, the tree changed or the list was replaced.
@@ -48,8 +51,10 @@ private:
     // order of packed markers changed; kept while only their positions change.
     std::uint64_t layout_ = 0;
     // Per group of four: the sum over refreshes of the largest distance one of its markers moved
-    // (m), so none of them has moved further than its growth since any earlier moment.
+    // (m), so none of them has moved further than its growth since any earlier moment; and the
+    // same rounded up to a float, four groups at a time (0 past the last group).
     std::vector<double> groupTravel_;
+    std::vector<float> travelUp_;
     std::vector<double> moved2_;  // per group, the refresh's largest squared move
     static inline std::uint64_t nextLayout_ = 0;
     std::uint64_t packedWrites_ = ~std::uint64_t{0};

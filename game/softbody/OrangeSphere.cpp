@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -89,30 +91,42 @@ void OrangeSphere::Start() {
     // Nothing to look up in yet: the first search finds the base among the candidates.
     yellowTargetsBuffer.clear();
     FindNearestYellows();
-    yellowTargetsBuffer = yellowTargets;
-    // A car with fewer nodes than candidates keeps all of them.
-    yellowTargets.resize(std::min<std::size_t>(yellowTargets.size(), kCandidates));
+    // The full sorted list is kept; the candidates are its first ones (all of a car with fewer
+    // nodes than candidates).
+    yellowTargetsBuffer = std::move(yellowTargets);
+    const std::size_t kept = std::min<std::size_t>(yellowTargetsBuffer.size(), kCandidates);
+    yellowTargets.assign(yellowTargetsBuffer.begin(), yellowTargetsBuffer.begin() + static_cast<std::ptrdiff_t>(kept));
 }
 
-void OrangeSphere::FindNearestYellow() {
+void OrangeSphere::FindNearestYellow() { SearchNearest(Local()); }
+
+Transform* OrangeSphere::SearchNearest(const Vector3& at) {
     NewSystem* ns = newSystem.get();
     const int count = ns ? static_cast<int>(ns->yellowSpheres.size()) : 0;
-    // The first marker stands in when none is nearer than 100 m.
-    const int index = count > 0 ? std::max(ns->NearestMarker(Local(), 10000, &nearestMemo_), 0) : 0;
+    Transform* nearest = nearestYellow.get();
     if (count == 0) {
         engine::Log::Error("WTF with yellosSpheres");
-    } else if (YellowSphere* y = ns->yellowSpheres[static_cast<std::size_t>(index)].get()) {
-        if (Transform* t = y->transform(); nearestYellow.get() != t) nearestYellow = t;
+    } else {
+        // The first marker stands in when none is nearer than 100 m.
+        const int index = std::max(ns->NearestMarker(at, 10000, &nearestMemo_), 0);
+        if (YellowSphere* y = ns->yellowSpheres[static_cast<std::size_t>(index)].get()) {
+            if (Transform* t = y->transform(); nearest != t) {
+                nearestYellow = t;
+                nearest = t;
+            }
+        }
     }
     if (Transform* locked = lockedYellow.get()) {
         nearestYellow = locked;
         baseYellow = locked;
+        nearest = locked;
     }
-    if (Transform* nearest = nearestYellow.get(); nearest && nearestYellow != oldYellow) {
+    if (nearest && nearest != oldYellow.get()) {
         // Motion of a new node counts from here: no jump when the nearest node changes.
         oldYellow = nearest;
         oldYellowPos = P(*nearest);
     }
+    return nearest;
 }
 
 void OrangeSphere::FindNearestYellows() {
@@ -234,19 +248,20 @@ void OrangeSphere::Update() {
     if (const traffic::TrafficVehicle* v = vehicleComponent.get(); v && v->isPlayerFar) return;
     if (const TheSolver* s = theSolver.get(); s && !s->IsWaked() && !alwaysOn) return;
     if (isSingle) {
-        FindNearestYellow();
-        FollowFactor();
-        SingleFollow();
+        Transform* me = transform();
+        if (Transform* nearest = SearchNearest(me->localPosition())) {
+            const Vector3 y = P(*nearest);
+            FollowFactor(*me, y);
+            SingleFollow(*me, y);
+        }
     } else {
         FindNearestYellows();
         InterpolatedFollow();
     }
 }
 
-void OrangeSphere::FollowFactor() {
-    const Transform* nearest = nearestYellow.get();
-    if (!nearest) return;
-    const float d = Vector3::Distance(Local(), P(*nearest));
+void OrangeSphere::FollowFactor(const Transform& me, const Vector3& y) {
+    const float d = Vector3::Distance(me.localPosition(), y);
     beamCoeff = oldBeamCoeff = Factor(d, oldBeamCoeff);
     if (d < minD) {
         minD = d;
@@ -254,17 +269,13 @@ void OrangeSphere::FollowFactor() {
     }
 }
 
-void OrangeSphere::SingleFollow() {
-    const Transform* nearest = nearestYellow.get();
-    if (!nearest) return;
-    const Vector3 y = P(*nearest);
+void OrangeSphere::SingleFollow(Transform& me, const Vector3& y) {
     if (!isTurnBackAvailable && !canFollow) {
         oldYellowPos = y;
         return;
     }
-    Transform* me = transform();
-    if (strongBeam) me->SetLocalPosition(awakePos + (y - oldStrongTarget));
-    else me->SetLocalPosition(me->localPosition() + (y - oldYellowPos) * beamCoeff);
+    if (strongBeam) me.SetLocalPosition(awakePos + (y - oldStrongTarget));
+    else me.SetLocalPosition(me.localPosition() + (y - oldYellowPos) * beamCoeff);
     oldYellowPos = y;
     canFollow = false;
 }

@@ -93,8 +93,11 @@ public:
 
 private:
     engine::Vector3 Local() const;
-    void FollowFactor();
-    void SingleFollow();
+    // The single-mode search from the point's node-local place; the followed node afterwards.
+    engine::Transform* SearchNearest(const engine::Vector3& at);
+    // The follow factor at the followed node's present place y, then the follow step toward it.
+    void FollowFactor(const engine::Transform& me, const engine::Vector3& y);
+    void SingleFollow(engine::Transform& me, const engine::Vector3& y);
     void InterpolatedFollow();
     void PutBaseFirst();
     float Factor(float distance, float previous) const;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,44 @@ public:
         }
     }
 };
+// Logs its name once per later physics step, `count` times; the count starts over on a restart.
+class Stepper : public Behaviour {
+    ENGINE_COMPONENT(Stepper, Behaviour)
+public:
+    std::string* log = nullptr;
+    std::function<void()> inNextFixedUpdate;  // run once, inside the next step's FixedUpdate
+    RoutineHandle handle;
+    int done = 0;
+    int count = 3;
+
+    void FixedUpdate() override {
+        if (!inNextFixedUpdate) return;
+        auto run = std::move(inNextFixedUpdate);
+        inNextFixedUpdate = nullptr;
+        run();
+    }
+    Routine Later() {
+        while (done < count) {
+            co_await WaitForNextFixedStep();
+            *log += name();
+            ++done;
+        }
+    }
+    // The same with plain fixed-step waits that pass over the step they began in.
+    Routine Plain() {
+        while (done < count) {
+            const float step = Time::fixedTime();
+            do co_await WaitForFixedUpdate();
+            while (Time::fixedTime() == step);
+            *log += name();
+            ++done;
+        }
+    }
+};
 } // namespace
 
 ENGINE_REGISTER(Runner) {}
+ENGINE_REGISTER(Stepper) {}
 
 class Routines : public EngineFixture {
 protected:
@@ -112,4 +148,49 @@ TEST_F(Routines, StopAndOwnerLifetime) {
     SceneObject::Destroy(r->gameObject());
     Frames(3);
     EXPECT_EQ(engine->routines().ActiveCount(), 0);
+}
+
+TEST_F(Routines, AWaitForALaterStepSkipsItsOwnStepAndARestartedWaitQueuesAsANewRoutine) {
+    // a, b and c start in one step's FixedUpdate; in the next step's FixedUpdate a starts over.
+    // Every way of waiting and starting over must log the same steps in the same order.
+    enum class Way { LaterAndRestart, LaterAndNewRoutine, PlainAndNewRoutine };
+    for (const Way way : {Way::LaterAndRestart, Way::LaterAndNewRoutine, Way::PlainAndNewRoutine}) {
+        engine.reset();
+        engine = std::make_unique<Engine>();
+        std::string log;
+        std::vector<Stepper*> s;
+        for (const char* name : {"a", "b", "c"}) {
+            s.push_back(SceneObject::Create(name)->AddComponent<Stepper>());
+            s.back()->log = &log;
+        }
+        auto start = [&](Stepper* x) {
+            x->done = 0;
+            if (way == Way::LaterAndRestart && engine->routines().RestartWait(x->handle)) return;
+            x->StopAllRoutines();
+            x->handle = x->StartRoutine(way == Way::PlainAndNewRoutine ? x->Plain() : x->Later());
+        };
+        s[0]->inNextFixedUpdate = [&] { for (Stepper* x : s) start(x); };
+        for (int frame = 0; frame < 6; ++frame) {
+            if (frame == 1) s[0]->inNextFixedUpdate = [&] { start(s[0]); };
+            Frames(1);
+            log += "|";
+        }
+        EXPECT_EQ(log, "|bc|bca|bca|a||") << static_cast<int>(way);
+        EXPECT_EQ(engine->routines().ActiveCount(), 0);
+    }
+}
+
+TEST_F(Routines, ARestartedWaitNeedsTheOwnersOnlyRoutineWaitingForALaterStep) {
+    Stepper* x = SceneObject::Create("x")->AddComponent<Stepper>();
+    std::string log;
+    x->log = &log;
+    x->count = 100;
+    const RoutineHandle later = x->StartRoutine(x->Later());
+    EXPECT_TRUE(engine->routines().RestartWait(later));
+    const RoutineHandle plain = x->StartRoutine(x->Plain());  // a second routine of the same owner
+    EXPECT_FALSE(engine->routines().RestartWait(later));
+    x->StopRoutine(later);
+    EXPECT_FALSE(engine->routines().RestartWait(later)) << "stopped";
+    EXPECT_FALSE(engine->routines().RestartWait(plain)) << "a plain fixed-step wait";
+    EXPECT_FALSE(engine->routines().RestartWait({})) << "no routine";
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Random.h"
@@ -22,6 +23,20 @@ Matrix4x4 FreshMatrix(const Transform& t) {
 }
 Quaternion FreshRotation(const Transform& t) {
     return t.parent() ? FreshRotation(*t.parent()) * t.localRotation() : t.localRotation();
+}
+Vector3 FreshScale(const Transform& t) {
+    Vector3 s = t.localScale();
+    for (const Transform* p = t.parent(); p; p = p->parent()) s = Vector3::Scale(s, p->localScale());
+    return s;
+}
+// The local pose a world pose write under `parent` gives, worked out plainly: undo the parent's
+// translation, rotation and scale in turn (no division by a scale of exactly 1).
+std::pair<Vector3, Quaternion> FreshLocal(const Transform& parent, const Vector3& p, const Quaternion& r) {
+    const Quaternion undo = Quaternion::Inverse(FreshRotation(parent));
+    const Vector3 v = undo * (p - FreshMatrix(parent).GetPosition());
+    const Vector3 s = FreshScale(parent);
+    auto un = [](float a, float b) { return b == 1.0f ? a : b != 0 ? a / b : 0.0f; };
+    return {{un(v.x, s.x), un(v.y, s.y), un(v.z, s.z)}, (undo * r).normalized()};
 }
 } // namespace
 
@@ -171,7 +186,15 @@ TEST_F(TransformTest, CachedWorldPartsMatchAFreshWorkingOutBitForBit) {
         case 0: x->SetLocalPosition({value(), value(), value()}); break;
         case 1: x->SetLocalRotation(Quaternion::Euler(value() * 60, value() * 60, value() * 60)); break;
         case 2: x->SetLocalScale({1 + value() / 4, 1 + value() / 4, 1 + value() / 4}); break;
-        case 3: x->SetPositionAndRotation({value(), value(), value()}, Quaternion::Euler(0, value() * 60, 0)); break;
+        case 3: {
+            const Vector3 p{value(), value(), value()};
+            const Quaternion r = Quaternion::Euler(value() * 60, value() * 60, 0);
+            const Transform* parent = x->parent();
+            const auto fresh = parent ? FreshLocal(*parent, p, r) : std::pair<Vector3, Quaternion>{p, r.normalized()};
+            x->SetPositionAndRotation(p, r);
+            ASSERT_TRUE(SameBits(x->localPosition(), fresh.first) && SameBits(x->localRotation(), fresh.second)) << "round " << round;
+            break;
+        }
         case 4: (void)x->position(); break;
         case 5: (void)x->rotation(); break;
         case 6: (void)x->localToWorldMatrix(); break;

@@ -362,6 +362,19 @@ TEST_F(SkinFollowing, TheNearestMarkerIsThePlainLoopsAnswerWithTiesGapsAndFarNod
     EXPECT_EQ(rig.markers->NearestMarker({0, 0, 0}, 10000), 4);
 }
 
+TEST_F(SkinFollowing, ARememberedSearchSeesANodeThatComesBackFromNaNBesideThePoint) {
+    // Two groups of four: the first holds the winner, the second only far nodes and one at NaN,
+    // which then lands next to the point. Its move is unbounded, so its group must be scanned.
+    const float far = 30;
+    SkinRig rig = MakeSkinRig({{1, 0, 0}, {20, 0, 0}, {20, 1, 0}, {20, 2, 0}, {NAN, 0, 0}, {far, 0, 0}, {far, 1, 0}, {far, 2, 0}});
+    NewSystem::SearchMemo memo;
+    EXPECT_EQ(rig.markers->NearestMarker({0, 0, 0}, 10000, &memo), 0);
+    rig.N(4).SetLocalPosition({0.5f, 0, 0});
+    Frames(1);
+    EXPECT_EQ(rig.markers->NearestMarker({0, 0, 0}, 10000, &memo), 4);
+    EXPECT_EQ(PlainNearestMarker(*rig.markers, {0, 0, 0}, 10000), 4);
+}
+
 TEST_F(SkinFollowing, ARememberedSearchAnswersAsThePlainLoopWhileNodesAndThePointMove) {
     // Nine nodes on a half-metre grid (exact ties at grid points). Each round moves the point,
     // the nodes or both, by small steps (the memo's answer) or a jump (a new scan); one node goes
