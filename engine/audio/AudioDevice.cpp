@@ -40,7 +40,12 @@ struct AudioDevice::Impl {
     RenderFn render = nullptr;
     bool floatBuffers = false;
     std::unordered_map<std::uint64_t, ALuint> buffers;
-    std::vector<ALuint> voices;
+    std::vector<ALuint> voices;  // every voice made, idle ones included
+    struct Idle {
+        ALuint voice = 0;
+        ALuint buffer = 0;  // what it holds
+    };
+    std::vector<Idle> idle;
 
     ~Impl() {
         if (context) {
@@ -58,6 +63,7 @@ struct AudioDevice::Impl {
     }
 
     bool Setup(const ALCint* attributes) {
+        idle.reserve(kIdleVoices);
         context = alcCreateContext(device, attributes);
         if (!context || !alcMakeContextCurrent(context)) return false;
         alDistanceModel(AL_NONE);  // attenuation is computed by the sources themselves
@@ -194,22 +200,45 @@ std::vector<float> AudioDevice::Render(int frames) {
     return out;
 }
 
-AudioDevice::Voice AudioDevice::CreateVoice() {
+namespace {
+ALuint MakeSource() {
     alGetError();
     ALuint s = 0;
     alGenSources(1, &s);
-    if (alGetError() != AL_NO_ERROR || s == 0) {
-        // One line per shortage, not one per sound: a crash can drop hundreds in a second.
-        if (impl_->dropped++ == 0) Log::Warning("Audio: out of voices; sounds are dropped until one is free");
-        return 0;
+    if (alGetError() != AL_NO_ERROR) return 0;
+    if (s) {
+        alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSourcef(s, AL_ROLLOFF_FACTOR, 0.0f);
+    }
+    return s;
+}
+} // namespace
+
+AudioDevice::Voice AudioDevice::CreateVoice(const AudioClip* clip) {
+    ALuint s = 0;
+    auto& idle = impl_->idle;
+    if (!idle.empty()) {
+        std::size_t pick = idle.size() - 1;
+        if (clip)
+            if (auto b = impl_->buffers.find(clip->id()); b != impl_->buffers.end())
+                for (std::size_t i = 0; i < idle.size(); ++i)
+                    if (idle[i].buffer == b->second) pick = i;
+        s = idle[pick].voice;
+        idle[pick] = idle.back();
+        idle.pop_back();
+    } else {
+        s = MakeSource();
+        if (!s) {
+            // One line per shortage, not one per sound: a crash can drop hundreds in a second.
+            if (impl_->dropped++ == 0) Log::Warning("Audio: out of voices; sounds are dropped until one is free");
+            return 0;
+        }
+        impl_->voices.push_back(s);
     }
     if (impl_->dropped > 0) {
         Log::Info("Audio: a voice is free again; ", impl_->dropped, " sounds were dropped");
         impl_->dropped = 0;
     }
-    alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSourcef(s, AL_ROLLOFF_FACTOR, 0.0f);
-    impl_->voices.push_back(s);
     return s;
 }
 
@@ -220,20 +249,50 @@ void AudioDevice::DestroyVoice(Voice v) {
     if (it == vs.end()) return;
     ALuint s = v;
     alSourceStop(s);
+    if (impl_->idle.size() < static_cast<std::size_t>(kIdleVoices)) {
+        ALint held = 0;
+        alGetSourcei(s, AL_BUFFER, &held);
+        impl_->idle.push_back({s, static_cast<ALuint>(held)});
+        return;
+    }
     alSourcei(s, AL_BUFFER, 0);
     alDeleteSources(1, &s);
     vs.erase(it);
 }
 
-void AudioDevice::SetClip(Voice v, const AudioClip* clip) {
-    if (!v) return;
+AudioDevice::Voice AudioDevice::SetClip(Voice v, const AudioClip* clip) {
+    if (!v) return 0;
     alSourceStop(v);
-    const ALint buffer = clip ? static_cast<ALint>(impl_->BufferFor(*clip)) : 0;
-    // Setting a buffer allocates the source's queue entry: a voice that holds it already keeps it.
-    ALint held = 0;
-    alGetSourcei(v, AL_BUFFER, &held);
-    if (held != buffer) alSourcei(v, AL_BUFFER, buffer);
+    const ALuint buffer = clip ? impl_->BufferFor(*clip) : 0;
+    ALint heldValue = 0;
+    alGetSourcei(v, AL_BUFFER, &heldValue);
+    const ALuint held = static_cast<ALuint>(heldValue);
+    if (held == buffer) return v;
+    auto& idle = impl_->idle;
+    if (buffer != 0) {
+        // Trade with an idle voice that holds the clip: the voice given goes idle in its place.
+        for (Impl::Idle& i : idle) {
+            if (i.buffer != buffer) continue;
+            const ALuint w = i.voice;
+            i = {v, held};
+            return w;
+        }
+        // A voice of its own for the clip while the pool has room: a voice that held another
+        // clip goes idle keeping it, ready for the next source that plays that clip.
+        if (held != 0 && idle.size() < static_cast<std::size_t>(kIdleVoices)) {
+            if (const ALuint w = MakeSource()) {
+                impl_->voices.push_back(w);
+                alSourcei(w, AL_BUFFER, static_cast<ALint>(buffer));
+                idle.push_back({v, held});
+                return w;
+            }
+        }
+    }
+    alSourcei(v, AL_BUFFER, static_cast<ALint>(buffer));
+    return v;
 }
+
+int AudioDevice::idleVoices() const { return static_cast<int>(impl_->idle.size()); }
 
 void AudioDevice::Play(Voice v) {
     if (v) alSourcePlay(v);
@@ -304,6 +363,8 @@ void AudioDevice::ForgetClip(std::uint64_t clipId) {
     auto it = buffers.find(clipId);
     if (it == buffers.end()) return;
     // Voices still holding the buffer (a clip dropped while it plays) let go of it first.
+    for (Impl::Idle& i : g_open->impl_->idle)
+        if (i.buffer == it->second) i.buffer = 0;
     for (ALuint s : g_open->impl_->voices) {
         ALint b = 0;
         alGetSourcei(s, AL_BUFFER, &b);

@@ -41,11 +41,23 @@ public:
     // Renders the next frames of a loopback device as interleaved floats (empty otherwise).
     std::vector<float> Render(int frames);
 
-    // A new voice; 0 when the device has no more.
-    Voice CreateVoice();
+    // Idle voices kept for reuse: OpenAL allocates each time it makes a voice or changes what a
+    // voice plays, so voices let go of stay idle, holding their clip, up to this many.
+    static constexpr int kIdleVoices = 32;
+
+    // A voice; 0 when the device has no more. An idle one is taken first, one holding `clip`
+    // already if there is one.
+    Voice CreateVoice(const AudioClip* clip = nullptr);
+    // Stops the voice and lets go of it (it goes idle while fewer than kIdleVoices are).
     void DestroyVoice(Voice v);
-    // Stops the voice and sets what it plays (nullptr: nothing).
-    void SetClip(Voice v, const AudioClip* clip);
+    // Stops the voice and has it play `clip` (nullptr: nothing); returns the voice to use from
+    // now on. A voice whose clip would change is traded for an idle one that holds the clip, or
+    // for a new one while the idle voices are fewer than kIdleVoices; the voice given then goes
+    // idle, holding its clip. So sources that switch among a few clips stop costing OpenAL
+    // allocations once every clip has its voices.
+    [[nodiscard]] Voice SetClip(Voice v, const AudioClip* clip);
+    // Voices idle now.
+    int idleVoices() const;
     void Play(Voice v);
     void Pause(Voice v);
     void Stop(Voice v);

@@ -109,11 +109,13 @@ void AudioSource::Play() {
     heldByListener_ = heldByListener();
     if (!dev) return;
     if (!voice_) {
-        voice_ = dev->CreateVoice();
+        voice_ = dev->CreateVoice(clip.get());
         sent_ = Sent{};
     }
     if (!voice_) return;
-    dev->SetClip(voice_, clip.get());
+    const std::uint32_t had = voice_;
+    voice_ = dev->SetClip(voice_, clip.get());
+    if (voice_ != had) sent_ = Sent{};  // a voice traded for one holding the clip
     voiceClip_ = clip.get();
     Apply(voice_, 1, m.listenerPosition(), loop, sent_);
     dev->Play(voice_);
@@ -159,9 +161,9 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float v
     o.volumeScale = std::max(0.0f, volumeScale);
     o.endsAt = Now() + oneShot->length() / SafePitch(pitch);
     if (dev) {
-        o.voice = dev->CreateVoice();
+        o.voice = dev->CreateVoice(oneShot.get());
         if (!o.voice) return;
-        dev->SetClip(o.voice, oneShot.get());
+        o.voice = dev->SetClip(o.voice, oneShot.get());
         Apply(o.voice, o.volumeScale, m.listenerPosition(), false, o.sent);
         dev->Play(o.voice);
         if (heldByListener() || userPaused_) dev->Pause(o.voice);
@@ -201,8 +203,15 @@ void AudioSource::UpdateOutput(const Vector3& listener, bool listenerPaused, boo
     if (dev) {
         if (voice_) {
             Apply(voice_, 1, listener, loop, sent_);
-            // A clip that ended on its own is no longer playing.
-            if (playing_ && !userPaused_ && !dev->IsPlaying(voice_) && !dev->IsPaused(voice_)) playing_ = false;
+            // A clip that ended on its own is no longer playing, and its voice goes idle for the
+            // next sound of any source (one holding the clip is taken first).
+            if (playing_ && !userPaused_ && !dev->IsPlaying(voice_) && !dev->IsPaused(voice_)) {
+                playing_ = false;
+                dev->DestroyVoice(voice_);
+                voice_ = 0;
+                voiceClip_ = nullptr;
+                sent_ = Sent{};
+            }
         }
         for (auto it = oneShots_.begin(); it != oneShots_.end();) {
             if (!dev->IsPlaying(it->voice) && !dev->IsPaused(it->voice)) {

@@ -132,10 +132,9 @@ namespace {
 
 enum class Phase { Enter, Stay, Exit };
 
-void SendCollision(SceneObject* o, Phase phase, const Collision& c) {
-    if (!o) return;
-    Ref<SceneObject> keep(o);
-    for (std::size_t i = 0; keep && i < o->components().size(); ++i) {
+// `o` is the caller's weak handle: a callback that destroys the object ends the loop.
+void SendCollision(const Ref<SceneObject>& o, Phase phase, const Collision& c) {
+    for (std::size_t i = 0; o && i < o->components().size(); ++i) {
         Component* comp = o->components()[i].get();
         if (comp->IsPendingDestroy()) continue;
         switch (phase) {
@@ -186,33 +185,50 @@ void PhysicsWorld::Impl::DispatchContacts() {
                 continue;
             }
             Collision& c = record;
+            if (side == 1) {
+                // The second side's record is the first one's mirror: both colliders are still
+                // alive (checked above), so their handles trade places instead of being copied.
+                std::swap(c.collider, c.thisCollider);
+                std::swap(c.rigidbody, c.thisRigidbody);
+                c.gameObject = Ref<SceneObject>(other->gameObject());
+                for (ContactPoint& cp : c.contacts) {
+                    cp.normal = -cp.normal;
+                    std::swap(cp.thisCollider, cp.otherCollider);
+                }
+                if (phase != Phase::Exit) {  // an end of contact reports zeros on both sides
+                    c.impulse = -c.impulse;
+                    c.relativeVelocity = -c.relativeVelocity;
+                }
+                SendCollision(selfObject, phase, c);
+                if (bodyObject) SendCollision(bodyObject, phase, c);
+                continue;
+            }
             c.collider = Ref<Collider>(other);
             c.rigidbody = otherBody;
             c.gameObject = Ref<SceneObject>(other->gameObject());
             c.thisCollider = Ref<Collider>(self);
             c.thisRigidbody = selfBody;
             c.contacts.clear();
-            const float sign = side == 0 ? 1.f : -1.f;
             if (phase != Phase::Exit) {
                 for (int k = 0; k < p.pointCount; ++k) {
                     const StepPoint& sp = points[static_cast<std::size_t>(p.pointBegin + k)];
                     ContactPoint cp;
                     cp.point = sp.point;
-                    cp.normal = sp.normal * sign;
+                    cp.normal = sp.normal;
                     cp.separation = sp.separation;
                     cp.impulse = sp.impulse;
                     cp.thisCollider = c.thisCollider;
                     cp.otherCollider = c.collider;
                     c.contacts.push_back(std::move(cp));
                 }
-                c.impulse = p.impulseOnFirst * sign;
-                c.relativeVelocity = p.relVelOfSecond * sign;
+                c.impulse = p.impulseOnFirst;
+                c.relativeVelocity = p.relVelOfSecond;
             } else {
                 c.impulse = Vector3::zero();
                 c.relativeVelocity = Vector3::zero();
             }
-            SendCollision(selfObject.get(), phase, c);
-            if (bodyObject) SendCollision(bodyObject.get(), phase, c);
+            SendCollision(selfObject, phase, c);
+            if (bodyObject) SendCollision(bodyObject, phase, c);
         }
     };
     for (std::size_t i = 0; i < pairs.size(); ++i) {

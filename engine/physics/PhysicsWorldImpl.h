@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -25,6 +26,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SweepBroadphase.h"
+#include "engine/physics/SweepLeaves.h"
 
 namespace engine {
 
@@ -648,8 +650,11 @@ private:
         btVector3 normal{0, 0, 0}, point{0, 0, 0};
     };
     // Whether the body's sphere, moving from its pose to `to` (same basis), meets a collider it
-    // collides with before the end; the first such hit in `hit`.
-    bool Sweep(btRigidBody& body, const btTransform& to, SweepHit& hit);
+    // collides with before the end, of the objects of the tree leaves its box meets; the first
+    // such hit in `hit`.
+    bool Sweep(btRigidBody& body, const btTransform& to, std::span<btBroadphaseProxy* const> leaves, SweepHit& hit);
+    // Adds the box the body's sphere sweeps out on its way to `predicted` to this phase's walk.
+    void AddSweepBox(const btRigidBody& body, const btTransform& predicted);
     // True when the body moves far enough in its step, to `predicted`, to be swept.
     bool Fast(const btRigidBody& body, const btTransform& predicted) const;
 
@@ -657,6 +662,14 @@ private:
     std::unique_ptr<IslandBatches> islandBatches_;
     bool islandsLeftOut_ = false;  // this step's islands were not worked out: everything slept
     bool backward_ = true;         // the last step moved the bodies last to first
+    // An awake body of this phase and its box in sweepLeaves_ (-1: too slow to sweep).
+    struct Moving {
+        btRigidBody* body;
+        int sweep;
+    };
+    std::vector<Moving> moving_;
+    btAlignedObjectArray<btTransform> predicted_;  // where the step ends moving_[i]
+    SweepLeaves sweepLeaves_;  // this phase's sweep boxes and the leaves they meet
 };
 
 // The solver that runs our joints in Bullet's passes, and the broadphase pair filter.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/physics/HullShape.h"
 
 namespace engine {
 
@@ -137,6 +138,32 @@ bool MayReach(const btCollisionShape& shape, const btTransform& pose, const btVe
     return true;
 }
 
+// True when the segment from..to passes farther than 1 mm from the convex shape placed at `pose`
+// (its margin included), shown by a plane between them: a few steps from the shape's origin, each
+// taking as normal the direction from the shape's farthest point found so far to the segment's
+// point nearest it. Bullet's GJK ray test reports a hit only where the segment comes within a
+// millimetre of the shape, so a shape shown clear cannot be hit. The gap asked for covers the
+// rounding of both tests. False proves nothing.
+bool SurelyMisses(const btConvexShape& shape, const btTransform& pose, const btVector3& from, const btVector3& to) {
+    const btVector3 d = to - from;
+    const btScalar len2 = d.length2();
+    const btVector3& o = pose.getOrigin();
+    const btScalar gap = 2e-3f + 1e-6f * (std::fabs(from.x()) + std::fabs(from.y()) + std::fabs(from.z()) + std::fabs(o.x()) +
+                                          std::fabs(o.y()) + std::fabs(o.z()) + std::sqrt(len2));
+    const btScalar margin = shape.getMargin();
+    btVector3 s = o;
+    for (int step = 0; step < 3; ++step) {
+        const btScalar t = len2 > 0 ? std::clamp((s - from).dot(d) / len2, btScalar(0), btScalar(1)) : btScalar(0);
+        btVector3 n = from + d * t - s;
+        const btScalar l2 = n.length2();
+        if (!(l2 > btScalar(1e-12))) return false;
+        n /= std::sqrt(l2);
+        s = pose * shape.localGetSupportingVertexWithoutMargin(n * pose.getBasis());
+        if (std::min(n.dot(from), n.dot(to)) - (n.dot(s) + margin) > gap) return true;
+    }
+    return false;
+}
+
 // Nearest first; equal distances keep their order (insertion sort: stable without a buffer).
 void SortByDistance(std::vector<RaycastHit>& hits) {
     for (std::size_t i = 1; i < hits.size(); ++i)
@@ -226,6 +253,10 @@ int PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, fl
             return;
         }
         if (!MayReach(*r->shape, pose, from, to, 0)) return;
+        const int type = r->shape->getShapeType();
+        if ((type == HullShape::kShapeType || type == SPHERE_SHAPE_PROXYTYPE) &&
+            SurelyMisses(*static_cast<const btConvexShape*>(r->shape.get()), pose, from, to))
+            return;
         ClosestRay res(from, to);
         btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(obj), r->shape.get(), pose, res);
         if (!res.hasHit()) return;

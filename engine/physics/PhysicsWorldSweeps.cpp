@@ -1,5 +1,7 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
+#include <optional>
+
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/SphereSweep.h"
 
@@ -24,10 +26,10 @@ struct ClosestApproach : btCollisionWorld::ClosestConvexResultCallback {
     }
 };
 
-// Whether the colliders in two slots push each other apart (layers, ignored pairs, triggers).
-bool Collide(const PhysicsWorld::Impl& m, int a, int b) {
-    const ColliderRec* x = const_cast<PhysicsWorld::Impl&>(m).Rec(a);
-    const ColliderRec* y = const_cast<PhysicsWorld::Impl&>(m).Rec(b);
+// Whether a collider (null when it has no record) and the one in slot b push each other apart
+// (layers, ignored pairs, triggers).
+bool Collide(PhysicsWorld::Impl& m, const ColliderRec* x, int b) {
+    const ColliderRec* y = m.Rec(b);
     if (!x || !y) return true;
     return m.Classify(*x, *y) == PhysicsWorld::Impl::Interaction::Contact;
 }
@@ -40,7 +42,21 @@ bool SleepAwareWorld::Fast(const btRigidBody& body, const btTransform& predicted
     return threshold < (predicted.getOrigin() - body.getWorldTransform().getOrigin()).length2();
 }
 
-bool SleepAwareWorld::Sweep(btRigidBody& body, const btTransform& predicted, SweepHit& hit) {
+void SleepAwareWorld::AddSweepBox(const btRigidBody& body, const btTransform& predicted) {
+    // The box the sphere's own box sweeps out: a plain box test per tree node, cheaper than a
+    // ray's. Nothing the sphere reaches lies outside it: a hit needs the centre nearer than the radius.
+    const btVector3& from = body.getWorldTransform().getOrigin();
+    const btVector3& to = predicted.getOrigin();
+    const btScalar radius = body.getCcdSweptSphereRadius();
+    const btVector3 hi(radius, radius, radius), lo = -hi;
+    btVector3 boxLo = from, boxHi = from;
+    boxLo.setMin(to);
+    boxHi.setMax(to);
+    sweepLeaves_.Add(boxLo + lo, boxHi + hi);
+}
+
+bool SleepAwareWorld::Sweep(btRigidBody& body, const btTransform& predicted, std::span<btBroadphaseProxy* const> leaves,
+                            SweepHit& hit) {
     auto& broadphase = static_cast<SweepBroadphase&>(*getBroadphase());
     const btTransform& from = body.getWorldTransform();
     btTransform to = predicted;
@@ -49,9 +65,7 @@ bool SleepAwareWorld::Sweep(btRigidBody& body, const btTransform& predicted, Swe
     const btScalar allowed = getDispatchInfo().m_allowedCcdPenetration;
     // A hit where Bullet's search lands: the sphere sunk by the allowed penetration.
     const SphereSweep sweep{from.getOrigin(), to.getOrigin() - from.getOrigin(), radius - allowed, allowed};
-    // Nothing the sphere reaches lies outside its box: a hit needs the centre nearer than the radius.
-    btSphereShape sphere(radius);
-    const btVector3 hi(radius, radius, radius), lo = -hi;
+    std::optional<btSphereShape> sphere;  // made only for Bullet's search
 
     SweepHit best;
     // One shape of another object: ours where we have a test for it, else Bullet's search where
@@ -73,42 +87,45 @@ bool SleepAwareWorld::Sweep(btRigidBody& body, const btTransform& predicted, Swe
         }
         ClosestApproach closest(from.getOrigin(), to.getOrigin(), allowed);
         closest.m_closestHitFraction = best.fraction;
-        btCollisionWorld::objectQuerySingle(&sphere, from, to, const_cast<btCollisionObject*>(other), &shape, pose, closest,
+        if (!sphere) sphere.emplace(radius);
+        btCollisionWorld::objectQuerySingle(&*sphere, from, to, const_cast<btCollisionObject*>(other), &shape, pose, closest,
                                             allowed);
         if (closest.hasHit() && closest.m_closestHitFraction < best.fraction)
             best = SweepHit{closest.m_closestHitFraction, other, closest.m_hitNormalWorld, closest.m_hitPointWorld};
     };
 
     const btBroadphaseProxy* me = body.getBroadphaseHandle();
-    const int mySlot = body.getCollisionShape()->getUserIndex();
-    const SweepProbe probe(from.getOrigin(), to.getOrigin(), hi.x());
+    const ColliderRec* mine = owner_->Rec(body.getCollisionShape()->getUserIndex());
+    const SweepProbe probe(from.getOrigin(), to.getOrigin(), radius);
     btDispatcher& dispatcher = *getDispatcher();
-    broadphase.ForEachOnSweep(from.getOrigin(), to.getOrigin(), lo, hi, [&](btBroadphaseProxy* proxy) {
-        if (best.fraction == 0) return false;
+    for (btBroadphaseProxy* proxy : leaves) {
+        if (best.fraction == 0) break;
         auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (other == &body || !(proxy->m_collisionFilterGroup & me->m_collisionFilterMask) ||
             !(me->m_collisionFilterGroup & proxy->m_collisionFilterMask) || !dispatcher.needsCollision(&body, other) ||
             !dispatcher.needsResponse(&body, other))
-            return true;
+            continue;
+        const btCollisionShape* shape = other->getCollisionShape();
+        // A single shape the sphere passes through needs no bound (a compound's children are
+        // asked one by one below).
+        if (!shape->isCompound() && !Collide(*owner_, mine, shape->getUserIndex())) continue;
         ++broadphase.candidates;
         if (broadphase.prune && SweepCannotReach(probe, *other)) {
             ++broadphase.pruned;
-            return true;
+            continue;
         }
-        const btCollisionShape* shape = other->getCollisionShape();
         const btTransform& pose = other->getWorldTransform();
         if (shape->isCompound()) {
             // Each child on its own: a body's parts need not all collide with the sphere.
             const auto* compound = static_cast<const btCompoundShape*>(shape);
             for (int i = 0; i < compound->getNumChildShapes(); ++i) {
                 const btCollisionShape* child = compound->getChildShape(i);
-                if (Collide(*owner_, mySlot, child->getUserIndex())) test(other, *child, pose * compound->getChildTransform(i));
+                if (Collide(*owner_, mine, child->getUserIndex())) test(other, *child, pose * compound->getChildTransform(i));
             }
-        } else if (Collide(*owner_, mySlot, shape->getUserIndex())) {
+        } else {
             test(other, *shape, pose);
         }
-        return true;
-    });
+    }
     if (!best.object || !(best.fraction < 1)) return false;
     hit = best;
     return true;
@@ -116,16 +133,28 @@ bool SleepAwareWorld::Sweep(btRigidBody& body, const btTransform& predicted, Swe
 
 // Before the solve: a contact ahead of each fast body, where its sweep meets something, so the
 // solver slows it before it gets there.
-void SleepAwareWorld::createPredictiveContacts(btScalar timeStep) {
+void SleepAwareWorld::createPredictiveContacts(btScalar /*timeStep*/) {
     releasePredictiveContacts();
+    // Where each awake body would end the step unhindered was worked out just before, into its
+    // interpolation pose (predictUnconstraintMotion); every fast body's sweep box goes into one
+    // walk of the trees.
+    moving_.clear();
+    sweepLeaves_.Clear();
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
         body->setHitFraction(1);
         if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
-        btTransform predicted;
-        body->predictIntegratedTransform(timeStep, predicted);
+        if (!Fast(*body, body->getInterpolationWorldTransform())) continue;
+        moving_.push_back(Moving{body, sweepLeaves_.size()});
+        AddSweepBox(*body, body->getInterpolationWorldTransform());
+    }
+    if (moving_.empty()) return;
+    sweepLeaves_.Find(static_cast<const SweepBroadphase&>(*getBroadphase()));
+    for (const Moving& m : moving_) {
+        btRigidBody* body = m.body;
+        const btTransform& predicted = body->getInterpolationWorldTransform();
         SweepHit hit;
-        if (!Fast(*body, predicted) || !Sweep(*body, predicted, hit)) continue;
+        if (!Sweep(*body, predicted, sweepLeaves_.Of(m.sweep), hit)) continue;
         const btTransform& pose = body->getWorldTransform();
         const btVector3 travel = (predicted.getOrigin() - pose.getOrigin()) * hit.fraction;
         auto* other = const_cast<btCollisionObject*>(hit.object);
@@ -145,18 +174,32 @@ void SleepAwareWorld::createPredictiveContacts(btScalar timeStep) {
 // After the solve: every awake body moves on, a fast one only as far as its sweep's first hit.
 // Bodies move one after another, so a sweep sees the bodies moved before it where they end the
 // step; the walk turns round every step, so no body is always first (two cars meeting head-on
-// take the same share of the stops).
+// take the same share of the stops). The trees stay as they are until the next step, so every
+// fast body's leaves are found first, in one walk.
 void SleepAwareWorld::integrateTransforms(btScalar timeStep) {
-    const int n = m_nonStaticRigidBodies.size();
     backward_ = !backward_;
-    for (int k = 0; k < n; ++k) {
-        btRigidBody* body = m_nonStaticRigidBodies[backward_ ? n - 1 - k : k];
+    moving_.clear();
+    sweepLeaves_.Clear();
+    predicted_.resize(m_nonStaticRigidBodies.size(), btTransform::getIdentity());
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
         body->setHitFraction(1);
         if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
-        btTransform predicted;
+        btTransform& predicted = predicted_[static_cast<int>(moving_.size())];
+        moving_.push_back(Moving{body, -1});
         body->predictIntegratedTransform(timeStep, predicted);
+        if (!Fast(*body, predicted)) continue;
+        moving_.back().sweep = sweepLeaves_.size();
+        AddSweepBox(*body, predicted);
+    }
+    if (sweepLeaves_.size()) sweepLeaves_.Find(static_cast<const SweepBroadphase&>(*getBroadphase()));
+    const int n = static_cast<int>(moving_.size());
+    for (int k = 0; k < n; ++k) {
+        const int i = backward_ ? n - 1 - k : k;
+        btRigidBody* body = moving_[i].body;
+        btTransform& predicted = predicted_[i];
         SweepHit hit;
-        if (Fast(*body, predicted) && Sweep(*body, predicted, hit)) {
+        if (moving_[i].sweep >= 0 && Sweep(*body, predicted, sweepLeaves_.Of(moving_[i].sweep), hit)) {
             body->setHitFraction(hit.fraction);
             body->predictIntegratedTransform(timeStep * hit.fraction, predicted);
             body->setHitFraction(0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
@@ -39,16 +40,21 @@ bool SweepCannotReach(const SweepProbe& sweep, const btCollisionObject& object) 
     const btScalar travel = sweep.travel;
     btScalar gap = 0;           // from the sphere's centre to the object, never more than the truth
     btScalar closing = travel;  // most the sphere can close that gap along the search's normal
+    // Never less than the shape's angular motion disc, which costs a virtual box to work out.
+    btScalar discAtMost = std::numeric_limits<btScalar>::infinity();
     const int type = shape->getShapeType();
     if (type == SPHERE_SHAPE_PROXYTYPE) {
         const btVector3 d = from - pose.getOrigin();
         const btScalar len = d.length();
         if (!(len > 0)) return false;
-        gap = len - static_cast<const btSphereShape*>(shape)->getRadius();
+        const btScalar radius = static_cast<const btSphereShape*>(shape)->getRadius();
+        gap = len - radius;
+        discAtMost = 1.7321f * std::fabs(radius);  // half its box's diagonal, sqrt(3) r
         closing = -motion.dot(d) / len + kNormalSlack * travel;
     } else if (type == BOX_SHAPE_PROXYTYPE) {
         const auto* box = static_cast<const btBoxShape*>(shape);
         const btVector3 half = box->getHalfExtentsWithMargin();
+        discAtMost = 1.0001f * (std::fabs(half.x()) + std::fabs(half.y()) + std::fabs(half.z()));
         const btVector3 c = pose.invXform(from);
         btVector3 out(0, 0, 0);
         int outside = 0, axis = 0;
@@ -85,7 +91,9 @@ bool SweepCannotReach(const SweepProbe& sweep, const btCollisionObject& object) 
     const btScalar slack = sweep.slack;
     const btScalar room = gap - sweep.reach - slack;
     if (!(room > std::max(kTouch, closing) * 1.001f + slack)) return false;
-    // Only now the object's share of the angular motion, which costs more to bound.
+    // Only now the object's share of the angular motion, which costs more to bound: first with
+    // the cheap bound of its disc, then, where that is not enough, with the disc itself.
+    if (!shape->isCompound() && room > std::max(kTouch, closing + kSpinSlack * discAtMost) * 1.001f + slack) return true;
     btScalar spin = 0;
     if (shape->isCompound()) {
         const auto* compound = static_cast<const btCompoundShape*>(shape);

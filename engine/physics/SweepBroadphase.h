@@ -1,7 +1,6 @@
 #pragma once
-// Bullet's dynamic-tree broadphase with the candidate walk of our continuous-collision sweeps and
-// leaner box updates
-// (engine/physics only).
+// Bullet's dynamic-tree broadphase with leaner box updates and the counters of our
+// continuous-collision sweeps (engine/physics only).
 #include <btBulletCollisionCommon.h>
 
 #include <cstdint>
@@ -11,14 +10,13 @@
 
 namespace engine {
 
-// The world's own sweep phases (see SleepAwareWorld) ask this broadphase for the objects a moving
-// sphere may meet in its step: the tree leaves its cast box meets on the way, without a callback
-// object per sweep. Moved boxes are refitted as Bullet does, with a leaner walk for their new
-// overlaps.
+// The world's own sweep phases (see SleepAwareWorld) walk its trees for the objects a moving sphere
+// may meet in its step (SweepLeaves) and count their candidates here. Moved boxes are refitted as
+// Bullet does, with a leaner walk for their new overlaps.
 class SweepBroadphase : public btDbvtBroadphase {
 public:
     // The pair cache stays the caller's and must outlive the broadphase.
-    explicit SweepBroadphase(IndexedPairCache* pairCache) : btDbvtBroadphase(pairCache), cache_(pairCache), stack_(256) {
+    explicit SweepBroadphase(IndexedPairCache* pairCache) : btDbvtBroadphase(pairCache), cache_(pairCache) {
         leafStack_.resize(128);
     }
     // Bullet's update of a moved box, step for step, with a leaner walk of the trees for the
@@ -33,12 +31,6 @@ public:
     void Reinsert(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax, int group, int mask,
                   btDispatcher* dispatcher, const void* changed);
 
-    // Calls visit(proxy) for every leaf whose box meets the box that the cast box [lo, hi] (about
-    // the centre) sweeps out from `from` to `to`; both trees, in Bullet's order. visit returns false
-    // to end the walk.
-    template <class Visit>
-    void ForEachOnSweep(const btVector3& from, const btVector3& to, const btVector3& lo, const btVector3& hi, Visit&& visit);
-
     // Off: every candidate goes to the exact test, none is left out by the cheap bound first.
     bool prune = true;
     std::int64_t candidates = 0;  // sweep candidates seen
@@ -46,7 +38,6 @@ public:
 
 private:
     IndexedPairCache* cache_;
-    std::vector<const btDbvtNode*> stack_;  // the sweeps' walk
     // Offers the cache every leaf of the tree whose box meets the leaf's, as Bullet's tree-against-
     // tree walk does when one side is a single leaf: depth first, second child first.
     void CollideLeaf(const btDbvtNode* root, const btDbvtNode* leaf);
@@ -76,31 +67,5 @@ struct SweepProbe {
 // True when the swept sphere cannot come within touching distance of the object in its step, so
 // no test of its shapes, ours or Bullet's time-of-impact search, would report a hit.
 bool SweepCannotReach(const SweepProbe& sweep, const btCollisionObject& object);
-
-template <class Visit>
-void SweepBroadphase::ForEachOnSweep(const btVector3& from, const btVector3& to, const btVector3& lo, const btVector3& hi,
-                                     Visit&& visit) {
-    // The box the cast box sweeps out: a plain box test per tree node, cheaper than a ray's.
-    btVector3 boxLo = from, boxHi = from;
-    boxLo.setMin(to);
-    boxHi.setMax(to);
-    const btDbvtVolume box = btDbvtVolume::FromMM(boxLo + lo, boxHi + hi);
-    for (btDbvt& set : m_sets) {
-        if (!set.m_root) continue;
-        std::size_t depth = 0;
-        stack_[depth++] = set.m_root;
-        while (depth) {
-            const btDbvtNode* node = stack_[--depth];
-            if (!Intersect(node->volume, box)) continue;
-            if (node->isinternal()) {
-                if (depth + 2 > stack_.size()) stack_.resize(stack_.size() * 2);
-                stack_[depth++] = node->childs[0];
-                stack_[depth++] = node->childs[1];
-            } else if (!visit(static_cast<btBroadphaseProxy*>(node->data))) {
-                return;
-            }
-        }
-    }
-}
 
 } // namespace engine

@@ -84,6 +84,7 @@ const std::vector<ParticleSystem*>& ParticleSystem::liveSystems() { return Regis
 
 void ParticleSystem::Awake() {
     if (Engine::HasCurrent()) Engine::Current().GetOrAddModule<ParticleModule>();
+    ReserveRoom();
 }
 
 void ParticleSystem::OnEnable() {
@@ -375,49 +376,98 @@ Bounds ParticleSystem::bounds() const {
     return b;
 }
 
-const Mesh* ParticleSystem::BuildBillboards(const Vector3& camPos, const Quaternion& camRot) {
+namespace {
+// Billboard building's scratch, shared by every system (the renderer builds them one at a time):
+// it grows once to the largest system's room, and each system keeps only its mesh.
+struct BillboardScratch {
+    std::vector<std::uint32_t> order;
+    std::vector<float> depth;
+    std::vector<Vector3> verts;
+    std::vector<Vector2> uvs;
+    std::vector<Color> colors;
+    std::vector<int> tris;
+
+    void Reserve(std::size_t particles) {
+        order.reserve(particles);
+        depth.reserve(particles);
+        verts.reserve(particles * 4);
+        uvs.reserve(particles * 4);
+        colors.reserve(particles * 4);
+        tris.reserve(particles * 6);
+    }
+};
+BillboardScratch& Scratch() {
+    static BillboardScratch s;
+    return s;
+}
+constexpr int kSmallSystem = 128;  // particles; a system up to this budget gets all of it at once
+constexpr int kLeastRoom = 64;
+} // namespace
+
+int ParticleSystem::workingRoom() const {
+    const int budget = particleBudget();
+    if (budget <= kSmallSystem) return budget;
+    // What the system's own emission keeps alive at once: its rate over the longest life, and
+    // its bursts, once per cycle that the longest life spans.
+    const float life = std::max(main.startLifetime.min, main.startLifetime.max);
+    double live = 0;
+    if (emission.enabled) {
+        const float rate = std::max(emission.rateOverTime.min, emission.rateOverTime.max) * emission.rateOverTimeMultiplier;
+        live += std::max(0.0f, rate) * std::max(0.0f, life);
+        const double cycles = main.loop ? std::floor(std::max(0.0f, life) / std::max(0.01f, main.duration)) + 1 : 1;
+        for (const ParticleBurst& b : emission.bursts) live += std::max(0, b.count) * std::max(1, b.cycles) * cycles;
+    }
+    const double room = std::max<double>(kLeastRoom, std::ceil(live) + 1);
+    return static_cast<int>(std::min<double>(budget, room));
+}
+
+void ParticleSystem::ReserveRoom() {
+    const std::size_t room = static_cast<std::size_t>(workingRoom());
+    if (particles_.capacity() < room) particles_.reserve(room);
+    burstsDone_.reserve(emission.bursts.size());
+    Scratch().Reserve(particles_.capacity());
     if (!billboards_) {
         billboards_ = std::make_shared<Mesh>();
         billboards_->SetName(gameObject()->name + " particles");
         billboards_->MarkDynamic();
+        billboards_->SetSubMeshCount(1);
     }
+    billboardRoom_ = particles_.capacity();
+    billboards_->Reserve(billboardRoom_ * 4, billboardRoom_ * 6);
+}
+
+const Mesh* ParticleSystem::BuildBillboards(const Vector3& camPos, const Quaternion& camRot) {
+    // Room for every particle the list can hold: made when the system woke, and again each time
+    // the particles outgrew it.
+    BillboardScratch& scratch = Scratch();
+    if (!billboards_ || billboardRoom_ < particles_.capacity() || scratch.order.capacity() < particles_.capacity())
+        ReserveRoom();
     const std::size_t n = particles_.size();
     const bool local = main.simulationSpace == ParticleSystemSimulationSpace::Local;
     const Matrix4x4 toWorld = local ? transform()->localToWorldMatrix() : Matrix4x4::identity();
 
     // Far to near, so blended particles overlap correctly.
-    order_.reserve(particles_.capacity());
-    depth_.reserve(particles_.capacity());
-    order_.resize(n);
-    std::vector<float>& depth = depth_;
+    std::vector<std::uint32_t>& order = scratch.order;
+    std::vector<float>& depth = scratch.depth;
+    order.resize(n);
     depth.resize(n);
     const Vector3 fwd = camRot * Vector3::forward();
     for (std::size_t i = 0; i < n; ++i) {
-        order_[i] = static_cast<std::uint32_t>(i);
+        order[i] = static_cast<std::uint32_t>(i);
         depth[i] = Vector3::Dot(toWorld.MultiplyPoint3x4(particles_[i].position) - camPos, fwd);
     }
-    std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) { return depth[a] > depth[b]; });
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return depth[a] > depth[b]; });
 
-    // Kept lists: their room (and the mesh's) is reused from one frame to the next, and grows with
-    // the particles' own.
-    std::vector<Vector3>& verts = quadVerts_;
-    std::vector<Vector2>& uvs = quadUVs_;
-    std::vector<Color>& colors = quadColors_;
-    std::vector<int>& tris = quadTris_;
-    const std::size_t room = particles_.capacity();
-    const bool grown = verts.capacity() < room * 4;
-    if (grown) {
-        verts.reserve(room * 4);
-        uvs.reserve(room * 4);
-        colors.reserve(room * 4);
-        tris.reserve(room * 6);
-    }
+    std::vector<Vector3>& verts = scratch.verts;
+    std::vector<Vector2>& uvs = scratch.uvs;
+    std::vector<Color>& colors = scratch.colors;
+    std::vector<int>& tris = scratch.tris;
     verts.clear();
     uvs.clear();
     colors.clear();
     tris.clear();
     const Vector3 camRight = camRot * Vector3::right(), camUp = camRot * Vector3::up();
-    for (std::uint32_t idx : order_) {
+    for (std::uint32_t idx : order) {
         const Particle& p = particles_[idx];
         const float life = p.age / p.lifetime;
         const float size = p.size * (sizeOverLifetime.enabled ? sizeOverLifetime.size.Evaluate(life) : 1.0f);
@@ -490,12 +540,10 @@ const Mesh* ParticleSystem::BuildBillboards(const Vector3& camPos, const Quatern
         const int q[6] = {base, base + 3, base + 2, base, base + 2, base + 1};
         tris.insert(tris.end(), q, q + 6);
     }
-    if (grown) billboards_->Reserve(room * 4, room * 6);
     billboards_->SetVertices(verts);
     billboards_->SetUVs(uvs);
     billboards_->SetColors(colors);
     billboards_->SetTriangles(tris, 0, false);
-    if (grown) billboards_->Reserve(room * 4, room * 6);  // the index list exists after the first build
     return billboards_.get();
 }
 

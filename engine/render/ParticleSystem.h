@@ -204,6 +204,14 @@ public:
     Bounds bounds() const;
     // The quads of the live particles facing a camera, in world space (rebuilt per call).
     const Mesh* BuildBillboards(const Vector3& cameraPosition, const Quaternion& cameraRotation);
+    // Makes room now for the most particles the system holds at once (see workingRoom) and for
+    // their quads, so playing and drawing it later reuses that room. A system does this when it
+    // wakes; parts call it for systems that wait switched off (a window's glass shower).
+    void ReserveRoom();
+    // Particles the system makes room for: a small system's whole budget (up to 128 at the
+    // current quality level); a larger one's bursts and rate over its particles' longest life,
+    // at least 64 and at most its budget.
+    int workingRoom() const;
 
     // Every particle system on an active object (engine use).
     static const std::vector<ParticleSystem*>& liveSystems();
@@ -233,12 +241,7 @@ private:
     Vector3 lastPosition_;
     bool hasLastPosition_ = false;
     std::shared_ptr<Mesh> billboards_;
-    std::vector<std::uint32_t> order_;
-    std::vector<float> depth_;  // billboard building's scratch, kept between frames
-    std::vector<Vector3> quadVerts_;
-    std::vector<Vector2> quadUVs_;
-    std::vector<Color> quadColors_;
-    std::vector<int> quadTris_;
+    std::size_t billboardRoom_ = 0;  // particles the mesh has room for
     int registrySlot_ = -1;
 };
 

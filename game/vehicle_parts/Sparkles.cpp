@@ -77,6 +77,10 @@ void Sparkles::Awake() {
     own->Clip = scrapeSound;
     scrape = own;
     myVehicle = GetComponent<vehicle::VehicleController>();
+
+    // Room for the car's own effects now (glass showers, smoke and flame wait switched off until
+    // the crash), so a crash only reuses it.
+    for (ParticleSystem* ps : gameObject()->GetComponentsInChildren<ParticleSystem>(true)) ps->ReserveRoom();
 }
 
 void Sparkles::Update() {

@@ -215,6 +215,54 @@ TEST_F(AudioOutputTest, OneShotsOverlayAndEndedClipsStopPlaying) {
     EXPECT_FALSE(autoPlay->isPlaying());
 }
 
+TEST_F(AudioOutputTest, SourcesSwitchingClipsEachPlayTheirOwnClipAtTheirOwnLevel) {
+    // OpenAL allocates whenever a voice changes clip, so switching sources trade voices: what
+    // each source plays and how loud must not follow the voice it gave away.
+    const auto low = Tone(440, 0.5f, 1), high = Tone(1000, 0.5f, 1);
+    AudioSource* a = Source(low, sfx, 1);
+    AudioSource* b = Source(high, sfx, 0.5f);
+    a->Play();
+    b->Play();
+    struct Step {
+        bool aHigh, bHigh;
+    };
+    const Step steps[] = {{true, false}, {false, true}, {true, false}, {false, false}, {true, true}, {false, true}};
+    int idleAfterFirstRound = -1;
+    for (int round = 0; round < 2; ++round) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", a " << (step.aHigh ? "high" : "low") << ", b "
+                                            << (step.bHigh ? "high" : "low"));
+            a->clip = step.aHigh ? high : low;
+            a->Play();
+            b->clip = step.bHigh ? high : low;
+            b->Play();
+            const std::vector<float> heard = Listen();
+            // 0.5 amplitude × a's volume 1 and b's 0.5.
+            EXPECT_NEAR(AmplitudeAt(heard, 440), (step.aHigh ? 0 : 0.5f) + (step.bHigh ? 0 : 0.25f), 0.01f);
+            EXPECT_NEAR(AmplitudeAt(heard, 1000), (step.aHigh ? 0.5f : 0) + (step.bHigh ? 0.25f : 0), 0.01f);
+        }
+        if (round == 0) idleAfterFirstRound = audio->device()->idleVoices();
+    }
+    EXPECT_LE(idleAfterFirstRound, 2);
+    EXPECT_EQ(audio->device()->idleVoices(), idleAfterFirstRound) << "no voice made once each clip had its voices";
+}
+
+TEST_F(AudioOutputTest, ASourceWhoseClipEndedGivesItsVoiceBackAndPlaysAgain) {
+    AudioSource* s = Source(Tone(1000, 0.5f, 0.1f), sfx, 0.5f);
+    s->loop = false;
+    s->Play();
+    const int idle = audio->device()->idleVoices();
+    audio->RenderLoopback(kRate / 5);  // past the clip's end
+    Frames(1);
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(audio->device()->idleVoices(), idle + 1) << "the ended sound's voice is free for any source";
+    s->loop = true;
+    s->Play();
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_EQ(audio->device()->idleVoices(), idle) << "the voice that holds the clip is taken back";
+    EXPECT_NEAR(AmplitudeAt(Listen(), 1000), 0.25f, 0.005f);
+}
+
 TEST_F(AudioOutputTest, TheNullOutputIsChosenBeforeOpenAlStarts) {
     // The fixture's loopback device has started OpenAL: too late to choose its backend.
     LogCapture log;

@@ -1,11 +1,35 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsFixture.h"
+#include "engine/core/Time.h"
 #include "engine/core/TypeBuilder.h"
+
+#include <map>
 
 using namespace engine;
 
 ENGINE_REGISTER(ContactRecorder) {}
+
+// Checks every record it receives against itself: each point names the record's own pair.
+class PointLedger : public engine::Component {
+    ENGINE_COMPONENT(PointLedger, engine::Component)
+public:
+    int records = 0, strayPoints = 0;
+    std::vector<std::pair<std::string, int>> lastStep;  // (other object, points) per stay record
+
+    void OnCollisionStay(const engine::Collision& c) override {
+        ++records;
+        for (const engine::ContactPoint& p : c.contacts)
+            if (p.thisCollider.get() != c.thisCollider.get() || p.otherCollider.get() != c.collider.get()) ++strayPoints;
+        if (engine::Time::frameCount() != frame_) lastStep.clear();
+        frame_ = engine::Time::frameCount();
+        lastStep.emplace_back(c.gameObject ? c.gameObject->name : "?", c.contactCount());
+    }
+
+private:
+    std::int64_t frame_ = -1;
+};
+ENGINE_REGISTER(PointLedger) {}
 
 namespace {
 
@@ -87,6 +111,24 @@ TEST_F(ContactTests, SphereRollingOffTheBoxEndsItsContactOnce) {
     EXPECT_EQ(onBall->log[0], "enter:Platform");
     EXPECT_EQ(onBall->log[1], "exit:Platform");
     EXPECT_EQ(onBall->log[2], "enter:Ground");
+}
+
+TEST_F(ContactTests, EachRecordOfAStepCarriesOnlyItsOwnPairsPoints) {
+    // The ground touches a box (a face: several points) and a ball (one point) in the same
+    // step; the records it receives one after the other must not mix their points.
+    SceneObject* ground = Ground();
+    auto* ledger = ground->AddComponent<PointLedger>();
+    Box("Crate", {-2, 0.5f, 0}, 2);
+    Ball("Ball", {2, 0.5f, 0});
+    Box("Small", {0, 0.25f, 3}, 1, {0.5f, 0.5f, 0.5f});
+    Frames(20);
+    ASSERT_EQ(ledger->lastStep.size(), 3u);
+    std::map<std::string, int> points(ledger->lastStep.begin(), ledger->lastStep.end());
+    EXPECT_EQ(points["Ball"], 1);
+    EXPECT_GE(points["Crate"], 4);
+    EXPECT_GE(points["Small"], 4);
+    EXPECT_GT(ledger->records, 30);
+    EXPECT_EQ(ledger->strayPoints, 0);
 }
 
 } // namespace

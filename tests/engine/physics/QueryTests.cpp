@@ -168,6 +168,50 @@ TEST_F(QueryTests, CastsGrazingTurnedChildrenHitJustInsideAndMissJustOutside) {
     EXPECT_NEAR(hit.distance, 3.8f, 2e-3f);
 }
 
+// Rays onto a turned wedge hull (margin 0.01): short rays down onto its slope that stop a few
+// millimetres short of the margin's surface, a few past it or well above it (but inside the hull's
+// box), and rays along its top edge passing a few millimetres inside or outside the margin's reach.
+// Only the rays that reach the surface hit, at the surface.
+TEST_F(QueryTests, RaysOntoATurnedHullHitOnlyWhereTheyReachItsSurface) {
+    SceneObject* body = SceneObject::Create("Wedge");
+    body->transform()->SetPosition({30, 2, -12});
+    body->transform()->SetRotation(Quaternion::Euler(10, 25, -15));
+    body->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    auto* hull = body->AddComponent<MeshCollider>();
+    // A prism whose top falls from y = 1 at x = -1 to y = 0 at x = 1: y = (1 - x) / 2.
+    hull->SetMesh({{-1, 0, -1}, {1, 0, -1}, {-1, 1, -1}, {-1, 0, 1}, {1, 0, 1}, {-1, 1, 1}},
+                  {0, 2, 1, 3, 4, 5, 0, 1, 4, 0, 4, 3, 0, 3, 5, 0, 5, 2, 1, 2, 5, 1, 5, 4});
+    hull->SetConvex(true);
+    Frames(1);
+    const float margin = 0.01f;
+    struct Case {
+        Vector3 from, dir;  // in the wedge's frame
+        float reach, distance;  // distance < 0: a miss
+    };
+    std::vector<Case> cases;
+    const float rise = margin / std::sqrt(0.8f);  // the margin measured straight up from the slope
+    for (float x : {-0.6f, 0.5f, 0.85f}) {
+        const float surface = (1 - x) / 2 + rise;
+        cases.push_back({{x, 2, 0.3f}, Vector3::down(), 2 - surface + 0.004f, 2 - surface});
+        cases.push_back({{x, 2, 0.3f}, Vector3::down(), 2 - surface - 0.004f, -1});
+        cases.push_back({{x, 2, 0.3f}, Vector3::down(), 2 - surface - 0.2f, -1});
+    }
+    // Along z past the edge at x = -1, y = 1, off it diagonally by d.
+    for (float d : {0.006f, 0.014f, 0.3f}) {
+        const Vector3 from(-1 - d / std::sqrt(2.f), 1 + d / std::sqrt(2.f), -3);
+        cases.push_back({from, Vector3::forward(), 6, d < margin ? 2 - std::sqrt(margin * margin - d * d) : -1});
+    }
+    const Transform& t = *body->transform();
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        const bool found = Physics::Raycast(t.TransformPoint(c.from), t.TransformDirection(c.dir), hit, c.reach);
+        ASSERT_EQ(found, c.distance >= 0) << "from " << c.from << " reach " << c.reach;
+        if (!found) continue;
+        EXPECT_EQ(hit.collider.get(), hull);
+        EXPECT_NEAR(hit.distance, c.distance, 3e-3f) << "from " << c.from;
+    }
+}
+
 // A car's body with a trim piece on it and a node body of its own below it, a rig holding a
 // static step, the ground: casts straight down through all of them, each part skipped in turn.
 TEST_F(QueryTests, CastsLeaveOutEveryColliderOnOrBelowTheSkippedTransform) {

@@ -118,6 +118,49 @@ TEST_F(ParticleSystemTest, QualityBudgetCapsLiveParticles) {
     EXPECT_EQ(ps->particleCount(), 25);
 }
 
+TEST_F(ParticleSystemTest, RoomMadeOnceHoldsEveryParticleTheSystemsOwnEmissionKeepsAlive) {
+    struct Case {
+        const char* what;
+        int maxParticles;
+        bool loop;
+        float duration, lifeMin, lifeMax, rate;
+        std::vector<ParticleBurst> bursts;
+        int room;
+    };
+    const Case cases[] = {
+        {"small system: its whole budget", 90, true, 1, 1.6f, 2.6f, 28, {}, 90},
+        {"one burst of glass", 1000, false, 1, 0.8f, 1.6f, 0, {ParticleBurst{0, 60, 1, 0.01f, 1}}, 64},
+        {"a burst per cycle, lives spanning four cycles", 1000, true, 0.5f, 1.6f, 1.6f, 0, {ParticleBurst{0, 100, 1, 0.01f, 1}}, 401},
+        {"a steady rate", 1000, true, 1, 1, 2, 150, {}, 301},
+        {"a rate larger than the budget", 200, true, 1, 2, 2, 500, {}, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ParticleSystem* ps = Make(false);
+        ps->main.maxParticles = c.maxParticles;
+        ps->main.loop = c.loop;
+        ps->main.duration = c.duration;
+        ps->main.startLifetime = {c.lifeMin, c.lifeMax};
+        ps->emission.rateOverTime = {c.rate, c.rate};
+        ps->emission.bursts = c.bursts;
+        EXPECT_EQ(ps->workingRoom(), c.room);
+        ps->ReserveRoom();
+        const std::size_t room = ps->particles().capacity();
+        EXPECT_GE(room, static_cast<std::size_t>(c.room));
+        ps->Play();
+        int most = 0;
+        for (int i = 0; i < 250; ++i) {
+            Frames(1, 0.02);
+            ps->BuildBillboards({0, 0, -10}, Quaternion::identity());
+            most = std::max(most, ps->particleCount());
+        }
+        EXPECT_GT(most, 0);
+        EXPECT_LE(most, c.room);
+        EXPECT_EQ(ps->particles().capacity(), room) << "the list never grew";
+        SceneObject::DestroyImmediate(ps->gameObject());
+    }
+}
+
 TEST_F(ParticleSystemTest, OverLifetimeModulesShapeTheBillboards) {
     ParticleSystem* ps = Make(false);
     ps->main.startSpeed = {0, 0};
